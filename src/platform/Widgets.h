@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Picture.h"
+
+#include <functional>
+#include <string>
+
+namespace quorvik::platform {
+
+// A sorted host list box. Both host lists of the window use the same ordering, so that a name
+// stands at the same index in each.
+class IHostList {
+public:
+    virtual ~IHostList() = default;
+    // Places the name at its sorted position; a name already present is added again.
+    virtual void Add(const std::string& name) = 0;
+    // Removing the selected entry leaves no selection; removing one before it keeps the same entry selected.
+    virtual void RemoveAt(int index) = 0;
+    virtual std::string At(int index) const = 0;
+    virtual int Count() const = 0;
+    // -1 when nothing is selected.
+    virtual int SelectedIndex() const = 0;
+    // Fires when the user selects an entry with the mouse or the keyboard.
+    virtual void SetOnClick(std::function<void()> handler) = 0;
+};
+
+// The debug list: lines are only ever appended.
+class IDebugList {
+public:
+    virtual ~IDebugList() = default;
+    virtual void Append(const std::string& line) = 0;
+};
+
+class ITextField {
+public:
+    virtual ~ITextField() = default;
+    virtual void SetText(const std::string& text) = 0;
+    virtual std::string Text() const = 0;
+};
+
+class IImage {
+public:
+    virtual ~IImage() = default;
+    virtual void SetPicture(Picture picture) = 0;
+    virtual Picture CurrentPicture() const = 0;
+};
+
+class IButton {
+public:
+    virtual ~IButton() = default;
+    virtual void SetOnClick(std::function<void()> handler) = 0;
+};
+
+} // namespace quorvik::platform
