@@ -1,0 +1,41 @@
+#pragma once
+
+// Declaration agreed between the layers; the implementation lives beside it.
+
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+class SettingsFile;
+namespace platform {
+class ISecretCipher;
+}
+
+// The "password" key of a host's section, kept in protected form.
+class PasswordStore {
+public:
+    enum class State {
+        Absent,     // no key: value is the caller's default
+        Clear,      // stored without protection (an older file): value is the stored text
+        Protected,  // stored protected and decrypted: value is the password
+        Unreadable, // stored protected but cannot be decrypted here: value is empty, never the stored text
+    };
+    struct Result {
+        State state = State::Absent;
+        std::string value;
+        bool Usable() const { return state != State::Unreadable; }
+    };
+
+    PasswordStore(SettingsFile& settings, platform::ISecretCipher& cipher);
+
+    Result Read(std::string_view host, std::string_view defaultValue);
+    // Throws SettingsError when the write fails, or when the password cannot be protected.
+    void Write(std::string_view host, std::string_view password);
+
+private:
+    SettingsFile& settings_;
+    platform::ISecretCipher& cipher_;
+};
+
+} // namespace quorvik

@@ -1,0 +1,44 @@
+#pragma once
+
+// Declaration agreed between the layers; the implementation lives beside it.
+
+#include "settings/SettingsError.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvik {
+
+namespace platform {
+class IFileStore;
+}
+
+// The one open settings file, an INI text file. Every read reflects the file on disk at the moment
+// of the call; every write is on disk, atomically, when it returns. Section and key names match
+// without regard to ASCII letter case. Writes throw SettingsError when the file system refuses them
+// or when the value cannot be held on one line.
+class SettingsFile {
+public:
+    SettingsFile(platform::IFileStore& store, std::string path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const std::string& Path() const;
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue);
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Section names as written, in file order.
+    std::vector<std::string> ReadSections();
+    void EraseSection(std::string_view section);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace quorvik
