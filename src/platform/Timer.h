@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Component.h"
+
 #include <functional>
 #include <memory>
 
@@ -7,7 +9,7 @@ namespace quorvik::platform {
 
 // A repeating timer whose ticks arrive on the user-interface thread, like the framework's TTimer:
 // changing the interval or enabling it (re)starts the count from that moment.
-class ITimer {
+class ITimer : public TObject {
 public:
     virtual ~ITimer() = default;
     virtual void SetInterval(int milliseconds) = 0;
