@@ -43,9 +43,13 @@ private:
     std::function<void()> handler_;
 };
 
-std::unique_ptr<platform::ITimer> VirtualClock::CreateTimer() { return std::make_unique<Timer>(*this); }
+std::unique_ptr<platform::ITimer> VirtualClock::CreateTimer() {
+    return std::make_unique<Timer>(*this);
+}
 
-int VirtualClock::TimerCount() const { return static_cast<int>(timers_.size()); }
+int VirtualClock::TimerCount() const {
+    return static_cast<int>(timers_.size());
+}
 
 void VirtualClock::Advance(std::int64_t milliseconds) {
     const std::int64_t target = now_ + milliseconds;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/MainWindowControls.h"
+#include "platform/Timer.h"
+
+#include <string>
+
+namespace quorvik {
+
+namespace platform {
+class IFileStore;
+class ISecretCipher;
+} // namespace platform
+
+// Everything the main window needs of the platform, handed in by the entry point (real backends)
+// or by a test (fakes).
+struct MainWindowServices {
+    platform::MainWindowControls controls;
+    platform::IApplication& application;
+    platform::IDialogs& dialogs;
+    platform::IClock& clock;
+    platform::ITimerFactory& timers;
+    platform::IFileStore& files;
+    platform::ISecretCipher& cipher;
+    std::string settingsPath;
+};
+
+} // namespace quorvik

@@ -1,0 +1,83 @@
+#include "app/TfrmQuorvik.h"
+
+#include <exception>
+
+namespace quorvik {
+
+namespace {
+constexpr const char* ConfigSection = "config";
+constexpr const char* ConnectionKey = "connection";
+} // namespace
+
+void TfrmQuorvik::FormCreate() {
+    try {
+        SettingsFile = std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath);
+        Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
+
+        switch (SettingsFile->ReadInteger(ConfigSection, ConnectionKey, -1)) {
+        case 0:
+            ConnectionType = 0;
+            break;
+        case 1:
+            ConnectionType = 1;
+            break;
+        default:
+            try {
+                AskConnectionType();
+            } catch (const SettingsError& error) {
+                // The answer holds for this run; the next start asks again. Start-up goes on, so
+                // that the hosts are listed and kept up to date all the same.
+                lstDebug.Append(std::string("Cannot Save Settings: ") + error.what());
+            }
+            break;
+        }
+
+        IPTimer->SetEnabled(true);
+
+        for (const std::string& name : SettingsFile->ReadSections()) {
+            if (name == ConfigSection) {
+                continue;
+            }
+            lstHosts.Add(name);
+            lstStatusHosts.Add(name);
+        }
+    } catch (...) {
+        // Any other failure ends start-up silently; the window is created all the same.
+        services_.application.HandleException(std::current_exception());
+    }
+}
+
+void TfrmQuorvik::AskConnectionType() {
+    const platform::Answer answer = services_.dialogs.Question(
+        "What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL", "Choose Connection Type");
+    if (answer == platform::Answer::Yes) {
+        ConnectionType = 0;
+        SettingsFile->WriteInteger(ConfigSection, ConnectionKey, 0);
+    } else if (answer == platform::Answer::No) {
+        ConnectionType = 1;
+        SettingsFile->WriteInteger(ConfigSection, ConnectionKey, 1);
+    }
+}
+
+void TfrmQuorvik::FormDestroy() {
+    Passwords.reset();
+    SettingsFile.reset();
+}
+
+void TfrmQuorvik::ApplicationEvents1Activate() {
+    if (!FirstActivationDone) {
+        FirstActivationDone = true;
+        services_.application.Minimize();
+    }
+}
+
+void TfrmQuorvik::ApplicationEvents1Idle() {
+    services_.application.HideTaskbarEntry();
+}
+
+void TfrmQuorvik::SysTrayDblClick() {
+    services_.application.Restore();
+    services_.application.BringToFront();
+}
+
+} // namespace quorvik

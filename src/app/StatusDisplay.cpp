@@ -1,0 +1,31 @@
+#include "app/TfrmQuorvik.h"
+
+namespace quorvik {
+
+void TfrmQuorvik::RefreshHostStatus() {
+    const int selected = lstStatusHosts.SelectedIndex();
+    if (selected < 0 || !SettingsFile) {
+        return;
+    }
+    const std::string host = lstStatusHosts.At(selected);
+    txtLastUpdate.SetText(SettingsFile->ReadString(host, "lastupdate", "Never"));
+    txtPointsTo.SetText(SettingsFile->ReadString(host, "pointsto", "Nothing"));
+
+    if (Update.UpdateBusy && Update.UpdatingHost == host) {
+        imgStatus.SetPicture(imgYellow.CurrentPicture());
+    } else if (txtPointsTo.Text() == txtCurrentIP.Text()) {
+        imgStatus.SetPicture(imgGreen.CurrentPicture());
+    } else {
+        imgStatus.SetPicture(imgRed.CurrentPicture());
+    }
+}
+
+void TfrmQuorvik::StatusTimerTimer() {
+    RefreshHostStatus();
+}
+
+void TfrmQuorvik::lstStatusHostsClick() {
+    RefreshHostStatus();
+}
+
+} // namespace quorvik

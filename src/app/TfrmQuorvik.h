@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/MainWindowServices.h"
+#include "platform/Component.h"
+#include "settings/PasswordStore.h"
+#include "settings/SettingsFile.h"
+#include "update/UpdateState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorvik {
+
+// The main window: it holds the program's state and its handlers, against the platform's
+// controls, so that it runs on any user-interface layer.
+class TfrmQuorvik : public platform::TComponent {
+public:
+    // Builds the window's components (status timer, update timer), then runs FormCreate.
+    explicit TfrmQuorvik(MainWindowServices services);
+    // Runs FormDestroy, then the components go with the window.
+    ~TfrmQuorvik() override;
+
+    // Start-up and window behaviour
+    void FormCreate();
+    void FormDestroy();
+    void AskConnectionType();
+    void ApplicationEvents1Activate();
+    void ApplicationEvents1Idle();
+    void SysTrayDblClick();
+
+    // Status display
+    void RefreshHostStatus();
+    void StatusTimerTimer();
+    void lstStatusHostsClick();
+
+    // Host list commands
+    void cmdAddClick();
+    void cmdEditClick();
+    void cmdDeleteClick();
+
+    // Program-wide state
+    std::uint8_t ConnectionType = 0;
+    bool FirstActivationDone = false;
+    UpdateState Update;
+
+    // The controls, under their designed names.
+    platform::IHostList& lstStatusHosts;
+    platform::ITextField& txtLastUpdate;
+    platform::ITextField& txtPointsTo;
+    platform::IImage& imgStatus;
+    platform::IImage& imgGreen;
+    platform::IImage& imgYellow;
+    platform::IImage& imgRed;
+    platform::ITextField& txtCurrentIP;
+    platform::IButton& cmdUpdate;
+    platform::IHostList& lstHosts;
+    platform::IButton& cmdAdd;
+    platform::IButton& cmdEdit;
+    platform::IButton& cmdDelete;
+    platform::IDebugList& lstDebug;
+
+    // Components owned by the window.
+    std::unique_ptr<platform::ITimer> IPTimer;
+    std::unique_ptr<platform::ITimer> StatusTimer;
+
+    // Open from FormCreate to FormDestroy.
+    std::unique_ptr<quorvik::SettingsFile> SettingsFile;
+    std::unique_ptr<PasswordStore> Passwords;
+
+private:
+    void BindHandlers();
+    bool IsListedHost(const std::string& name) const;
+
+    MainWindowServices services_;
+};
+
+} // namespace quorvik
