@@ -3,8 +3,13 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/DialupLink.h"
+#include "platform/HostAddresses.h"
+#include "platform/HttpTransport.h"
 #include "platform/MainWindowControls.h"
 #include "platform/Timer.h"
+#include "platform/TrayPlatform.h"
+#include "update/HttpClient.h"
 
 #include <string>
 
@@ -26,6 +31,13 @@ struct MainWindowServices {
     platform::IFileStore& files;
     platform::ISecretCipher& cipher;
     std::string settingsPath;
+    platform::IDialupLink& dialup;
+    platform::IHostAddresses& hostAddresses;
+    platform::IHttpTransport& httpTransport;
+    platform::TrayPlatform tray;
+    HttpClientTimeouts httpTimeouts{};
+    // The update service; the build's address unless a test points it elsewhere.
+    std::string updateServiceBase;
 };
 
 } // namespace quorvik

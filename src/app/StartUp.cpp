@@ -13,6 +13,9 @@ void TfrmQuorvik::FormCreate() {
     try {
         SettingsFile = std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath);
         Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
+        Exchange = std::make_unique<UpdateExchange>(
+            *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,
+            [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase);
 
         switch (SettingsFile->ReadInteger(ConfigSection, ConnectionKey, -1)) {
         case 0:
@@ -60,6 +63,7 @@ void TfrmQuorvik::AskConnectionType() {
 }
 
 void TfrmQuorvik::FormDestroy() {
+    Exchange.reset();
     Passwords.reset();
     SettingsFile.reset();
 }

@@ -1,5 +1,7 @@
 #include "app/TfrmQuorvik.h"
 
+#include "tray/SysTray.h"
+
 namespace quorvik {
 
 TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
@@ -10,27 +12,44 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
       txtCurrentIP(services.controls.txtCurrentIP), cmdUpdate(services.controls.cmdUpdate),
       lstHosts(services.controls.lstHosts), cmdAdd(services.controls.cmdAdd), cmdEdit(services.controls.cmdEdit),
       cmdDelete(services.controls.cmdDelete), lstDebug(services.controls.lstDebug), services_(std::move(services)) {
-    // The components come first, as when the window is built from its design: the status timer
-    // ticks from now on, the update timer waits for FormCreate to enable it.
+    // The components come first, as when the window is built from its design: the detector polls
+    // and the status timer ticks from now on, the update timer waits for FormCreate to enable it,
+    // and the notification icon is in the notification area before FormCreate asks anything.
+    OvInternetDetect1 = std::make_unique<TOvInternetDetect>(this, services_.timers, services_.dialup);
     IPTimer = services_.timers.CreateTimer();
     IPTimer->SetEnabled(false);
     IPTimer->SetInterval(1000);
+    HTTP = std::make_unique<THttpClient>(services_.httpTransport, services_.httpTimeouts);
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     BindHandlers();
+    SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
     FormCreate();
 }
 
 TfrmQuorvik::~TfrmQuorvik() {
-    FormDestroy();
-    // No tick may reach a window that is going away.
+    // No tick, click or reply may reach a window that is going away.
     IPTimer->SetOnTimer({});
     StatusTimer->SetOnTimer({});
+    HTTP->Cancel();
+    FormDestroy();
+    SysTray.reset();
+    StatusTimer.reset();
+    HTTP.reset();
+    IPTimer.reset();
+    OvInternetDetect1.reset();
 }
 
 void TfrmQuorvik::BindHandlers() {
+    IPTimer->SetOnTimer([this] { IPTimerTimer(); });
     StatusTimer->SetOnTimer([this] { StatusTimerTimer(); });
+    HTTP->OnSuccess = [this] { HTTPSuccess(); };
+    HTTP->OnFailure = [this] { HTTPFailure(); };
+    HTTP->OnAuthenticationNeeded = [this] { HTTPAuthenticationNeeded(); };
+    HTTP->OnConnectionFailed = [this] { HTTPConnectionFailed(); };
+    HTTP->OnInvalidHost = [this] { HTTPInvalidHost(); };
     lstStatusHosts.SetOnClick([this] { lstStatusHostsClick(); });
+    cmdUpdate.SetOnClick([this] { cmdUpdateClick(); });
     cmdAdd.SetOnClick([this] { cmdAddClick(); });
     cmdEdit.SetOnClick([this] { cmdEditClick(); });
     cmdDelete.SetOnClick([this] { cmdDeleteClick(); });

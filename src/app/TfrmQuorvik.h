@@ -1,9 +1,13 @@
 #pragma once
 
+#include "address/OvInternetDetect.h"
 #include "app/MainWindowServices.h"
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "tray/NotificationIcon.h"
+#include "update/HttpClient.h"
+#include "update/UpdateExchange.h"
 #include "update/UpdateState.h"
 
 #include <cstdint>
@@ -16,7 +20,8 @@ namespace quorvik {
 // controls, so that it runs on any user-interface layer.
 class TfrmQuorvik : public platform::TComponent {
 public:
-    // Builds the window's components (status timer, update timer), then runs FormCreate.
+    // Builds the window's components (detector, timers, HTTP client, notification icon), then runs
+    // FormCreate.
     explicit TfrmQuorvik(MainWindowServices services);
     // Runs FormDestroy, then the components go with the window.
     ~TfrmQuorvik() override;
@@ -28,6 +33,22 @@ public:
     void ApplicationEvents1Activate();
     void ApplicationEvents1Idle();
     void SysTrayDblClick();
+
+    // Current address
+    std::string GetCurrentAddress();
+
+    // Update cycle
+    void IPTimerTimer();
+    void StartHostUpdate(const std::string& host);
+    void cmdUpdateClick();
+
+    // Update request and reply
+    void SendUpdate();
+    void HTTPSuccess();
+    void HTTPFailure();
+    void HTTPAuthenticationNeeded();
+    void HTTPConnectionFailed();
+    void HTTPInvalidHost();
 
     // Status display
     void RefreshHostStatus();
@@ -60,17 +81,24 @@ public:
     platform::IButton& cmdDelete;
     platform::IDebugList& lstDebug;
 
-    // Components owned by the window.
+    // Components owned by the window, in the order they are built.
+    std::unique_ptr<TOvInternetDetect> OvInternetDetect1;
     std::unique_ptr<platform::ITimer> IPTimer;
+    std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<platform::ITimer> StatusTimer;
+    std::unique_ptr<TNotificationIcon> SysTray;
 
     // Open from FormCreate to FormDestroy.
     std::unique_ptr<quorvik::SettingsFile> SettingsFile;
     std::unique_ptr<PasswordStore> Passwords;
+    std::unique_ptr<UpdateExchange> Exchange;
+
+    bool IsListedHost(const std::string& name) const;
 
 private:
     void BindHandlers();
-    bool IsListedHost(const std::string& name) const;
+    // Logs a settings write that failed during an update attempt; the attempt ends there.
+    void ReportSettingsFailure(const SettingsError& error);
 
     MainWindowServices services_;
 };

@@ -1,0 +1,89 @@
+#include "app/TfrmQuorvik.h"
+
+#include "address/CurrentAddress.h"
+#include "address/LocalHostAddress.h"
+#include "settings/LastUpdateFormat.h"
+#include "tray/Icon.h"
+
+namespace quorvik {
+
+namespace {
+constexpr const char* NoAddress = "127.0.0.1";
+constexpr const char* Placeholder = "nada";
+} // namespace
+
+std::string TfrmQuorvik::GetCurrentAddress() {
+    return SelectCurrentAddress(ConnectionType, *OvInternetDetect1,
+                                [this] { return GetLocalHostAddress(services_.hostAddresses); });
+}
+
+void TfrmQuorvik::IPTimerTimer() {
+    txtCurrentIP.SetText(GetCurrentAddress());
+    const std::string current = txtCurrentIP.Text();
+    SysTray->SetHint(current);
+    if (current != NoAddress) {
+        const TIcon green(imgGreen.CurrentPicture());
+        SysTray->SetIcon(&green);
+    }
+    if (current == NoAddress || Update.UpdateBusy || !SettingsFile) {
+        return;
+    }
+    for (int i = 0; i < lstHosts.Count(); ++i) {
+        const std::string host = lstHosts.At(i);
+        if (current == SettingsFile->ReadString(host, "pointsto", Placeholder)) {
+            continue;
+        }
+        if (current == SettingsFile->ReadString(host, "lasttried", Placeholder)) {
+            continue;
+        }
+        StartHostUpdate(host);
+        return;
+    }
+}
+
+void TfrmQuorvik::StartHostUpdate(const std::string& host) {
+    lstDebug.Append("Updating Host: \"" + host + "\"");
+    try {
+        SettingsFile->WriteString(host, "lasttried", txtCurrentIP.Text());
+        SettingsFile->WriteString(host, "lastupdate", FormatLastUpdate(services_.clock));
+    } catch (const SettingsError& error) {
+        // The attempt ends at the failed write, as if it had never started; the next tick tries again.
+        ReportSettingsFailure(error);
+        return;
+    }
+    Update.Begin(host);
+    SendUpdate();
+}
+
+void TfrmQuorvik::cmdUpdateClick() {
+    const int selected = lstStatusHosts.SelectedIndex();
+    if (selected < 0 || Update.UpdateBusy || !SettingsFile) {
+        return;
+    }
+    StartHostUpdate(lstStatusHosts.At(selected));
+}
+
+void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
+    lstDebug.Append(std::string("   Cannot Save Settings: ") + error.what());
+}
+
+void TfrmQuorvik::SendUpdate() {
+    Exchange->SendUpdate();
+}
+void TfrmQuorvik::HTTPSuccess() {
+    Exchange->HTTPSuccess();
+}
+void TfrmQuorvik::HTTPFailure() {
+    Exchange->HTTPFailure();
+}
+void TfrmQuorvik::HTTPAuthenticationNeeded() {
+    Exchange->HTTPAuthenticationNeeded();
+}
+void TfrmQuorvik::HTTPConnectionFailed() {
+    Exchange->HTTPConnectionFailed();
+}
+void TfrmQuorvik::HTTPInvalidHost() {
+    Exchange->HTTPInvalidHost();
+}
+
+} // namespace quorvik
