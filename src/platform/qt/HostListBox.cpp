@@ -1,0 +1,46 @@
+#include "platform/qt/HostListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace quorvik::qt {
+
+HostListBox::HostListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int HostListBox::SelectedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void HostListBox::mousePressEvent(QMouseEvent* event) {
+    rowAtPress_ = SelectedRow();
+    QListWidget::mousePressEvent(event);
+}
+
+void HostListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    // A click on the entry that is already selected counts as a selection too, so that the
+    // display refreshes at once; a drag that ends off the entries counts when it moved the selection.
+    const bool onEntry = indexAt(event->position().toPoint()).isValid();
+    if (onEntry || SelectedRow() != rowAtPress_) {
+        NotifyUserSelect();
+    }
+}
+
+void HostListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = SelectedRow();
+    QListWidget::keyPressEvent(event);
+    if (SelectedRow() != before) {
+        NotifyUserSelect();
+    }
+}
+
+void HostListBox::NotifyUserSelect() const {
+    if (onUserSelect_ && SelectedRow() != -1) {
+        onUserSelect_();
+    }
+}
+
+} // namespace quorvik::qt

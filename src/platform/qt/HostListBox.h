@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QListWidget>
+
+#include <functional>
+
+namespace quorvik::qt {
+
+// A list box that tells apart the user's selections from the program's own changes: only a
+// mouse click or a key press that leaves an entry selected calls the selection handler.
+class HostListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit HostListBox(QWidget* parent);
+
+    // The selected row, or -1.
+    int SelectedRow() const;
+    void SetOnUserSelect(std::function<void()> handler) { onUserSelect_ = std::move(handler); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void NotifyUserSelect() const;
+
+    std::function<void()> onUserSelect_;
+    int rowAtPress_ = -1;
+};
+
+} // namespace quorvik::qt

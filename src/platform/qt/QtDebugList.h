@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Widgets.h"
+
+#include <QListWidget>
+
+namespace quorvik::qt {
+
+// The debug list: each line goes at the end, in the order it came.
+class QtDebugList : public platform::IDebugList {
+public:
+    explicit QtDebugList(QListWidget& box) : box_(box) {}
+    void Append(const std::string& line) override;
+
+private:
+    QListWidget& box_;
+};
+
+} // namespace quorvik::qt

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Widgets.h"
+#include "platform/qt/QtExceptionGuard.h"
+
+#include <string>
+
+namespace quorvik::qt {
+
+class HostListBox;
+
+// A host list on a list box. Entries keep the exact bytes they were added with (shown as UTF-8),
+// and the order is the shared host-list rule, never Qt's own sorting, so that both lists of the
+// window stay index for index alike.
+class QtHostList : public platform::IHostList {
+public:
+    QtHostList(HostListBox& box, const ExceptionGuard& guard);
+
+    void Add(const std::string& name) override;
+    void RemoveAt(int index) override;
+    std::string At(int index) const override;
+    int Count() const override;
+    int SelectedIndex() const override;
+    void SetOnClick(std::function<void()> handler) override;
+
+private:
+    HostListBox& box_;
+    const ExceptionGuard& guard_;
+};
+
+} // namespace quorvik::qt
