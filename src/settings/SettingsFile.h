@@ -5,6 +5,7 @@
 #include "settings/SettingsError.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     const std::string& Path() const;
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
+    // The stored value, or no value when the section or the key is absent.
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key);
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorvik::platform {
+
+// What identifies one version of a file on disk: a change by any program alters at least one field
+// (an in-place edit changes size or modification time, an atomic replace changes the inode).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+struct FileContents {
+    std::string bytes;
+    FileStamp stamp; // of the version that was read
+};
+
+// A refused file operation. what() is the system's reason, for instance "Permission denied".
+class FileStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whole-file access for small text files that other programs may edit at any time.
+class IFileStore {
+public:
+    virtual ~IFileStore() = default;
+    // No value when the file does not exist. Throws FileStoreError for any other failure.
+    virtual std::optional<FileStamp> Stat(const std::string& path) = 0;
+    // No value when the file does not exist. Throws FileStoreError for any other failure.
+    virtual std::optional<FileContents> Read(const std::string& path) = 0;
+    // Replaces the file, or creates it with mode 0600, so that a crash at any moment leaves either
+    // the old or the new contents; both the data and the new name are on disk when it returns. An
+    // existing file keeps its mode. Returns the stamp of the new version. Throws FileStoreError and
+    // leaves the old file and no temporary file behind when it fails.
+    virtual FileStamp Replace(const std::string& path, std::string_view contents) = 0;
+};
+
+} // namespace quorvik::platform

@@ -1,0 +1,227 @@
+#include "platform/posix/FileStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvik::posix {
+
+namespace {
+
+[[noreturn]] void ThrowReason(int error) {
+    throw platform::FileStoreError(std::strerror(error));
+}
+
+platform::FileStamp StampOf(const struct stat& info) {
+    platform::FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    // close() can report a deferred write error, so the write path closes explicitly.
+    int Close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+struct Place {
+    std::string folder;
+    std::string name;
+};
+
+Place SplitPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string TempPrefix(const Place& place) {
+    return "." + place.name + ".";
+}
+
+std::string TempName(const Place& place, pid_t pid) {
+    return TempPrefix(place) + std::to_string(pid) + ".tmp";
+}
+
+// A process killed between creating its temporary file and renaming it leaves the file behind;
+// the next write removes those of processes that no longer run, so they never pile up.
+void RemoveLeftoverTemps(const Place& place) {
+    DIR* folder = ::opendir(place.folder.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string prefix = TempPrefix(place);
+    const std::string suffix = ".tmp";
+    while (dirent* entry = ::readdir(folder)) {
+        std::string_view name(entry->d_name);
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            continue;
+        }
+        auto digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) {
+            continue;
+        }
+        pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+    }
+    ::closedir(folder);
+}
+
+void WriteAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        ssize_t written = ::write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowReason(errno);
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        ThrowReason(errno);
+    }
+    if (::fsync(fd.Get()) != 0) {
+        ThrowReason(errno);
+    }
+}
+
+int CreateTemp(const std::string& tempPath) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            ThrowReason(errno);
+        }
+        // Our own name, left by an earlier process with the same id.
+        ::unlink(tempPath.c_str());
+    }
+    ThrowReason(EEXIST);
+}
+
+// The new file takes the old one's permissions and, where the system allows it, its owner.
+void CopyAttributes(int fd, const struct stat& old) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        ThrowReason(errno);
+    }
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+}
+
+} // namespace
+
+std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        ThrowReason(errno);
+    }
+    return StampOf(info);
+}
+
+std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        ThrowReason(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        ThrowReason(errno);
+    }
+    platform::FileContents contents;
+    contents.stamp = StampOf(info);
+    contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowReason(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        contents.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return contents;
+}
+
+platform::FileStamp FileStore::Replace(const std::string& path, std::string_view contents) {
+    struct stat old {};
+    bool exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        ThrowReason(errno);
+    }
+    const Place place = SplitPath(path);
+    RemoveLeftoverTemps(place);
+    const std::string tempPath = place.folder + "/" + TempName(place, ::getpid());
+    Descriptor fd(CreateTemp(tempPath));
+    try {
+        if (exists) {
+            CopyAttributes(fd.Get(), old);
+        }
+        WriteAll(fd.Get(), contents);
+        if (::fsync(fd.Get()) != 0) {
+            ThrowReason(errno);
+        }
+        struct stat written {};
+        if (::fstat(fd.Get(), &written) != 0) {
+            ThrowReason(errno);
+        }
+        if (fd.Close() != 0) {
+            ThrowReason(errno);
+        }
+        if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+            ThrowReason(errno);
+        }
+        SyncFolder(place.folder);
+        return StampOf(written);
+    } catch (...) {
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+}
+
+} // namespace quorvik::posix

@@ -1,0 +1,182 @@
+#include "settings/IniDocument.h"
+
+#include "settings/IniText.h"
+
+namespace quorvik {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsComment(std::string_view trimmed) {
+    return trimmed.front() == ';' || trimmed.front() == '#';
+}
+
+} // namespace
+
+IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+    Parse();
+}
+
+void IniDocument::Parse() {
+    // A new line follows the file's own convention, judged by its first line; a file without
+    // line breaks yet gets LF.
+    auto firstBreak = text_.find('\n');
+    eol_ = firstBreak != std::string::npos && firstBreak > 0 && text_[firstBreak - 1] == '\r' ? "\r\n" : "\n";
+
+    std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    std::size_t lineStart = 0;
+    while (lineStart < text_.size()) {
+        auto newline = text_.find('\n', lineStart);
+        std::size_t next = newline == std::string::npos ? text_.size() : newline + 1;
+        std::size_t end = newline == std::string::npos ? text_.size() : newline;
+        if (newline != std::string::npos && end > lineStart && text_[end - 1] == '\r') {
+            --end;
+        }
+        lines_.push_back({lineStart, end, next});
+        std::size_t contentBegin = lineStart == 0 ? begin : lineStart;
+        ParseLine(lines_.size() - 1, std::string_view(text_).substr(contentBegin, end - contentBegin));
+        lineStart = next;
+    }
+    if (!sections_.empty()) {
+        sections_.back().end = lines_.size();
+    }
+}
+
+void IniDocument::ParseLine(std::size_t index, std::string_view content) {
+    std::string_view trimmed = TrimIniBlanks(content);
+    if (trimmed.empty() || IsComment(trimmed)) {
+        return;
+    }
+    if (trimmed.front() == '[') {
+        auto close = trimmed.rfind(']');
+        if (close == std::string_view::npos) {
+            return;
+        }
+        std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
+        if (!sections_.empty()) {
+            sections_.back().end = index;
+        }
+        Section section{
+            static_cast<std::size_t>(name.data() - text_.data()), name.size(), LowerAscii(name), index, index, index};
+        firstSection_.emplace(section.lowerName, sections_.size());
+        sections_.push_back(std::move(section));
+        return;
+    }
+    auto equals = trimmed.find('=');
+    if (equals == std::string_view::npos || sections_.empty()) {
+        return;
+    }
+    std::string_view name = TrimIniBlanks(trimmed.substr(0, equals));
+    if (name.empty()) {
+        return;
+    }
+    Section& section = sections_.back();
+    section.lastKey = index;
+    if (firstSection_.at(section.lowerName) != sections_.size() - 1) {
+        return; // a later section of a name that appeared before: the first one is the one read
+    }
+    std::string_view afterEquals = trimmed.substr(equals + 1);
+    std::string_view value = TrimIniBlanks(afterEquals);
+    // A new value replaces the old one from its first character on, so the key keeps its spelling
+    // and the blanks around "=".
+    std::size_t valueStart = static_cast<std::size_t>((value.empty() ? afterEquals : value).data() - text_.data());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    keys_.emplace(IndexKey(section.lowerName, name),
+                  KeyRef{index, valueStart, static_cast<std::size_t>(value.data() - text_.data()), value.size()});
+}
+
+std::string IniDocument::IndexKey(std::string_view lowerSection, std::string_view key) {
+    std::string joined(lowerSection);
+    joined += '\n'; // cannot occur in a name
+    joined += LowerAscii(key);
+    return joined;
+}
+
+const IniDocument::Section* IniDocument::FirstSection(std::string_view lowerName) const {
+    auto found = firstSection_.find(std::string(lowerName));
+    return found == firstSection_.end() ? nullptr : &sections_[found->second];
+}
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
+    auto found = keys_.find(IndexKey(LowerAscii(section), key));
+    if (found == keys_.end()) {
+        return std::nullopt;
+    }
+    return std::string_view(text_).substr(found->second.readBegin, found->second.readSize);
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(firstSection_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (firstSection_.at(sections_[i].lowerName) == i) {
+            names.emplace_back(text_.substr(sections_[i].nameBegin, sections_[i].nameSize));
+        }
+    }
+    return names;
+}
+
+std::string IniDocument::Terminator(const Line& line) const {
+    return line.next > line.end ? text_.substr(line.end, line.next - line.end) : eol_;
+}
+
+std::string IniDocument::EncodeValue(std::string_view value) {
+    // The reader trims blanks and drops one pair of quotes, so such a value is quoted to read back whole.
+    bool needsQuotes = !value.empty() && (IsIniBlank(value.front()) || IsIniBlank(value.back()) ||
+                                          (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+std::string IniDocument::WithValue(std::string_view section, std::string_view key, std::string_view value) const {
+    const std::string lowerSection = LowerAscii(section);
+    const std::string encoded = EncodeValue(value);
+    if (auto found = keys_.find(IndexKey(lowerSection, key)); found != keys_.end()) {
+        const Line& line = lines_[found->second.line];
+        std::string result = text_.substr(0, found->second.valueStart);
+        result += encoded;
+        result.append(text_, line.end, std::string::npos);
+        return result;
+    }
+    std::string keyLine = std::string(key) + "=" + encoded + eol_;
+    if (const Section* existing = FirstSection(lowerSection)) {
+        const Line& after = lines_[existing->lastKey];
+        std::string result = text_.substr(0, after.end);
+        result += Terminator(after);
+        result += keyLine;
+        result.append(text_, after.next, std::string::npos);
+        return result;
+    }
+    std::string result = text_;
+    if (!result.empty() && result.back() != '\n') {
+        result += eol_;
+    }
+    result += "[" + std::string(section) + "]" + eol_ + keyLine;
+    return result;
+}
+
+std::optional<std::string> IniDocument::WithoutSection(std::string_view section) const {
+    const std::string lowerSection = LowerAscii(section);
+    std::string result;
+    std::size_t kept = 0;
+    bool erased = false;
+    for (const Section& each : sections_) {
+        if (each.lowerName != lowerSection) {
+            continue;
+        }
+        std::size_t from = lines_[each.header].begin;
+        std::size_t to = each.end < lines_.size() ? lines_[each.end].begin : text_.size();
+        result.append(text_, kept, from - kept);
+        kept = to;
+        erased = true;
+    }
+    if (!erased) {
+        return std::nullopt;
+    }
+    result.append(text_, kept, std::string::npos);
+    return result;
+}
+
+} // namespace quorvik

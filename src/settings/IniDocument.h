@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvik {
+
+// One parsed version of an INI text, read the way the Windows profile reader reads it, with the
+// edits that keep every byte they do not change. Names and values given to the edits must have
+// passed the checks of IniText.h.
+class IniDocument {
+public:
+    explicit IniDocument(std::string text = {});
+
+    const std::string& Text() const { return text_; }
+
+    // The value as read: blanks around it trimmed, one pair of surrounding double quotes dropped.
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+    // Each section name once, as first written, in file order.
+    std::vector<std::string> SectionNames() const;
+
+    // The text with the key set to value; a new key goes after the last key of its section, a new
+    // section at the end.
+    std::string WithValue(std::string_view section, std::string_view key, std::string_view value) const;
+    // The text without every section of that name; no value when there is none.
+    std::optional<std::string> WithoutSection(std::string_view section) const;
+
+private:
+    struct Line {
+        std::size_t begin;
+        std::size_t end;  // content ends here, the line terminator follows
+        std::size_t next; // start of the next line
+    };
+    struct Section {
+        std::size_t nameBegin;
+        std::size_t nameSize;
+        std::string lowerName;
+        std::size_t header;  // line index
+        std::size_t lastKey; // line index of the last key line, or the header
+        std::size_t end;     // line index of the next section's header, or the line count
+    };
+    struct KeyRef {
+        std::size_t line;
+        std::size_t valueStart; // after "=" and the blanks that follow it
+        std::size_t readBegin;
+        std::size_t readSize;
+    };
+
+    void Parse();
+    void ParseLine(std::size_t index, std::string_view content);
+    const Section* FirstSection(std::string_view lowerName) const;
+    std::string Terminator(const Line& line) const;
+    static std::string IndexKey(std::string_view lowerSection, std::string_view key);
+    static std::string EncodeValue(std::string_view value);
+
+    std::string text_;
+    std::string eol_;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> firstSection_;
+    std::unordered_map<std::string, KeyRef> keys_; // keys of each name's first section only
+};
+
+} // namespace quorvik

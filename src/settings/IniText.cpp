@@ -1,0 +1,81 @@
+#include "settings/IniText.h"
+
+namespace quorvik {
+
+namespace {
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
+
+bool HasOuterBlanks(std::string_view text) {
+    return !text.empty() && (IsIniBlank(text.front()) || IsIniBlank(text.back()));
+}
+
+} // namespace
+
+bool IsIniBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimIniBlanks(std::string_view text) {
+    while (!text.empty() && IsIniBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsIniBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+std::string SectionNameProblem(std::string_view name) {
+    if (HoldsLineBreakOrNul(name)) {
+        return "A section name cannot hold a line break or a NUL character";
+    }
+    if (name.find(']') != name.npos) {
+        return "A section name cannot hold \"]\"";
+    }
+    if (HasOuterBlanks(name)) {
+        return "A section name cannot begin or end with a blank";
+    }
+    return {};
+}
+
+std::string KeyNameProblem(std::string_view name) {
+    if (name.empty()) {
+        return "A key name cannot be empty";
+    }
+    if (HoldsLineBreakOrNul(name)) {
+        return "A key name cannot hold a line break or a NUL character";
+    }
+    if (name.find('=') != name.npos) {
+        return "A key name cannot hold \"=\"";
+    }
+    if (HasOuterBlanks(name)) {
+        return "A key name cannot begin or end with a blank";
+    }
+    // Such a line would read as a section header or a comment.
+    if (name.front() == '[' || name.front() == ';' || name.front() == '#') {
+        return "A key name cannot begin with \"[\", \";\" or \"#\"";
+    }
+    return {};
+}
+
+std::string ValueProblem(std::string_view value) {
+    if (HoldsLineBreakOrNul(value)) {
+        return "A value cannot hold a line break or a NUL character";
+    }
+    return {};
+}
+
+} // namespace quorvik

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+// The blanks that the reader trims around names and values.
+bool IsIniBlank(char c);
+std::string_view TrimIniBlanks(std::string_view text);
+// Names match without regard to ASCII letter case; other bytes compare exactly.
+std::string LowerAscii(std::string_view text);
+
+// Why a name or value cannot be stored so that it reads back unchanged; empty when it can.
+std::string SectionNameProblem(std::string_view name);
+std::string KeyNameProblem(std::string_view name);
+std::string ValueProblem(std::string_view value);
+
+} // namespace quorvik

@@ -1,0 +1,147 @@
+#include "settings/SettingsFile.h"
+
+#include "platform/FileStore.h"
+#include "settings/IniDocument.h"
+#include "settings/IniInteger.h"
+#include "settings/IniText.h"
+
+#include <utility>
+
+namespace quorvik {
+
+namespace {
+
+void Refuse(const std::string& problem) {
+    if (!problem.empty()) {
+        throw SettingsError(problem);
+    }
+}
+
+} // namespace
+
+// Keeps the last parsed version of the file together with the stamp it was read under, so that a
+// read of an unchanged file costs one stat and a lookup, while an edit by another program is seen
+// by the very next call.
+class SettingsFile::Impl {
+public:
+    Impl(platform::IFileStore& store, std::string path) : store_(store), path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+
+    // For reads: a file that cannot be read gives the defaults, as a missing one does.
+    const IniDocument* ForReading() {
+        try {
+            return &Current();
+        } catch (const platform::FileStoreError&) {
+            Forget();
+            return nullptr;
+        }
+    }
+
+    // For writes: a file that cannot be read is never replaced, since its contents would be lost.
+    const IniDocument& ForWriting() {
+        try {
+            return Current();
+        } catch (const platform::FileStoreError& error) {
+            Forget();
+            throw SettingsError(error.what());
+        }
+    }
+
+    void Store(std::string text) {
+        try {
+            platform::FileStamp stamp = store_.Replace(path_, text);
+            document_ = IniDocument(std::move(text));
+            stamp_ = stamp;
+            known_ = true;
+        } catch (const platform::FileStoreError& error) {
+            Forget();
+            throw SettingsError(error.what());
+        }
+    }
+
+private:
+    const IniDocument& Current() {
+        std::optional<platform::FileStamp> stamp = store_.Stat(path_);
+        if (known_ && stamp == stamp_) {
+            return document_;
+        }
+        std::optional<platform::FileContents> contents = stamp ? store_.Read(path_) : std::nullopt;
+        if (contents) {
+            document_ = IniDocument(std::move(contents->bytes));
+            stamp_ = contents->stamp;
+        } else {
+            document_ = IniDocument();
+            stamp_.reset();
+        }
+        known_ = true;
+        return document_;
+    }
+
+    void Forget() {
+        known_ = false;
+        document_ = IniDocument();
+    }
+
+    platform::IFileStore& store_;
+    std::string path_;
+    IniDocument document_;
+    std::optional<platform::FileStamp> stamp_; // no value: the file was absent
+    bool known_ = false;
+};
+
+SettingsFile::SettingsFile(platform::IFileStore& store, std::string path)
+    : impl_(std::make_unique<Impl>(store, std::move(path))) {}
+
+SettingsFile::~SettingsFile() = default;
+
+const std::string& SettingsFile::Path() const {
+    return impl_->Path();
+}
+
+std::optional<std::string> SettingsFile::ReadValue(std::string_view section, std::string_view key) {
+    const IniDocument* document = impl_->ForReading();
+    if (document == nullptr) {
+        return std::nullopt;
+    }
+    auto value = document->Find(section, key);
+    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+}
+
+std::string SettingsFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    return ReadValue(section, key).value_or(std::string(defaultValue));
+}
+
+int SettingsFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) {
+    auto value = ReadValue(section, key);
+    if (!value) {
+        return defaultValue;
+    }
+    return ParseIniInteger(*value).value_or(defaultValue);
+}
+
+void SettingsFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Refuse(SectionNameProblem(section));
+    Refuse(KeyNameProblem(key));
+    Refuse(ValueProblem(value));
+    const IniDocument& document = impl_->ForWriting();
+    impl_->Store(document.WithValue(section, key, value));
+}
+
+void SettingsFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+std::vector<std::string> SettingsFile::ReadSections() {
+    const IniDocument* document = impl_->ForReading();
+    return document == nullptr ? std::vector<std::string>{} : document->SectionNames();
+}
+
+void SettingsFile::EraseSection(std::string_view section) {
+    const IniDocument& document = impl_->ForWriting();
+    if (auto text = document.WithoutSection(section)) {
+        impl_->Store(std::move(*text));
+    }
+}
+
+} // namespace quorvik

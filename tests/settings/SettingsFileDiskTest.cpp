@@ -1,0 +1,238 @@
+// How the settings file meets the disk: other programs' edits, refused writes, file modes, crashes.
+
+#include "TempFolder.h"
+#include "platform/posix/FileStore.h"
+#include "settings/SettingsFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quorvik {
+namespace {
+
+using testing::FileMode;
+using testing::TempFolder;
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a forked child and returns what it wrote to its pipe; the child's own failures
+// show up in that text.
+std::string InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return "pipe failed";
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string result;
+        try {
+            result = body();
+        } catch (const std::exception& error) {
+            result = std::string("unexpected: ") + error.what();
+        }
+        [[maybe_unused]] auto written = ::write(pipeEnds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+// The reason a write failed, or "written" when it went through.
+std::string WriteOutcome(SettingsFile& settings, const std::function<void(SettingsFile&)>& write) {
+    try {
+        write(settings);
+        return "written";
+    } catch (const SettingsError& error) {
+        return error.what();
+    }
+}
+
+class SettingsFileDiskTest : public ::testing::Test {
+protected:
+    std::string Ini() const { return folder_.PathOf("quorvik.INI"); }
+
+    TempFolder folder_;
+    posix::FileStore store_;
+};
+
+TEST_F(SettingsFileDiskTest, SeesAnotherProgramsEditsAtTheNextRead) {
+    folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.1\n");
+    SettingsFile settings(store_, Ini());
+    ASSERT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
+
+    // Replaced through a new file of the same size: only the inode tells.
+    folder_.Write("other.INI", "[h]\npointsto=10.0.0.2\n");
+    ASSERT_EQ(::rename(folder_.PathOf("other.INI").c_str(), Ini().c_str()), 0);
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.2");
+
+    // Rewritten in place with the same size: only the modification time tells, down to the nanosecond.
+    struct stat before {};
+    ::stat(Ini().c_str(), &before);
+    int fd = ::open(Ini().c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "3", 1, 20), 1);
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1'000'000'000;
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.3");
+
+    // Grown in place, and then removed.
+    folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.44\n[new]\n");
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.44");
+    EXPECT_THAT(settings.ReadSections(), ::testing::ElementsAre("h", "new"));
+    ::unlink(Ini().c_str());
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "nada");
+}
+
+TEST_F(SettingsFileDiskTest, AWriteAppliesToTheFileAsItIsNow) {
+    folder_.Write("quorvik.INI", "[h]\nk=1\n");
+    SettingsFile settings(store_, Ini());
+    ASSERT_EQ(settings.ReadString("h", "k", ""), "1");
+    folder_.Write("quorvik.INI", "[h]\nk=1\n; added by hand\n[mine]\nx=1\n");
+    settings.WriteString("h", "m", "2");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), "[h]\nk=1\nm=2\n; added by hand\n[mine]\nx=1\n");
+}
+
+// Root passes every permission check, so the refused write runs in a child that has given up root.
+TEST_F(SettingsFileDiskTest, AWriteInAReadOnlyFolderFailsWithTheSystemsReasonAndKeepsTheFile) {
+    const std::string before = "[config]\nconnection=1\n[h]\npassword=secret-value\n";
+    folder_.Write("quorvik.INI", before);
+    ::chmod(Ini().c_str(), 0644);
+    ::chmod(folder_.Path().c_str(), 0555);
+
+    std::string outcome = InChild([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            return std::string("could not drop privileges");
+        }
+        SettingsFile settings(store_, Ini());
+        std::string reasons = settings.ReadString("h", "password", "") + "|";
+        reasons += WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "pointsto", "secret-value"); });
+        reasons += "|" + WriteOutcome(settings, [](SettingsFile& s) { s.EraseSection("h"); });
+        return reasons;
+    });
+
+    EXPECT_EQ(outcome, "secret-value|Permission denied|Permission denied");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), before);
+    EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
+}
+
+// A file-size limit makes the temporary file's write fail halfway, as a full disk does.
+TEST_F(SettingsFileDiskTest, AWriteThatFailsHalfwayLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string before = "[h]\nk=1\n";
+    folder_.Write("quorvik.INI", before);
+    std::string outcome = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SettingsFile settings(store_, Ini());
+        return WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "big", std::string(10000, 'v')); });
+    });
+    EXPECT_EQ(outcome, "File too large");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), before);
+    EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
+}
+
+TEST_F(SettingsFileDiskTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwritten) {
+    const std::string before = "[h]\nk=1\n";
+    folder_.Write("quorvik.INI", before);
+    ::chmod(Ini().c_str(), 0200);
+    ::chmod(folder_.Path().c_str(), 0777);
+    std::string outcome = InChild([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            return std::string("could not drop privileges");
+        }
+        SettingsFile settings(store_, Ini());
+        return settings.ReadString("h", "k", "default") + "|" +
+               WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "m", "2"); });
+    });
+    EXPECT_EQ(outcome, "default|Permission denied");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), before);
+}
+
+TEST_F(SettingsFileDiskTest, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
+    mode_t oldMask = ::umask(0);
+    SettingsFile settings(store_, Ini());
+    settings.WriteString("h", "password", "x");
+    ::umask(oldMask);
+    EXPECT_EQ(FileMode(Ini()), 0600u);
+
+    ::chmod(Ini().c_str(), 0640);
+    settings.WriteString("h", "pointsto", "10.0.0.1");
+    EXPECT_EQ(FileMode(Ini()), 0640u);
+    EXPECT_EQ(settings.ReadString("h", "pointsto", ""), "10.0.0.1");
+}
+
+TEST_F(SettingsFileDiskTest, AWriteIntoAMissingFolderFailsWithTheSystemsReason) {
+    SettingsFile settings(store_, folder_.PathOf("missing/quorvik.INI"));
+    EXPECT_EQ(WriteOutcome(settings, [](SettingsFile& s) { s.WriteInteger("config", "connection", 0); }),
+              "No such file or directory");
+}
+
+// A writer killed at any moment leaves either the old or the new file, whole.
+TEST_F(SettingsFileDiskTest, AWriterKilledAtRandomMomentsNeverLeavesATornFile) {
+    const std::string valueA(200, 'a');
+    const std::string valueB(300, 'b');
+    {
+        SettingsFile settings(store_, Ini());
+        for (const char* key : {"one", "two", "three"}) {
+            settings.WriteString("crash", key, valueA);
+        }
+    }
+    const std::string tempPrefix = ".quorvik.INI.";
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    int rounds = 0;
+    for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            SettingsFile settings(store_, Ini());
+            for (unsigned i = 0;; ++i) {
+                settings.WriteString("crash",
+                                     i % 3 == 0   ? "one"
+                                     : i % 3 == 1 ? "two"
+                                                  : "three",
+                                     (i / 3) % 2 == 0 ? valueB : valueA);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        SettingsFile reader(store_, Ini());
+        ASSERT_THAT(reader.ReadSections(), ::testing::ElementsAre("crash")) << "round " << rounds;
+        for (const char* key : {"one", "two", "three"}) {
+            std::string value = reader.ReadString("crash", key, "missing");
+            ASSERT_TRUE(value == valueA || value == valueB) << "round " << rounds << " key " << key;
+        }
+        auto names = folder_.Names();
+        ASSERT_LE(names.size(), 2u) << "temporary files pile up in round " << rounds;
+    }
+    EXPECT_GE(rounds, 50);
+    SettingsFile settings(store_, Ini());
+    settings.WriteString("crash", "one", valueA);
+    EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
+}
+
+} // namespace
+} // namespace quorvik

@@ -1,0 +1,284 @@
+// The settings file's reading and editing rules, on real files in a temporary folder.
+
+#include "settings/SettingsFile.h"
+#include "TempFolder.h"
+#include "platform/posix/FileStore.h"
+#include "settings/SectionNameRoundTrips.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorvik {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::TempFolder;
+
+std::string Fixture(const std::string& name) {
+    const char* root = std::getenv("QUORVIK_FIXTURES");
+    return testing::ReadWholeFile(std::string(root ? root : "tests/fixtures") + "/windows-profile/" + name);
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    SettingsFile& Open(const std::string& bytes) {
+        folder_.Write("quorvik.INI", bytes);
+        return Settings();
+    }
+    SettingsFile& Settings() {
+        if (!settings_) {
+            settings_ = std::make_unique<SettingsFile>(store_, folder_.PathOf("quorvik.INI"));
+        }
+        return *settings_;
+    }
+    std::string OnDisk() const { return folder_.Read("quorvik.INI"); }
+
+    TempFolder folder_;
+    posix::FileStore store_;
+    std::unique_ptr<SettingsFile> settings_;
+};
+
+TEST_F(SettingsFileTest, ReadsAHandWrittenFileAsTheWindowsReaderDoes) {
+    SettingsFile& settings = Open(Fixture("hand-written.INI"));
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"config", "connection", "1"},          {"CONFIG", "Connection", "1"},     {"config", "language", "nl"},
+        {"Alpha", "pointsto", "10.0.0.1"},      {"alpha", "PASSWORD", "quoted"},   {"zulu", "x", "y"},
+        {"config", "just words", std::nullopt}, {"Alpha", "# hash", std::nullopt}, {"nosuch", "x", std::nullopt},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(settings.ReadValue(each.section, each.key), each.value) << each.section << "/" << each.key;
+    }
+    EXPECT_EQ(settings.ReadString("Alpha", "lasttried", "nada"), "nada");
+    EXPECT_EQ(settings.ReadInteger("config", "connection", -1), 1);
+    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Alpha", "zulu"));
+}
+
+TEST_F(SettingsFileTest, ReadsAFileTheWindowsWriterWrote) {
+    SettingsFile& settings = Open(Fixture("after-windows-writes.INI"));
+    EXPECT_EQ(settings.ReadString("config", "empty", "default"), "");
+    EXPECT_EQ(settings.ReadString("alpha", "pointsto", "nada"), "10.0.0.7");
+    EXPECT_EQ(settings.ReadString("ALPHA", "lastupdate", "Never"), "Mar 5 2003 14:07");
+    EXPECT_EQ(settings.ReadString("newhost", "password", "nada"), "p");
+    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Alpha", "newhost"));
+}
+
+// The Windows writer's own steps, which rewrite its whole file; this writer touches only its lines.
+TEST_F(SettingsFileTest, TheWindowsWriterStepsKeepEveryUntouchedByte) {
+    SettingsFile& settings = Open(Fixture("hand-written.INI"));
+    settings.WriteString("Alpha", "pointsto", "10.0.0.7");
+    settings.WriteString("alpha", "lastupdate", "Mar 5 2003 14:07");
+    settings.WriteString("newhost", "password", "p");
+    settings.EraseSection("zulu");
+    EXPECT_EQ(OnDisk(), "; comment\n[config]\nconnection = 1\nlanguage=nl\n\njust words\n[Alpha]\n"
+                        "password=\"quoted\"\n  PointsTo = 10.0.0.7\nlastupdate=Mar 5 2003 14:07\n# hash\n"
+                        "[newhost]\npassword=p\n");
+
+    SettingsFile windows(store_, folder_.PathOf("windows.INI"));
+    folder_.Write("windows.INI", Fixture("after-windows-writes.INI"));
+    for (const char* key : {"password", "pointsto", "lastupdate"}) {
+        EXPECT_EQ(settings.ReadValue("alpha", key), windows.ReadValue("alpha", key)) << key;
+    }
+    EXPECT_EQ(settings.ReadSections(), windows.ReadSections());
+}
+
+TEST_F(SettingsFileTest, ANewFileEndsAsTheWindowsOneDidButWithLineFeeds) {
+    SettingsFile& settings = Settings();
+    settings.WriteInteger("config", "connection", 0);
+    settings.WriteString("alpha", "lasttried", "10.0.0.1");
+    settings.WriteString("alpha", "lastupdate", "Mar 5 2003 14:07");
+    settings.WriteString("ALPHA", "LastTried", "10.0.0.2");
+    settings.EraseSection("alpha");
+    std::string windows = Fixture("new-file-after-erase.INI");
+    std::erase(windows, '\r');
+    EXPECT_EQ(OnDisk(), windows);
+}
+
+struct EditCase {
+    const char* name;
+    const char* before;
+    std::function<void(SettingsFile&)> edit;
+    const char* after;
+};
+
+void PrintTo(const EditCase& each, std::ostream* out) {
+    *out << each.name;
+}
+
+class SettingsFileEditTest : public SettingsFileTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(SettingsFileEditTest, ChangesOnlyItsOwnLine) {
+    SettingsFile& settings = Open(GetParam().before);
+    GetParam().edit(settings);
+    EXPECT_EQ(OnDisk(), GetParam().after);
+}
+
+auto Write(const char* section, const char* key, const char* value) {
+    return [=](SettingsFile& settings) { settings.WriteString(section, key, value); };
+}
+auto Erase(const char* section) {
+    return [=](SettingsFile& settings) { settings.EraseSection(section); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SettingsFileEditTest,
+    ::testing::Values(
+        EditCase{"ReplaceKeepsSpellingAndBlanks", "[A]\n  Key = old  \n", Write("a", "KEY", "new"),
+                 "[A]\n  Key = new\n"},
+        EditCase{"ReplaceEmptyValue", "[a]\nk=\nz=1\n", Write("a", "k", "v"), "[a]\nk=v\nz=1\n"},
+        EditCase{"NewKeyAfterLastKeyBeforeBlankAndComment", "[a]\nk=1\n\n; about b\n[b]\n", Write("a", "n", "2"),
+                 "[a]\nk=1\nn=2\n\n; about b\n[b]\n"},
+        EditCase{"NewKeyInSectionWithoutKeys", "[a]\n; note\n[b]\n", Write("a", "n", "2"), "[a]\nn=2\n; note\n[b]\n"},
+        EditCase{"NewKeyAtUnterminatedEnd", "[a]\nk=1", Write("a", "n", "2"), "[a]\nk=1\nn=2\n"},
+        EditCase{"NewSectionAtUnterminatedEnd", "[a]\nk=1", Write("b", "n", "2"), "[a]\nk=1\n[b]\nn=2\n"},
+        EditCase{"CrLfKeptForNewKey", "[a]\r\nk=1\r\n", Write("a", "n", "2"), "[a]\r\nk=1\r\nn=2\r\n"},
+        EditCase{"CrLfKeptForNewSection", "[a]\r\nk=1\r\n", Write("b", "n", "2"), "[a]\r\nk=1\r\n[b]\r\nn=2\r\n"},
+        EditCase{"CrLfKeptOnReplacedLine", "[a]\r\nk=1\r\nm=2\r\n", Write("a", "k", "9"), "[a]\r\nk=9\r\nm=2\r\n"},
+        EditCase{"ConfigInAnotherCase", "[Config]\nconnection=0\n",
+                 [](SettingsFile& s) { s.WriteInteger("config", "connection", 1); }, "[Config]\nconnection=1\n"},
+        EditCase{"ValueWithOuterBlanksIsQuoted", "[a]\n", Write("a", "k", " padded "), "[a]\nk=\" padded \"\n"},
+        EditCase{"QuotedValueKeepsItsQuotes", "[a]\n", Write("a", "k", "\"q\""), "[a]\nk=\"\"q\"\"\n"},
+        EditCase{"DuplicateSectionFirstOneWins", "[a]\nk=1\n[A]\nm=3\n", Write("a", "m", "4"),
+                 "[a]\nk=1\nm=4\n[A]\nm=3\n"},
+        EditCase{"EraseKeepsTheRestByteForByte", "; top\n[a]\nk=1\n\n[b]\r\nx = y \njunk\n", Erase("A"),
+                 "; top\n[b]\r\nx = y \njunk\n"},
+        EditCase{"EraseRemovesEverySectionOfTheName", "[a]\nk=1\n[b]\nx=1\n[A]\nk=2\n", Erase("a"), "[b]\nx=1\n"},
+        EditCase{"EraseOfMissingSectionChangesNothing", "[b]\nx=1", Erase("a"), "[b]\nx=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, ValuesAsTheReaderSeesThem) {
+    SettingsFile& settings = Open("k=before any section\n[h]\nempty=\nblank=   \nq=\"x\"\nqq=\"\"\nhalf=\"x\n"
+                                  "in=a=b\n inner = a  b \nk=first\nk=second\n[other]\n");
+    struct Case {
+        const char* key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {{"empty", ""},     {"blank", ""},   {"q", "x"},
+                          {"qq", ""},        {"half", "\"x"}, {"in", "a=b"},
+                          {"inner", "a  b"}, {"k", "first"},  {"gone", std::nullopt}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(settings.ReadValue("h", each.key), each.value) << each.key;
+    }
+    EXPECT_EQ(settings.ReadString("h", "empty", "nada"), "");
+    EXPECT_EQ(settings.ReadString("h", "gone", "nada"), "nada");
+    EXPECT_EQ(settings.ReadString("other", "k", "nada"), "nada");
+    EXPECT_EQ(settings.ReadString("", "k", "nada"), "nada");
+}
+
+TEST_F(SettingsFileTest, WrittenValuesReadBackExactly) {
+    SettingsFile& settings = Settings();
+    for (const char* value : {"", " ", "  a b  ", "\"", "\"\"", "\"x\"", "'x'", "a=b", "; not a comment", "[x]"}) {
+        settings.WriteString("h", "k", value);
+        EXPECT_EQ(settings.ReadValue("h", "k"), value);
+        SettingsFile fresh(store_, folder_.PathOf("quorvik.INI"));
+        EXPECT_EQ(fresh.ReadValue("h", "k"), value);
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsOnlyWholeIntegersThatFitAnInt) {
+    struct Case {
+        const char* text;
+        int expected; // -1 is the default passed
+    };
+    const Case cases[] = {
+        {"2", 2},
+        {"-7", -7},
+        {"+3", 3},
+        {"007", 7},
+        {" 1 ", 1},
+        {"\"5\"", 5},
+        {"abc", -1},
+        {"1x", -1},
+        {"", -1},
+        {"1 2", -1},
+        {"0x10", -1},
+        {"1.0", -1},
+        {"+", -1},
+        {"-", -1},
+        {"+-1", -1},
+        {"2147483647", INT_MAX},
+        {"2147483648", -1},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", -1},
+        {"99999999999999999999", -1},
+    };
+    std::string file = "[n]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    }
+    SettingsFile& settings = Open(file);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(settings.ReadInteger("n", "k" + std::to_string(i), -1), cases[i].expected) << cases[i].text;
+    }
+    EXPECT_EQ(settings.ReadInteger("n", "missing", -1), -1);
+}
+
+TEST_F(SettingsFileTest, ListsSectionsInFileOrderOncePerName) {
+    SettingsFile& settings = Open("\xEF\xBB\xBF[config]\n[Host.Example]\n[ b ]\n[CONFIG]\n[a[b]\n[broken\n[]\n");
+    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Host.Example", "b", "a[b", ""));
+}
+
+TEST_F(SettingsFileTest, MissingFileReadsAsEmptyAndErasingCreatesNothing) {
+    SettingsFile& settings = Settings();
+    EXPECT_EQ(settings.ReadInteger("config", "connection", -1), -1);
+    EXPECT_TRUE(settings.ReadSections().empty());
+    settings.EraseSection("alpha");
+    EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(SettingsFileTest, RefusesWhatOneLineCannotHoldAndLeavesTheFileAlone) {
+    const std::string before = "[a]\r\nk=1\r\n";
+    SettingsFile& settings = Open(before);
+    struct Case {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"a", "k", "x\ny"}, {"a", "k", "x\ry"}, {"a", "k", std::string("x\0y", 3)},
+        {"a]b", "k", "v"},  {" a", "k", "v"},   {"a\t", "k", "v"},
+        {"a\nb", "k", "v"}, {"a", "k=v", "v"},  {"a", " k", "v"},
+        {"a", "", "v"},     {"a", "k\n", "v"},  {"a", "[k", "v"},
+    };
+    for (const Case& each : cases) {
+        try {
+            settings.WriteString(each.section, each.key, each.value);
+            ADD_FAILURE() << "accepted " << each.section << "/" << each.key;
+        } catch (const SettingsError& error) {
+            EXPECT_THAT(error.what(), ::testing::Not(::testing::HasSubstr("x\ny")));
+        }
+    }
+    EXPECT_EQ(OnDisk(), before);
+}
+
+TEST(SectionNameRoundTripsTest, TellsWhichNamesTheFileHoldsUnchanged) {
+    const std::pair<std::string, bool> cases[] = {
+        {"host.example.com", true},
+        {"Config", true},
+        {"a b", true},
+        {"[x", true},
+        {"a=b", true},
+        {"a]b", false},
+        {" a", false},
+        {"a ", false},
+        {"a\r", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(SectionNameRoundTrips(name), expected) << name;
+    }
+}
+
+} // namespace
+} // namespace quorvik
