@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvik::platform {
+
+// One GET exactly as the caller composed it: the transport adds no header line of its own, follows
+// no redirect and uses no proxy.
+struct HttpRequest {
+    std::string url;                                 // absolute, "http://" or "https://"
+    std::vector<std::string> headerLines;            // sent in this order, each without its line end
+    std::chrono::milliseconds lookupTimeout{10000};  // for the host name to resolve
+    std::chrono::milliseconds connectTimeout{10000}; // for the connection once the name is known
+    std::chrono::milliseconds totalTimeout{30000};   // for the whole request and reply
+    std::size_t maxBodyBytes = 64 * 1024;            // reading stops there; what came is the body
+};
+
+enum class HttpTransportResult {
+    Replied,         // a status line and header arrived; the body is what came up to the close or the cap
+    NotHttp,         // the peer answered with something that is not an HTTP reply
+    HostNotFound,    // the host name does not resolve
+    LookupTimedOut,  // the host name lookup did not finish in time
+    ConnectFailed,   // refused, unreachable, or the secure connection could not be set up
+    ConnectTimedOut, // no connection within the time allowed
+    Failed,          // anything else: reset, error while sending or reading, reply cut short, time-out
+};
+
+struct HttpReply {
+    HttpTransportResult result = HttpTransportResult::Failed;
+    int status = 0;
+    bool hasLocation = false;
+    std::string location; // the Location header's value as sent, blanks around it removed
+    std::string body;
+    std::chrono::milliseconds elapsed{0}; // time the request took
+};
+
+// Carries one request at a time without holding up the user-interface thread.
+class IHttpTransport {
+public:
+    virtual ~IHttpTransport() = default;
+    // Starts the request and returns at once. `done` runs later on the user-interface thread,
+    // never inside Get. A Get while another request runs cancels that one first.
+    virtual void Get(HttpRequest request, std::function<void(HttpReply)> done) = 0;
+    // The running request's `done` never runs. Call on the user-interface thread.
+    virtual void Cancel() = 0;
+};
+
+} // namespace quorvik::platform

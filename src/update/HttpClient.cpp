@@ -1,0 +1,132 @@
+#include "update/HttpClient.h"
+
+#include <algorithm>
+
+namespace quorvik {
+
+namespace {
+
+bool IsFollowedRedirect(int status) {
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::vector<std::string> RequestHeaderLines(const HttpUrl& url) {
+    return {
+        "Host: " + url.host,
+        "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff",
+        "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript",
+        "Content-type: application/x-www-form-urlencoded",
+    };
+}
+
+} // namespace
+
+THttpClient::THttpClient(platform::IHttpTransport& transport, HttpClientTimeouts timeouts)
+    : transport_(transport), timeouts_(timeouts) {}
+
+THttpClient::~THttpClient() {
+    Cancel();
+}
+
+void THttpClient::Get(const std::string& url) {
+    Cancel();
+    body_.clear();
+    busy_ = true;
+    redirects_ = 0;
+    remaining_ = timeouts_.exchange;
+    const auto parsed = ParseHttpUrl(url);
+    if (!parsed) {
+        // Only a wrongly built service address gets here; the exchange still ends in an outcome.
+        Finish(OnFailure);
+        return;
+    }
+    Send(*parsed);
+}
+
+void THttpClient::Cancel() {
+    if (busy_) {
+        busy_ = false;
+        transport_.Cancel();
+    }
+}
+
+void THttpClient::Send(const HttpUrl& url) {
+    current_ = url;
+    platform::HttpRequest request;
+    request.url = url.Text();
+    request.headerLines = RequestHeaderLines(url);
+    request.lookupTimeout = std::min(timeouts_.lookup, remaining_);
+    request.connectTimeout = std::min(timeouts_.connect, remaining_);
+    request.totalTimeout = remaining_;
+    request.maxBodyBytes = MaxBodyBytes;
+    transport_.Get(std::move(request), [this](platform::HttpReply reply) { Handle(std::move(reply)); });
+}
+
+void THttpClient::Handle(platform::HttpReply reply) {
+    if (!busy_) {
+        return;
+    }
+    using Result = platform::HttpTransportResult;
+    switch (reply.result) {
+    case Result::Replied:
+        HandleStatus(reply);
+        return;
+    case Result::NotHttp:
+        // No readable status counts as status 0, a success; the transport kept no body.
+        body_.clear();
+        Finish(OnSuccess);
+        return;
+    case Result::HostNotFound:
+    case Result::LookupTimedOut:
+        Finish(OnInvalidHost);
+        return;
+    case Result::ConnectFailed:
+    case Result::ConnectTimedOut:
+        Finish(OnConnectionFailed);
+        return;
+    case Result::Failed:
+        break;
+    }
+    Finish(OnFailure);
+}
+
+void THttpClient::HandleStatus(platform::HttpReply& reply) {
+    body_ = std::move(reply.body);
+    if (reply.status < 299) {
+        Finish(OnSuccess);
+    } else if (reply.status < 400) {
+        FollowRedirect(reply);
+    } else {
+        Finish(OnFailure);
+        if (reply.status == 401) {
+            Fire(OnAuthenticationNeeded);
+        }
+    }
+}
+
+void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
+    remaining_ -= reply.elapsed;
+    const auto target = reply.hasLocation ? ResolveLocation(current_, reply.location) : std::nullopt;
+    if (!IsFollowedRedirect(reply.status) || !target || redirects_ >= MaxRedirects ||
+        remaining_ <= std::chrono::milliseconds::zero()) {
+        Finish(OnFailure);
+        return;
+    }
+    ++redirects_;
+    body_.clear();
+    Send(*target);
+}
+
+void THttpClient::Fire(const std::function<void()>& event) {
+    if (event) {
+        event();
+    }
+}
+
+void THttpClient::Finish(const std::function<void()>& event) {
+    // Idle before the event runs, so that its handler may start the next exchange.
+    busy_ = false;
+    Fire(event);
+}
+
+} // namespace quorvik

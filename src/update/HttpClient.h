@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/HttpTransport.h"
+#include "update/HttpUrl.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace quorvik {
+
+struct HttpClientTimeouts {
+    std::chrono::milliseconds lookup{10000};   // name not resolved by then: OnInvalidHost
+    std::chrono::milliseconds connect{10000};  // not connected by then: OnConnectionFailed
+    std::chrono::milliseconds exchange{30000}; // whole exchange, redirects included: OnFailure
+};
+
+// The main window's HTTP component. Get starts an exchange and returns; exactly one outcome
+// follows later on the user-interface thread, through the events below:
+//   status below 299, or a reply that is not HTTP (status 0)   OnSuccess, Body holds the body
+//   status 400 and above                                       OnFailure (401: then OnAuthenticationNeeded)
+//   host name not found or its lookup timed out                OnInvalidHost
+//   connection refused, unreachable, timed out, TLS failed     OnConnectionFailed
+//   a redirect that cannot or may no longer be followed,
+//   any other transport error or the exchange's time-out       OnFailure
+// Redirects (300, 301, 302, 303, 307, 308 with a usable Location) are followed, at most five in a row,
+// each with the same header lines and its own Host.
+class THttpClient {
+public:
+    static constexpr int MaxRedirects = 5;
+    static constexpr std::size_t MaxBodyBytes = 64 * 1024;
+
+    explicit THttpClient(platform::IHttpTransport& transport, HttpClientTimeouts timeouts = {});
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    // A Get while an exchange runs drops that exchange without an event.
+    void Get(const std::string& url);
+    // Drops the running exchange without an event.
+    void Cancel();
+    bool Busy() const { return busy_; }
+    const std::string& Body() const { return body_; }
+
+    std::function<void()> OnSuccess;
+    std::function<void()> OnFailure;
+    std::function<void()> OnAuthenticationNeeded;
+    std::function<void()> OnConnectionFailed;
+    std::function<void()> OnInvalidHost;
+
+private:
+    void Send(const HttpUrl& url);
+    void Handle(platform::HttpReply reply);
+    void HandleStatus(platform::HttpReply& reply);
+    void FollowRedirect(const platform::HttpReply& reply);
+    static void Fire(const std::function<void()>& event);
+    void Finish(const std::function<void()>& event);
+
+    platform::IHttpTransport& transport_;
+    HttpClientTimeouts timeouts_;
+    bool busy_ = false;
+    HttpUrl current_;
+    int redirects_ = 0;
+    std::chrono::milliseconds remaining_{0};
+    std::string body_;
+};
+
+} // namespace quorvik

@@ -1,0 +1,94 @@
+#include "update/UpdateExchange.h"
+
+#include "settings/SettingsError.h"
+#include "update/ReplyCode.h"
+#include "update/UpdateUrl.h"
+
+namespace quorvik {
+
+namespace {
+
+// Every outcome line stands indented under the attempt's "Updating Host:" line.
+const std::string outcomeIndent = "   ";
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.starts_with(prefix);
+}
+
+} // namespace
+
+UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
+                               const platform::ITextField& currentAddress, platform::IDebugList& debugList,
+                               UpdateState& state, HostListed isListed, THttpClient& http, std::string serviceBase)
+    : settings_(settings), passwords_(passwords), currentAddress_(currentAddress), debugList_(debugList), state_(state),
+      isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)) {}
+
+void UpdateExchange::SendUpdate() {
+    const std::string host = state_.UpdatingHost;
+    if (host.empty()) {
+        return;
+    }
+    const auto password = passwords_.Read(host, "nada");
+    if (!password.Usable()) {
+        // Sending anything in place of the password would tell the service a wrong one.
+        EndWith("Password Unreadable");
+        return;
+    }
+    http_.Get(BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text()));
+}
+
+void UpdateExchange::HTTPSuccess() {
+    // The address that the reply confirms is the one shown now, which a tick may have changed
+    // while the request was under way.
+    const std::string address = currentAddress_.Text();
+    std::string outcome = ExtractReplyCode(http_.Body());
+    if (StartsWith(outcome, "1002")) {
+        outcome = "Invalid Password";
+    }
+    if (StartsWith(outcome, "1014")) {
+        outcome = "Invalid Hostname";
+    }
+    if (StartsWith(outcome, "1015")) {
+        outcome = "Host points to: " + address;
+    }
+    debugList_.Append(outcomeIndent + outcome);
+    if (StartsWith(outcome, "Host")) {
+        StorePointsTo(state_.UpdatingHost, address);
+    }
+    state_.End();
+}
+
+void UpdateExchange::HTTPFailure() {
+    EndWith("Failure");
+}
+
+void UpdateExchange::HTTPAuthenticationNeeded() {
+    EndWith("Authorization Needed");
+}
+
+void UpdateExchange::HTTPConnectionFailed() {
+    EndWith("Connection Failed");
+}
+
+void UpdateExchange::HTTPInvalidHost() {
+    EndWith("Invalid Host");
+}
+
+void UpdateExchange::EndWith(const std::string& outcome) {
+    debugList_.Append(outcomeIndent + outcome);
+    state_.End();
+}
+
+void UpdateExchange::StorePointsTo(const std::string& host, const std::string& address) {
+    // A host deleted while its request was under way must not come back as a section of its own.
+    if (host.empty() || !isListed_(host)) {
+        return;
+    }
+    try {
+        settings_.WriteString(host, "pointsto", address);
+    } catch (const SettingsError& error) {
+        debugList_.Append(outcomeIndent + "Cannot Save Settings: " + error.what());
+    }
+}
+
+} // namespace quorvik

@@ -1,0 +1,261 @@
+#include "platform/curl/CurlTransport.h"
+#include "platform/curl/CurlGlobal.h"
+#include "update/HttpClient.h"
+#include "update/UpdateUrl.h"
+
+#include "QueuedMainThread.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ScriptedHttpServer;
+using testsupport::ScriptedReply;
+using Then = ScriptedReply::Then;
+
+const curl::CurlGlobal curlGlobal;
+
+const std::string acceptAndTypeLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                                       "Content-type: application/x-www-form-urlencoded\r\n"
+                                       "\r\n";
+
+std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
+    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
+}
+
+// A loopback socket bound to a port on which nothing listens: connecting is refused.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A listener whose accept queue is full: the kernel drops further connection attempts, so a
+// connect neither succeeds nor fails until the client gives up.
+class FullListener {
+public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~FullListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
+class CurlClientTest : public ::testing::Test {
+protected:
+    CurlClientTest() {
+        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
+        http.OnFailure = [this] { events.push_back("Failure"); };
+        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
+        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
+        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
+    }
+
+    static curl::CurlTransportOptions TestHosts() {
+        curl::CurlTransportOptions options;
+        options.fixedHosts["service.test"] = "127.0.0.1";
+        options.fixedHosts["other.test"] = "127.0.0.1";
+        options.fixedHosts["nowhere.invalid"] = std::nullopt;
+        return options;
+    }
+
+    // Starts the exchange and pumps the user-interface queue until its outcome has fired.
+    void Run(const std::string& url) {
+        http.Get(url);
+        EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
+        ASSERT_TRUE(mainThread.PumpUntil([this] { return !http.Busy(); }, 10s));
+    }
+
+    fakes::QueuedMainThread mainThread;
+    curl::CurlTransport transport{mainThread, TestHosts()};
+    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
+    std::vector<std::string> events;
+};
+
+TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(BuildUpdateUrl("http://service.test:" + std::to_string(server.Port()), "my.host", "p&IPAddress=6.6.6.6 x",
+                       "10.0.0.7"));
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+              "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
+              "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
+              "Host: service.test\r\n" +
+                  acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+struct ReplyCase {
+    const char* name;
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+    ScriptedReply reply;
+    std::vector<std::string> events;
+};
+
+class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
+    ScriptedHttpServer server({GetParam().reply});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlOutcomeTest,
+    ::testing::Values(
+        ReplyCase{"HtmlBody", ScriptedReply::Http(200, "OK", "<html>1015</html>"), {"Success:<html>1015</html>"}},
+        ReplyCase{"EmptyBody", ScriptedReply::Http(200, "OK", ""), {"Success:"}},
+        ReplyCase{"Status404", ScriptedReply::Http(404, "Not Found", "gone"), {"Failure"}},
+        ReplyCase{"Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},
+        ReplyCase{"Status500", ScriptedReply::Http(500, "Server Error", ""), {"Failure"}},
+        ReplyCase{"NotModifiedWithoutLocation", ScriptedReply::Http(304, "Not Modified", ""), {"Failure"}},
+        ReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
+        ReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
+        ReplyCase{"NoHeaderAtAll", {"1015", Then::Close}, {"Success:"}},
+        ReplyCase{"EmptyReply", {"", Then::Close}, {"Failure"}},
+        ReplyCase{"ResetBeforeReply", {"", Then::Reset}, {"Failure"}},
+        ReplyCase{"ResetInsideBody", {"HTTP/1.0 200 OK\r\n\r\n10", Then::Reset}, {"Failure"}},
+        ReplyCase{"CutShort", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1015", Then::Close}, {"Failure"}},
+        ReplyCase{"NeverAnswers", {"", Then::Hold}, {"Failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlClientTest, RefusedConnectionFails) {
+    const ClosedPort closed;
+    Run("http://127.0.0.1:" + std::to_string(closed.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, ConnectionNeverMadeFails) {
+    const FullListener full;
+    Run("http://127.0.0.1:" + std::to_string(full.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, UnresolvedNameIsAnInvalidHost) {
+    Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
+    ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
+    Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
+    ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({
+        ScriptedReply::Http(302, "Found", "", {"Location: /second?a=1"}),
+        ScriptedReply::Http(301, "Moved", "",
+                            {"location:  http://other.test:" + std::to_string(second.Port()) + "/third"}),
+    });
+    Run(Path(first, "/first"));
+
+    ASSERT_EQ(first.Requests().size(), 2u);
+    EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + acceptAndTypeLines);
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, RedirectLoopEndsAfterFiveHops) {
+    ScriptedHttpServer server({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
+    Run(Path(server, "/loop"));
+    EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+}
+
+TEST_F(CurlClientTest, BodyIsCutAt64KiB) {
+    std::string large(100 * 1024, 'x');
+    large.replace(0, 4, "1015");
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", large)});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:" + large.substr(0, 64 * 1024)}));
+}
+
+TEST_F(CurlClientTest, ProxyFromTheEnvironmentIsIgnored) {
+    ScriptedHttpServer proxy({ScriptedReply::Http(200, "OK", "from proxy")});
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    const std::vector<const char*> names{"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names) {
+        ::setenv(name, proxy.Base().c_str(), 1);
+    }
+    Run(Path(server, "/x"));
+    for (const char* name : names) {
+        ::unsetenv(name);
+    }
+    EXPECT_TRUE(proxy.Requests().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, CancelledRequestDeliversNothing) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    http.Get(Path(server, "/x"));
+    http.Cancel();
+    EXPECT_FALSE(mainThread.PumpUntil([this] { return !events.empty(); }, 300ms));
+}
+
+TEST(CurlTransportLifetimeTest, DestroyingWhileTheServerStallsEndsTheWorker) {
+    ScriptedHttpServer server({{"", Then::Hold}});
+    fakes::QueuedMainThread mainThread;
+    bool delivered = false;
+    {
+        curl::CurlTransport transport(mainThread);
+        platform::HttpRequest request;
+        request.url = server.Base() + "/x";
+        transport.Get(request, [&](platform::HttpReply) { delivered = true; });
+    }
+    mainThread.PumpUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(delivered);
+}
+
+} // namespace
+} // namespace quorvik

@@ -1,0 +1,190 @@
+#include "update/HttpClient.h"
+
+#include "FakeHttpTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvik {
+namespace {
+
+using platform::HttpReply;
+using platform::HttpTransportResult;
+using namespace std::chrono_literals;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpClientTest() {
+        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
+        http.OnFailure = [this] { events.push_back("Failure"); };
+        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
+        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
+        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
+    }
+
+    static HttpReply Redirect(int status, const std::string& location) {
+        HttpReply reply;
+        reply.result = HttpTransportResult::Replied;
+        reply.status = status;
+        reply.hasLocation = true;
+        reply.location = location;
+        reply.elapsed = 1s;
+        return reply;
+    }
+
+    fakes::FakeHttpTransport transport;
+    THttpClient http{transport, HttpClientTimeouts{3s, 4s, 20s}};
+    std::vector<std::string> events;
+};
+
+TEST_F(HttpClientTest, SendsTheExactHeaderLinesWithTheHostAlone) {
+    http.Get("http://service.test:8080/cgi-bin/cgi_updateip.exe?username=a");
+    ASSERT_EQ(transport.requests.size(), 1u);
+    const auto& request = transport.requests[0];
+    EXPECT_EQ(request.url, "http://service.test:8080/cgi-bin/cgi_updateip.exe?username=a");
+    EXPECT_EQ(request.headerLines, (std::vector<std::string>{
+                                       "Host: service.test",
+                                       "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff",
+                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript",
+                                       "Content-type: application/x-www-form-urlencoded",
+                                   }));
+    EXPECT_EQ(request.lookupTimeout, 3s);
+    EXPECT_EQ(request.connectTimeout, 4s);
+    EXPECT_EQ(request.totalTimeout, 20s);
+    EXPECT_EQ(request.maxBodyBytes, 64u * 1024u);
+    EXPECT_TRUE(events.empty()) << "no event may fire before the reply";
+    EXPECT_TRUE(http.Busy());
+}
+
+struct OutcomeCase {
+    const char* name;
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+    HttpTransportResult result;
+    int status;
+    std::vector<std::string> events;
+};
+
+class HttpClientOutcomeTest : public HttpClientTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(HttpClientOutcomeTest, FiresTheOutcomesEventsInOrder) {
+    http.Get("http://service.test/x");
+    ASSERT_TRUE(transport.Reply(GetParam().result, GetParam().status, "body"));
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_FALSE(http.Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HttpClientOutcomeTest,
+    ::testing::Values(OutcomeCase{"Status200", HttpTransportResult::Replied, 200, {"Success:body"}},
+                      OutcomeCase{"Status298", HttpTransportResult::Replied, 298, {"Success:body"}},
+                      OutcomeCase{"NotHttpIsStatusZeroWithNoBody", HttpTransportResult::NotHttp, 0, {"Success:"}},
+                      OutcomeCase{"Status299", HttpTransportResult::Replied, 299, {"Failure"}},
+                      OutcomeCase{"Status304", HttpTransportResult::Replied, 304, {"Failure"}},
+                      OutcomeCase{"Status404", HttpTransportResult::Replied, 404, {"Failure"}},
+                      OutcomeCase{"Status401", HttpTransportResult::Replied, 401, {"Failure", "AuthenticationNeeded"}},
+                      OutcomeCase{"Status500", HttpTransportResult::Replied, 500, {"Failure"}},
+                      OutcomeCase{"HostNotFound", HttpTransportResult::HostNotFound, 0, {"InvalidHost"}},
+                      OutcomeCase{"LookupTimedOut", HttpTransportResult::LookupTimedOut, 0, {"InvalidHost"}},
+                      OutcomeCase{"ConnectFailed", HttpTransportResult::ConnectFailed, 0, {"ConnectionFailed"}},
+                      OutcomeCase{"ConnectTimedOut", HttpTransportResult::ConnectTimedOut, 0, {"ConnectionFailed"}},
+                      OutcomeCase{"OtherTransportError", HttpTransportResult::Failed, 0, {"Failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, FollowsEachRedirectStatusWithItsOwnHost) {
+    http.Get("http://service.test:8080/start");
+    ASSERT_TRUE(transport.Reply(Redirect(301, "http://second.test:9090/a")));
+    ASSERT_TRUE(transport.Reply(Redirect(302, "/b")));
+    ASSERT_TRUE(transport.Reply(Redirect(303, "c?x=1")));
+    ASSERT_TRUE(transport.Reply(Redirect(307, "//third.test/d")));
+    ASSERT_TRUE(transport.Reply(Redirect(308, "https://fourth.test/e")));
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
+
+    std::vector<std::string> urls;
+    std::vector<std::string> hostLines;
+    for (const auto& request : transport.requests) {
+        urls.push_back(request.url);
+        hostLines.push_back(request.headerLines.at(0));
+        EXPECT_EQ(request.headerLines.size(), 4u);
+    }
+    EXPECT_EQ(urls, (std::vector<std::string>{"http://service.test:8080/start", "http://second.test:9090/a",
+                                              "http://second.test:9090/b", "http://second.test:9090/c?x=1",
+                                              "http://third.test/d", "https://fourth.test/e"}));
+    EXPECT_EQ(hostLines, (std::vector<std::string>{"Host: service.test", "Host: second.test", "Host: second.test",
+                                                   "Host: second.test", "Host: third.test", "Host: fourth.test"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+    // Each hop took a second of the exchange's twenty.
+    EXPECT_EQ(transport.requests.back().totalTimeout, 15s);
+}
+
+TEST_F(HttpClientTest, RedirectStatus300IsFollowed) {
+    http.Get("http://service.test/start");
+    ASSERT_TRUE(transport.Reply(Redirect(300, "/other")));
+    EXPECT_EQ(transport.requests.size(), 2u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HttpClientTest, SixthRedirectInARowFails) {
+    http.Get("http://service.test/start");
+    for (int hop = 0; hop < THttpClient::MaxRedirects; ++hop) {
+        ASSERT_TRUE(transport.Reply(Redirect(302, "/start")));
+        ASSERT_TRUE(events.empty());
+    }
+    ASSERT_TRUE(transport.Reply(Redirect(302, "/start")));
+    EXPECT_EQ(transport.requests.size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_FALSE(transport.Waiting());
+}
+
+TEST_F(HttpClientTest, RedirectThatCannotBeFollowedFails) {
+    struct Case {
+        HttpReply reply;
+        const char* why;
+    };
+    HttpReply noLocation = Redirect(302, "");
+    noLocation.hasLocation = false;
+    const std::vector<Case> cases{
+        {noLocation, "no Location"},
+        {Redirect(302, "ftp://service.test/x"), "other scheme"},
+        {Redirect(305, "/x"), "status not followed"},
+        {Redirect(399, "/x"), "status not followed"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        transport.requests.clear();
+        http.Get("http://service.test/start");
+        ASSERT_TRUE(transport.Reply(c.reply));
+        EXPECT_EQ(events, (std::vector<std::string>{"Failure"})) << c.why;
+        EXPECT_EQ(transport.requests.size(), 1u) << c.why;
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsEndWhenTheExchangesTimeIsUsedUp) {
+    http.Get("http://service.test/start");
+    HttpReply slow = Redirect(302, "/again");
+    slow.elapsed = 20s;
+    ASSERT_TRUE(transport.Reply(slow));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_EQ(transport.requests.size(), 1u);
+}
+
+TEST_F(HttpClientTest, CancelledExchangeFiresNothing) {
+    http.Get("http://service.test/start");
+    http.Cancel();
+    EXPECT_FALSE(http.Busy());
+    EXPECT_FALSE(transport.Waiting());
+    EXPECT_EQ(transport.cancels, 1);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HttpClientTest, UnusableUrlFailsWithoutARequest) {
+    http.Get("http://user:secret@service.test/x");
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_FALSE(http.Busy());
+}
+
+} // namespace
+} // namespace quorvik

@@ -1,0 +1,68 @@
+#include "update/UpdateUrl.h"
+#include "update/HttpUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace quorvik {
+namespace {
+
+TEST(UpdateUrlTest, PlainValuesPassByteForByteInKeyOrder) {
+    EXPECT_EQ(BuildUpdateUrl("http://service.test:8080", "my-host.example_1~", "nada", "10.0.0.7"),
+              "http://service.test:8080/cgi-bin/cgi_updateip.exe"
+              "?username=my-host.example_1~&password=nada&IPAddress=10.0.0.7");
+}
+
+TEST(UpdateUrlTest, ValuesCannotAddKeysOrBreakTheRequestLine) {
+    EXPECT_EQ(BuildUpdateUrl("http://s", "a b", "p&IPAddress=6.6.6.6 x", "1.2.3.4\r\nX: y"),
+              "http://s/cgi-bin/cgi_updateip.exe?username=a%20b&password=p%26IPAddress%3D6.6.6.6%20x"
+              "&IPAddress=1.2.3.4%0D%0AX%3A%20y");
+    EXPECT_EQ(PercentEncode("#%+/?\xC3\xA9"), "%23%25%2B%2F%3F%C3%A9");
+}
+
+struct LocationCase {
+    const char* name;
+    friend void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
+    const char* location;
+    std::optional<std::string> target;
+};
+
+class ResolveLocationTest : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(ResolveLocationTest, ResolvesAgainstTheCurrentUrl) {
+    const auto base = ParseHttpUrl("http://service.test:81/cgi-bin/cgi_updateip.exe?username=a");
+    ASSERT_TRUE(base);
+    const auto target = ResolveLocation(*base, GetParam().location);
+    if (!GetParam().target) {
+        EXPECT_FALSE(target) << target->Text();
+    } else {
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->Text(), *GetParam().target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, ResolveLocationTest,
+    ::testing::Values(LocationCase{"Absolute", "https://other.test/x?y=1", "https://other.test/x?y=1"},
+                      LocationCase{"SchemeInUpperCase", "HTTP://other.test:82", "http://other.test:82/"},
+                      LocationCase{"SchemeRelative", "//other.test/x", "http://other.test/x"},
+                      LocationCase{"PathAbsolute", "/second?a=1", "http://service.test:81/second?a=1"},
+                      LocationCase{"QueryOnly", "?b=2", "http://service.test:81/cgi-bin/cgi_updateip.exe?b=2"},
+                      LocationCase{"RelativeToFolder", "next.exe?c=3", "http://service.test:81/cgi-bin/next.exe?c=3"},
+                      LocationCase{"FragmentDropped", "/x#part", "http://service.test:81/x"},
+                      LocationCase{"IPv6Literal", "http://[::1]:8080/x", "http://[::1]:8080/x"},
+                      LocationCase{"Empty", "", std::nullopt},
+                      LocationCase{"OtherScheme", "ftp://other.test/x", std::nullopt},
+                      LocationCase{"OpaqueScheme", "mailto:someone@other.test", std::nullopt},
+                      LocationCase{"Credentials", "http://user:secret@other.test/", std::nullopt},
+                      LocationCase{"Blank", "/a b", std::nullopt}, LocationCase{"ControlByte", "/a\x01", std::nullopt},
+                      LocationCase{"BadPort", "http://other.test:99999/", std::nullopt},
+                      LocationCase{"BadHostByte", "http://other!test/", std::nullopt},
+                      LocationCase{"NoHost", "http:///x", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quorvik
