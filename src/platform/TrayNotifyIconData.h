@@ -1,0 +1,74 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvik::platform {
+
+// The notification-area record exactly as the Windows shell reads it: little-endian, 32-bit
+// handles and integers, zero-terminated byte strings. Keeping the layout byte-exact means the
+// same record can be handed to the shell call itself wherever that call exists.
+struct NOTIFYICONDATAA {
+    std::uint32_t cbSize;
+    std::uint32_t hWnd;
+    std::uint32_t uID;
+    std::uint32_t uFlags;
+    std::uint32_t uCallbackMessage;
+    std::uint32_t hIcon;
+    char szTip[128];
+    std::uint32_t dwState;
+    std::uint32_t dwStateMask;
+    char szInfo[256];
+    std::uint32_t uTimeout;
+    char szInfoTitle[64];
+    std::uint32_t dwInfoFlags;
+};
+
+static_assert(std::endian::native == std::endian::little, "the shell record is little-endian");
+static_assert(offsetof(NOTIFYICONDATAA, cbSize) == 0);
+static_assert(offsetof(NOTIFYICONDATAA, hWnd) == 4);
+static_assert(offsetof(NOTIFYICONDATAA, uID) == 8);
+static_assert(offsetof(NOTIFYICONDATAA, uFlags) == 12);
+static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) == 16);
+static_assert(offsetof(NOTIFYICONDATAA, hIcon) == 20);
+static_assert(offsetof(NOTIFYICONDATAA, szTip) == 24);
+static_assert(offsetof(NOTIFYICONDATAA, dwState) == 152);
+static_assert(offsetof(NOTIFYICONDATAA, dwStateMask) == 156);
+static_assert(offsetof(NOTIFYICONDATAA, szInfo) == 160);
+static_assert(offsetof(NOTIFYICONDATAA, uTimeout) == 416);
+static_assert(offsetof(NOTIFYICONDATAA, szInfoTitle) == 420);
+static_assert(offsetof(NOTIFYICONDATAA, dwInfoFlags) == 484);
+static_assert(sizeof(NOTIFYICONDATAA) == 488);
+
+// Record sizes: the full record for shells from version 5 on, the old one (ending after the
+// first 64 bytes of szTip) for older shells.
+inline constexpr std::uint32_t NOTIFYICONDATAA_SIZE = 488;
+inline constexpr std::uint32_t NOTIFYICONDATAA_V1_SIZE = 88;
+
+// Commands of the notification-area call.
+inline constexpr std::uint32_t NIM_ADD = 0;
+inline constexpr std::uint32_t NIM_MODIFY = 1;
+inline constexpr std::uint32_t NIM_DELETE = 2;
+
+// uFlags: which of the record's fields the shell takes.
+inline constexpr std::uint32_t NIF_MESSAGE = 1;
+inline constexpr std::uint32_t NIF_ICON = 2;
+inline constexpr std::uint32_t NIF_TIP = 4;
+
+// The message number under which the icon's mouse callbacks reach its window.
+inline constexpr std::uint32_t TrayCallbackMessage = 45156; // 0xB064
+
+// Mouse actions, carried in lParam of a callback message.
+inline constexpr std::int32_t WM_MOUSEMOVE = 512;
+inline constexpr std::int32_t WM_LBUTTONDOWN = 513;
+inline constexpr std::int32_t WM_LBUTTONUP = 514;
+inline constexpr std::int32_t WM_LBUTTONDBLCLK = 515;
+inline constexpr std::int32_t WM_RBUTTONDOWN = 516;
+inline constexpr std::int32_t WM_RBUTTONUP = 517;
+inline constexpr std::int32_t WM_RBUTTONDBLCLK = 518;
+inline constexpr std::int32_t WM_MBUTTONDOWN = 519;
+inline constexpr std::int32_t WM_MBUTTONUP = 520;
+inline constexpr std::int32_t WM_MBUTTONDBLCLK = 521;
+
+} // namespace quorvik::platform

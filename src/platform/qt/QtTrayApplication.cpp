@@ -1,0 +1,33 @@
+#include "platform/qt/QtTrayApplication.h"
+
+#include <QApplication>
+
+namespace quorvik::qt {
+
+void QtTrayForm::CancelMode() {
+    if (!window_) {
+        return;
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber->window() == window_) {
+        grabber->releaseMouse();
+    }
+    if (QWidget* grabber = QWidget::keyboardGrabber(); grabber && grabber->window() == window_) {
+        grabber->releaseKeyboard();
+    }
+}
+
+platform::ITrayForm* QtTrayApplication::ActiveForm() {
+    activeForm_.Bind(QApplication::activeWindow());
+    return activeForm_.Window() ? &activeForm_ : nullptr;
+}
+
+platform::ITrayForm* QtTrayApplication::MainForm() {
+    return mainForm_.Window() ? &mainForm_ : nullptr;
+}
+
+void QtTrayApplication::HandleException(platform::TObject* sender, std::exception_ptr error) {
+    (void)sender;
+    application_.HandleException(std::move(error));
+}
+
+} // namespace quorvik::qt

@@ -1,0 +1,117 @@
+#include "platform/qt/QtTrayShell.h"
+
+#include "platform/Picture.h"
+#include "platform/qt/QtPictures.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace quorvik::qt {
+
+using namespace platform;
+
+QtTrayShell::QtTrayShell(QtTrayWindows& windows) : windows_(windows) {}
+
+QtTrayShell::~QtTrayShell() = default;
+
+std::int32_t QtTrayShell::ShellNotifyIcon(std::uint32_t command, const NOTIFYICONDATAA& data) {
+    switch (command) {
+    case NIM_ADD:
+        return Add(data);
+    case NIM_MODIFY:
+        return Modify(data);
+    case NIM_DELETE:
+        return Delete(data);
+    default:
+        return 0;
+    }
+}
+
+std::int32_t QtTrayShell::Add(const NOTIFYICONDATAA& data) {
+    const IconKey key{data.hWnd, data.uID};
+    // Like the Windows shell: no tray to show it in, or an icon of that name already there.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || icons_.contains(key)) {
+        return 0;
+    }
+    Entry entry;
+    entry.icon = new QSystemTrayIcon(&iconOwner_);
+    QObject::connect(entry.icon, &QSystemTrayIcon::activated, entry.icon,
+                     [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
+    Apply(entry, data);
+    entry.icon->show();
+    icons_.emplace(key, entry);
+    return 1;
+}
+
+std::int32_t QtTrayShell::Modify(const NOTIFYICONDATAA& data) {
+    const auto found = icons_.find({data.hWnd, data.uID});
+    if (found == icons_.end()) {
+        return 0;
+    }
+    Apply(found->second, data);
+    return 1;
+}
+
+std::int32_t QtTrayShell::Delete(const NOTIFYICONDATAA& data) {
+    const auto found = icons_.find({data.hWnd, data.uID});
+    if (found == icons_.end()) {
+        return 0;
+    }
+    QSystemTrayIcon* icon = found->second.icon;
+    icons_.erase(found);
+    icon->hide();
+    // The delete may come from a handler of this very icon's activation.
+    icon->deleteLater();
+    return 1;
+}
+
+void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
+    if (data.uFlags & NIF_ICON) {
+        entry.icon->setIcon(IconFor(static_cast<Picture>(data.hIcon)));
+    }
+    if (data.uFlags & NIF_TIP) {
+        entry.icon->setToolTip(TipText(data));
+    }
+    if (data.uFlags & NIF_MESSAGE) {
+        entry.callbackMessage = data.uCallbackMessage;
+        entry.routesMessages = true;
+    }
+}
+
+void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reason) {
+    for (const std::int32_t mouseAction : CallbackSequenceFor(reason)) {
+        // Looked up for every callback: a handler of the first may already have deleted the icon.
+        const auto found = icons_.find(key);
+        if (found == icons_.end() || !found->second.routesMessages) {
+            return;
+        }
+        windows_.SendMessage(key.first, found->second.callbackMessage, key.second, mouseAction);
+    }
+}
+
+std::vector<std::int32_t> CallbackSequenceFor(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::DoubleClick:
+        return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    case QSystemTrayIcon::Context:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case QSystemTrayIcon::MiddleClick:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return {};
+}
+
+QString TipText(const NOTIFYICONDATAA& data) {
+    // An old-size record ends after the first 64 bytes of szTip.
+    const std::size_t readable = data.cbSize >= NOTIFYICONDATAA_SIZE ? sizeof data.szTip : 64;
+    const void* zero = std::memchr(data.szTip, 0, readable);
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data.szTip) : readable - 1;
+    return QString::fromUtf8(data.szTip, static_cast<qsizetype>(length));
+}
+
+} // namespace quorvik::qt

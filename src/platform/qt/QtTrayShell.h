@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/TrayPlatform.h"
+#include "platform/qt/QtTrayWindows.h"
+
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace quorvik::qt {
+
+// The notification area on Qt's tray icon. Each record's window and id name one icon; its
+// activations come back to that window as callback messages, in the order the Windows shell
+// sends them.
+class QtTrayShell : public platform::ITrayShell {
+public:
+    explicit QtTrayShell(QtTrayWindows& windows);
+    ~QtTrayShell() override;
+    QtTrayShell(const QtTrayShell&) = delete;
+    QtTrayShell& operator=(const QtTrayShell&) = delete;
+
+    std::int32_t ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) override;
+
+private:
+    using IconKey = std::pair<platform::WindowHandle, std::uint32_t>;
+    struct Entry {
+        QSystemTrayIcon* icon = nullptr;
+        std::uint32_t callbackMessage = 0;
+        bool routesMessages = false;
+    };
+
+    std::int32_t Add(const platform::NOTIFYICONDATAA& data);
+    std::int32_t Modify(const platform::NOTIFYICONDATAA& data);
+    std::int32_t Delete(const platform::NOTIFYICONDATAA& data);
+    void Apply(Entry& entry, const platform::NOTIFYICONDATAA& data);
+    void Activated(IconKey key, QSystemTrayIcon::ActivationReason reason);
+
+    QtTrayWindows& windows_;
+    // Parent of every icon, so that icons whose deletion is still pending go with the shell.
+    QObject iconOwner_;
+    std::map<IconKey, Entry> icons_;
+};
+
+// The callbacks, as lParam values, that the Windows shell sends for what Qt reports as one
+// activation. Qt reports a double-click as Trigger followed by DoubleClick.
+std::vector<std::int32_t> CallbackSequenceFor(QSystemTrayIcon::ActivationReason reason);
+
+// The record's tip: its bytes up to the zero, within the part of szTip that cbSize covers,
+// read as UTF-8.
+QString TipText(const platform::NOTIFYICONDATAA& data);
+
+} // namespace quorvik::qt

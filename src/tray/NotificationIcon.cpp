@@ -1,0 +1,308 @@
+#include "tray/NotificationIcon.h"
+
+#include "tray/ShellHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvik {
+
+using namespace platform;
+
+namespace {
+
+// The shell library whose version decides the record size it understands.
+constexpr const char* ShellLibrary = "SHELL32.DLL";
+
+} // namespace
+
+TNotificationIcon::TNotificationIcon(TComponent* owner, const TrayPlatform& platform)
+    : TComponent(owner), platform_(platform) {
+    enabled_ = true;
+    FWindowHandle = platform_.windows.AllocateHWnd([this](TMessage& message) { WndProc(message); });
+    icon_ = std::make_unique<TIcon>();
+    icon_->OnChange = [this](TObject* sender) { IconChanged(sender); };
+    active_ = true;
+}
+
+TNotificationIcon::~TNotificationIcon() {
+    MarkDestroying();
+    // Callbacks that still arrive while the icon goes get default processing only.
+    enabled_ = false;
+    icon_->OnChange = nullptr;
+    DeleteShellIcon();
+    platform_.windows.DeallocateHWnd(FWindowHandle);
+    icon_.reset();
+}
+
+void TNotificationIcon::Loaded() {
+    TComponent::Loaded();
+    if (active_ && !Designing()) {
+        AddShellIcon();
+    }
+}
+
+void TNotificationIcon::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component != nullptr && component == popupMenu_) {
+        SetPopupMenu(nullptr);
+    }
+}
+
+void TNotificationIcon::SetActive(bool value) {
+    if (value == active_) {
+        return;
+    }
+    active_ = value;
+    if (Designing()) {
+        return;
+    }
+    if (value) {
+        AddShellIcon();
+    } else {
+        DeleteShellIcon();
+    }
+}
+
+void TNotificationIcon::SetHint(const std::string& value) {
+    if (value == hint_) {
+        return;
+    }
+    hint_ = value;
+    UpdateShellIcon();
+}
+
+void TNotificationIcon::SetIcon(const TIcon* value) {
+    icon_->Assign(value);
+}
+
+void TNotificationIcon::SetPopupMenu(TPopupMenu* value) {
+    popupMenu_ = value;
+    if (value) {
+        FreeNotification(value);
+    }
+}
+
+void TNotificationIcon::SetShowDesign(bool value) {
+    if (!Designing()) {
+        return;
+    }
+    if (value) {
+        AddShellIcon();
+    } else {
+        DeleteShellIcon();
+    }
+    showDesign_ = FIconShown;
+}
+
+void TNotificationIcon::FillNotifyData() {
+    FNotifyData.cbSize = FileVersionExceeds(platform_.fileVersion, ShellLibrary, 5, 0, 0, 0) ? NOTIFYICONDATAA_SIZE
+                                                                                             : NOTIFYICONDATAA_V1_SIZE;
+    FNotifyData.hWnd = FWindowHandle;
+    FNotifyData.uID = 0;
+    FNotifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    FNotifyData.uCallbackMessage = TrayCallbackMessage;
+    FNotifyData.hIcon = icon_->Handle();
+    // The whole field is cleared so that no byte of an earlier, longer tip stays behind the zero.
+    std::memset(FNotifyData.szTip, 0, sizeof FNotifyData.szTip);
+    const std::string_view tip = ShortHint(hint_);
+    std::memcpy(FNotifyData.szTip, tip.data(), std::min(tip.size(), sizeof FNotifyData.szTip - 1));
+    std::memset(FNotifyData.szInfo, 0, sizeof FNotifyData.szInfo);
+    FNotifyData.uTimeout = 0;
+    std::memset(FNotifyData.szInfoTitle, 0, sizeof FNotifyData.szInfoTitle);
+    FNotifyData.dwInfoFlags = 0;
+}
+
+void TNotificationIcon::AddShellIcon() {
+    DeleteShellIcon();
+    if (icon_->Empty()) {
+        return;
+    }
+    FButtonsDown.Clear();
+    FillNotifyData();
+    FIconShown = platform_.shell.ShellNotifyIcon(NIM_ADD, FNotifyData) != 0;
+    if (ShortHint(hint_).empty() && FIconShown) {
+        platform_.shell.ShellNotifyIcon(NIM_MODIFY, FNotifyData);
+    }
+}
+
+void TNotificationIcon::DeleteShellIcon() {
+    // Sent whatever FIconShown says, so that an icon left over from an earlier add goes too.
+    platform_.shell.ShellNotifyIcon(NIM_DELETE, FNotifyData);
+    FIconShown = false;
+    FButtonsDown.Clear();
+}
+
+void TNotificationIcon::UpdateShellIcon() {
+    if (FIconShown) {
+        if (icon_->Empty()) {
+            DeleteShellIcon();
+        } else {
+            FillNotifyData();
+            platform_.shell.ShellNotifyIcon(NIM_MODIFY, FNotifyData);
+        }
+    } else if (Designing() ? showDesign_ : active_) {
+        // Also the retry of an add that the shell refused earlier.
+        AddShellIcon();
+    }
+}
+
+void TNotificationIcon::IconChanged(TObject* sender) {
+    (void)sender;
+    UpdateShellIcon();
+}
+
+void TNotificationIcon::WndProc(TMessage& message) {
+    try {
+        if (message.Msg != TrayCallbackMessage || !enabled_) {
+            message.Result =
+                platform_.windows.DefWindowProc(FWindowHandle, message.Msg, message.WParam, message.LParam);
+            return;
+        }
+        HandleCallback(message.LParam);
+    } catch (...) {
+        platform_.trayApplication.HandleException(this, std::current_exception());
+    }
+}
+
+void TNotificationIcon::HandleCallback(std::int32_t mouseAction) {
+    using enum TShiftStateMember;
+    using enum TMouseButton;
+    if (mouseAction < WM_MOUSEMOVE || mouseAction > WM_MBUTTONDBLCLK) {
+        return;
+    }
+    if (mouseAction == WM_LBUTTONDBLCLK) {
+        // The state is read after the double-click has run: its handler may take a while.
+        DblClick();
+    }
+    const TShiftState shift = KeyboardShiftState(platform_.input);
+    const TPoint at = platform_.input.GetCursorPos();
+    switch (mouseAction) {
+    case WM_MOUSEMOVE:
+        MouseMove(shift, at.X, at.Y);
+        break;
+    case WM_LBUTTONDOWN:
+        MouseDown(mbLeft, shift + ssLeft, at.X, at.Y);
+        FButtonsDown.Include(mbLeft);
+        break;
+    case WM_LBUTTONUP:
+        if (FButtonsDown.Contains(mbLeft)) {
+            FButtonsDown.Exclude(mbLeft);
+            Click(mbLeft, shift + ssLeft, at.X, at.Y);
+        }
+        MouseUp(mbLeft, shift + ssLeft, at.X, at.Y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        MouseDown(mbLeft, shift + ssDouble, at.X, at.Y);
+        break;
+    case WM_RBUTTONDOWN:
+        MouseDown(mbRight, shift + ssRight, at.X, at.Y);
+        FButtonsDown.Include(mbRight);
+        break;
+    case WM_RBUTTONUP:
+        if (FButtonsDown.Contains(mbRight)) {
+            FButtonsDown.Exclude(mbRight);
+            Click(mbRight, shift + ssRight, at.X, at.Y);
+        }
+        MouseUp(mbRight, shift + ssRight, at.X, at.Y);
+        break;
+    case WM_RBUTTONDBLCLK:
+        MouseDown(mbRight, shift + ssDouble, at.X, at.Y);
+        break;
+    case WM_MBUTTONDOWN:
+        MouseDown(mbMiddle, shift + ssMiddle, at.X, at.Y);
+        break;
+    case WM_MBUTTONUP:
+        MouseUp(mbMiddle, shift + ssMiddle, at.X, at.Y);
+        break;
+    case WM_MBUTTONDBLCLK:
+        MouseDown(mbMiddle, shift + ssDouble, at.X, at.Y);
+        break;
+    }
+}
+
+bool TNotificationIcon::ShowPopupMenu(int X, int Y) {
+    if (Designing() || !active_ || !popupMenu_ || !popupMenu_->AutoPopup()) {
+        return false;
+    }
+    popupMenu_->SetPopupComponent(this);
+    CancelFormMode();
+    MakeForeground(platform_.windows, FWindowHandle);
+    platform_.application.ProcessMessages();
+    // A handler run by the pending messages may have freed the menu; its removal notice then
+    // cleared popupMenu_, and the click still counts as the menu's.
+    if (popupMenu_) {
+        try {
+            popupMenu_->Popup(X, Y);
+        } catch (...) {
+            MakeForeground(platform_.windows, FWindowHandle);
+            throw;
+        }
+    }
+    MakeForeground(platform_.windows, FWindowHandle);
+    return true;
+}
+
+bool TNotificationIcon::ClickDefaultItem() {
+    if (Designing() || !active_ || !popupMenu_ || !popupMenu_->Items()) {
+        return false;
+    }
+    for (TMenuItem* item : *popupMenu_->Items()) {
+        if (item->Default() && item->Enabled()) {
+            item->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TNotificationIcon::CancelFormMode() {
+    if (Destroying()) {
+        return;
+    }
+    ITrayForm* form = platform_.trayApplication.ActiveForm();
+    if (!form) {
+        form = platform_.trayApplication.MainForm();
+    }
+    if (form) {
+        form->CancelMode();
+    }
+}
+
+void TNotificationIcon::DblClick() {
+    if (ClickDefaultItem()) {
+        return;
+    }
+    if (OnDblClick) {
+        OnDblClick(this);
+    }
+}
+
+void TNotificationIcon::Click(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == TMouseButton::mbRight && ShowPopupMenu(X, Y)) {
+        return;
+    }
+    if (OnClick) {
+        OnClick(this, Button, Shift, X, Y);
+    }
+}
+
+void TNotificationIcon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) {
+        OnMouseDown(this, Button, Shift, X, Y);
+    }
+}
+
+void TNotificationIcon::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) {
+        OnMouseMove(this, Shift, X, Y);
+    }
+}
+
+void TNotificationIcon::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) {
+        OnMouseUp(this, Button, Shift, X, Y);
+    }
+}
+
+} // namespace quorvik

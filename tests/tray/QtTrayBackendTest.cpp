@@ -1,0 +1,100 @@
+// The Qt side of the notification area, as far as it runs without a desktop.
+#include "platform/qt/QtTrayBackend.h"
+#include "platform/Picture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstring>
+#include <string>
+
+namespace quorvik::qt {
+namespace {
+
+using namespace platform;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Trigger), ElementsAre(513, 514));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::DoubleClick), ElementsAre(515, 514));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Context), ElementsAre(516, 517));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::MiddleClick), ElementsAre(519, 520));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Unknown), IsEmpty());
+}
+
+TEST(QtTrayShell, TipIsReadUpToTheZeroWithinWhatTheRecordSizeCovers) {
+    struct Case {
+        const char* name;
+        std::uint32_t cbSize;
+        std::string bytes; // szTip's content, without its terminator unless given
+        QString tip;
+    };
+    const Case cases[] = {
+        {"address", 488, "10.0.0.1", "10.0.0.1"},
+        {"full record, longest tip", 488, std::string(127, 'a'), QString(127, 'a')},
+        {"old record ends after 64 bytes", 88, std::string(100, 'b'), QString(63, 'b')},
+        {"UTF-8", 88, "caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NOTIFYICONDATAA data{};
+        data.cbSize = c.cbSize;
+        std::memcpy(data.szTip, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(TipText(data), c.tip);
+    }
+}
+
+TEST(QtTrayWindows, MessagesReachTheirWindowUntilItIsFreed) {
+    QtTrayWindows windows;
+    std::vector<std::int32_t> seen;
+    const WindowHandle first = windows.AllocateHWnd([&](TMessage& message) {
+        seen.push_back(message.LParam);
+        message.Result = 5;
+    });
+    const WindowHandle second = windows.AllocateHWnd([](TMessage&) {});
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+
+    EXPECT_EQ(windows.SendMessage(first, TrayCallbackMessage, 0, 513), 5);
+    EXPECT_TRUE(windows.IsWindowEnabled(first));
+    windows.DeallocateHWnd(first);
+    EXPECT_EQ(windows.SendMessage(first, TrayCallbackMessage, 0, 514), 0);
+    EXPECT_FALSE(windows.IsWindowEnabled(first));
+    EXPECT_THAT(seen, ElementsAre(513));
+}
+
+TEST(QtTrayWindows, AWindowMayFreeItselfWhileHandlingAMessage) {
+    QtTrayWindows windows;
+    WindowHandle self = 0;
+    std::string captured = "kept alive while it runs";
+    std::string seen;
+    self = windows.AllocateHWnd([&windows, &self, &seen, captured](TMessage&) {
+        windows.DeallocateHWnd(self);
+        seen = captured; // reads the procedure's own state after its window is gone
+    });
+    windows.SendMessage(self, TrayCallbackMessage, 0, 515);
+    EXPECT_EQ(seen, "kept alive while it runs");
+}
+
+TEST(QtTrayShell, AnAddIsRefusedWhereNoTrayIsAvailable) {
+    int argc = 1;
+    char name[] = "qt_tray_test";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+
+    QtTrayWindows windows;
+    QtTrayShell shell(windows);
+    NOTIFYICONDATAA data{};
+    data.hWnd = windows.AllocateHWnd([](TMessage&) {});
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightUnlit);
+    EXPECT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 0);
+    EXPECT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 0) << "nothing was added to modify";
+}
+
+} // namespace
+} // namespace quorvik::qt
