@@ -1,0 +1,272 @@
+#include "update/UpdateExchange.h"
+
+#include "platform/FileStore.h"
+#include "platform/SecretCipher.h"
+#include "platform/posix/FileStore.h"
+#include "settings/PasswordStore.h"
+#include "settings/SettingsFile.h"
+
+#include "FakeHttpTransport.h"
+#include "fakes/FakeWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvik {
+namespace {
+
+using platform::HttpTransportResult;
+using Lines = std::vector<std::string>;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = "/tmp/quorvik-update-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The disk, except that writes can be refused the way a read-only settings file refuses them
+// (as root the file system itself would let every write through).
+class RefusingFileStore : public platform::IFileStore {
+public:
+    std::optional<platform::FileStamp> Stat(const std::string& path) override { return disk_.Stat(path); }
+    std::optional<platform::FileContents> Read(const std::string& path) override { return disk_.Read(path); }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+        if (refuse) {
+            throw platform::FileStoreError("Permission denied");
+        }
+        return disk_.Replace(path, contents);
+    }
+    bool refuse = false;
+
+private:
+    posix::FileStore disk_;
+};
+
+// Seals by prefixing; once `lostKey` is set nothing sealed opens any more.
+class FakeCipher : public platform::ISecretCipher {
+public:
+    std::optional<std::string> Seal(std::string_view plain, std::string_view) override {
+        return "sealed-" + PercentEncode(plain);
+    }
+    std::optional<std::string> Open(std::string_view sealed, std::string_view) override {
+        if (lostKey || !sealed.starts_with("sealed-")) {
+            return std::nullopt;
+        }
+        std::string plain;
+        for (std::size_t i = 7; i < sealed.size(); ++i) {
+            if (sealed[i] == '%') {
+                plain += static_cast<char>(std::stoi(std::string(sealed.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                plain += sealed[i];
+            }
+        }
+        return plain;
+    }
+    bool lostKey = false;
+
+private:
+    static std::string PercentEncode(std::string_view text) {
+        std::string out;
+        for (const unsigned char c : text) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += {'%', hex[c >> 4], hex[c & 15]};
+        }
+        return out;
+    }
+};
+
+class UpdateExchangeTest : public ::testing::Test {
+protected:
+    UpdateExchangeTest() {
+        http.OnSuccess = [this] { exchange.HTTPSuccess(); };
+        http.OnFailure = [this] { exchange.HTTPFailure(); };
+        http.OnAuthenticationNeeded = [this] { exchange.HTTPAuthenticationNeeded(); };
+        http.OnConnectionFailed = [this] { exchange.HTTPConnectionFailed(); };
+        http.OnInvalidHost = [this] { exchange.HTTPInvalidHost(); };
+        passwords.Write("home.example", "secret");
+        settings.WriteString("home.example", "pointsto", "1.1.1.1");
+        txtCurrentIP.value = "10.0.0.7";
+    }
+
+    void Start(const std::string& host) {
+        state.Begin(host);
+        exchange.SendUpdate();
+    }
+
+    std::string PointsTo(const std::string& host) { return settings.ReadString(host, "pointsto", "nada"); }
+
+    // No line may ever carry the password or the request.
+    void ExpectNoSecretInDebugList() {
+        for (const auto& line : lstDebug.lines) {
+            EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+            EXPECT_EQ(line.find("cgi-bin"), std::string::npos) << line;
+        }
+    }
+
+    TempDir folder;
+    RefusingFileStore store;
+    SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
+    FakeCipher cipher;
+    PasswordStore passwords{settings, cipher};
+    fakes::FakeTextField txtCurrentIP;
+    fakes::FakeDebugList lstDebug;
+    UpdateState state;
+    std::set<std::string> listed{"home.example", "other.example"};
+    fakes::FakeHttpTransport transport;
+    THttpClient http{transport};
+    UpdateExchange exchange{settings,     passwords,
+                            txtCurrentIP, lstDebug,
+                            state,        [this](const std::string& host) { return listed.contains(host); },
+                            http,         "http://service.test:8080"};
+};
+
+TEST_F(UpdateExchangeTest, SendsTheHostsPasswordAndCurrentAddressAndWaits) {
+    Start("home.example");
+    ASSERT_EQ(transport.requests.size(), 1u);
+    EXPECT_EQ(transport.requests[0].url, "http://service.test:8080/cgi-bin/cgi_updateip.exe"
+                                         "?username=home.example&password=secret&IPAddress=10.0.0.7");
+    EXPECT_TRUE(lstDebug.lines.empty());
+    EXPECT_TRUE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "home.example");
+}
+
+TEST_F(UpdateExchangeTest, PasswordsAreSentAsOneValueEach) {
+    passwords.Write("home.example", "p&IPAddress=6.6.6.6 x");
+    Start("home.example");
+    Start("other.example");
+    ASSERT_EQ(transport.requests.size(), 2u);
+    EXPECT_NE(transport.requests[0].url.find("&password=p%26IPAddress%3D6.6.6.6%20x&IPAddress=10.0.0.7"),
+              std::string::npos);
+    EXPECT_NE(transport.requests[1].url.find("&password=nada&"), std::string::npos) << "no password stored";
+}
+
+TEST_F(UpdateExchangeTest, NothingIsSentWithoutAHost) {
+    exchange.SendUpdate();
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_TRUE(lstDebug.lines.empty());
+}
+
+TEST_F(UpdateExchangeTest, UnreadablePasswordIsNeverSent) {
+    cipher.lostKey = true;
+    Start("home.example");
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Password Unreadable"}));
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "");
+}
+
+struct SuccessCase {
+    const char* name;
+    std::string body;
+    std::string line;
+    std::string pointsTo;
+    friend void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UpdateExchangeSuccessTest : public UpdateExchangeTest, public ::testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(UpdateExchangeSuccessTest, LogsTheReplyCodeAndStoresConfirmedAddresses) {
+    Start("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, GetParam().body));
+    EXPECT_EQ(lstDebug.lines, (Lines{GetParam().line}));
+    EXPECT_EQ(PointsTo("home.example"), GetParam().pointsTo);
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "");
+    ExpectNoSecretInDebugList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UpdateExchangeSuccessTest,
+    ::testing::Values(SuccessCase{"HtmlPage1015", "<html><body>1015</body></html>", "   Host points to: 10.0.0.7",
+                                  "10.0.0.7"},
+                      SuccessCase{"Split1015", "1 0\r\n1 5", "   Host points to: 10.0.0.7", "10.0.0.7"},
+                      SuccessCase{"Tagged1014", "10<br>14", "   Invalid Hostname", "1.1.1.1"},
+                      SuccessCase{"Code1002WithText", "1002 wrong", "   Invalid Password", "1.1.1.1"},
+                      SuccessCase{"HostWord", "Host updated", "   Host", "10.0.0.7"},
+                      SuccessCase{"Ok", "OK", "   OK", "1.1.1.1"}, SuccessCase{"Empty", "", "   ", "1.1.1.1"},
+                      SuccessCase{"AllMarkup", "<html> </html>", "   ", "1.1.1.1"},
+                      SuccessCase{"UnclosedTag", "<p 1015", "   ", "1.1.1.1"},
+                      SuccessCase{"TitleFirst", "<title>Result</title>1015", "   Resu", "1.1.1.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    HttpTransportResult result;
+    int status;
+    Lines lines;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UpdateExchangeFailureTest : public UpdateExchangeTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateExchangeFailureTest, LogsItsLinesAndLeavesTheSettingsAlone) {
+    Start("home.example");
+    ASSERT_TRUE(transport.Reply(GetParam().result, GetParam().status, "1015"));
+    EXPECT_EQ(lstDebug.lines, GetParam().lines);
+    EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "");
+    ExpectNoSecretInDebugList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, UpdateExchangeFailureTest,
+    ::testing::Values(FailureCase{"Status404", HttpTransportResult::Replied, 404, {"   Failure"}},
+                      FailureCase{
+                          "Status401", HttpTransportResult::Replied, 401, {"   Failure", "   Authorization Needed"}},
+                      FailureCase{"HostNotFound", HttpTransportResult::HostNotFound, 0, {"   Invalid Host"}},
+                      FailureCase{"Refused", HttpTransportResult::ConnectFailed, 0, {"   Connection Failed"}},
+                      FailureCase{"Reset", HttpTransportResult::Failed, 0, {"   Failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateExchangeTest, SuccessConfirmsTheAddressShownWhenTheReplyArrives) {
+    Start("home.example");
+    txtCurrentIP.value = "10.0.0.8"; // a tick during the exchange
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
+    EXPECT_NE(transport.requests[0].url.find("IPAddress=10.0.0.7"), std::string::npos);
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.8"}));
+    EXPECT_EQ(PointsTo("home.example"), "10.0.0.8");
+}
+
+TEST_F(UpdateExchangeTest, HostDeletedDuringTheExchangeDoesNotComeBack) {
+    Start("other.example");
+    listed.erase("other.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7"}));
+    EXPECT_EQ(settings.ReadSections(), (Lines{"home.example"}));
+    EXPECT_FALSE(state.UpdateBusy);
+}
+
+TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
+    Start("home.example");
+    store.refuse = true;
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7", "   Cannot Save Settings: Permission denied"}));
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "");
+    store.refuse = false;
+    EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
+}
+
+} // namespace
+} // namespace quorvik
