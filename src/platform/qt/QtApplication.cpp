@@ -1,0 +1,135 @@
+#include "platform/qt/QtApplication.h"
+
+#include "platform/qt/X11SkipTaskbar.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+namespace quorvik::qt {
+
+QtApplication::QtApplication(QWidget& mainWindow, ExceptionGuard& guard)
+    : window_(mainWindow), guard_(guard), skipTaskbar_(X11SkipTaskbar::Create(mainWindow)) {
+    guard_.SetSink([this](std::exception_ptr error) { HandleException(error); });
+    // Only closing the main window ends the program; a box closed while the window sits in the
+    // notification area must not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    window_.installEventFilter(this);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            guard_.Run(onActivate_);
+        }
+    });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { guard_.Run(onIdle_); });
+    }
+}
+
+QtApplication::~QtApplication() {
+    window_.removeEventFilter(this);
+    guard_.SetSink({});
+}
+
+void QtApplication::SetTitle(const std::string& title) {
+    const QString text = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    QGuiApplication::setApplicationDisplayName(text);
+    window_.setWindowTitle(text);
+}
+
+bool QtApplication::OutOfSight() const {
+    return !window_.isVisible() || window_.isMinimized();
+}
+
+void QtApplication::Minimize() {
+    if (OutOfSight()) {
+        return;
+    }
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        window_.hide();
+    } else {
+        window_.showMinimized();
+    }
+}
+
+void QtApplication::Restore() {
+    if (OutOfSight()) {
+        window_.showNormal();
+    }
+}
+
+void QtApplication::BringToFront() {
+    window_.raise();
+    window_.activateWindow();
+}
+
+void QtApplication::HideTaskbarEntry() {
+    if (!skipTaskbar_ || skipTaskbarSettled_) {
+        return;
+    }
+    skipTaskbarSettled_ = true;
+    // Without a notification area the taskbar entry is the only way back to the window.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    skipTaskbarWanted_ = true;
+    if (window_.isVisible()) {
+        skipTaskbar_->AskWindowManager();
+    }
+}
+
+void QtApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void QtApplication::HandleException(std::exception_ptr error) {
+    // An error that escapes a handler ends that handler; it is neither shown nor recorded.
+    (void)error;
+}
+
+bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            OnShow();
+            break;
+        case QEvent::Hide:
+            skipTaskbarSettled_ = false;
+            break;
+        case QEvent::WindowStateChange:
+            OnWindowStateChange();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtApplication::OnShow() {
+    // The show event comes before the window is mapped: the last moment to set its state
+    // ourselves rather than through the window manager.
+    skipTaskbarSettled_ = false;
+    if (skipTaskbar_ && skipTaskbarWanted_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+        skipTaskbar_->AddBeforeMap();
+        skipTaskbarSettled_ = true;
+    }
+}
+
+void QtApplication::OnWindowStateChange() {
+    // The user's minimise button takes the window out of sight as Minimize does. Hiding from
+    // inside the state change would fight the window system's own handling of it, so it waits
+    // for the next pass of the event loop.
+    if (window_.isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        QTimer::singleShot(0, this, [this] {
+            if (window_.isMinimized()) {
+                window_.hide();
+            }
+        });
+    }
+}
+
+} // namespace quorvik::qt

@@ -1,0 +1,89 @@
+#include "platform/qt/QtDialogs.h"
+
+#include "platform/qt/QtPromptDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quorvik::qt {
+
+namespace {
+
+// The message texts break their lines with single carriage returns.
+QString MessageText(const std::string& text) {
+    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(u'\r', u'\n');
+    return result;
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Widgets can only come up under a widget application object.
+bool CanShowBoxes() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Host names appear in these texts, so they are never read as markup.
+void PrepareBox(QMessageBox& box, const std::string& text, const std::string& title) {
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(FromUtf8(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageText(text));
+}
+
+void ShowNotice(QWidget* parent, QMessageBox::Icon icon, const std::string& text, const std::string& title) {
+    if (!CanShowBoxes()) {
+        return;
+    }
+    QMessageBox box(parent);
+    PrepareBox(box, text, title);
+    box.setIcon(icon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+platform::Answer QtDialogs::Question(const std::string& text, const std::string& title) {
+    if (!CanShowBoxes()) {
+        return platform::Answer::Failed;
+    }
+    QMessageBox box(parent_);
+    PrepareBox(box, text, title);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    QPushButton* no = box.addButton(QMessageBox::No);
+    box.setDefaultButton(yes);
+    // Closing the box or Escape answers No.
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? platform::Answer::Yes : platform::Answer::No;
+}
+
+std::string QtDialogs::Prompt(const platform::PromptRequest& request) {
+    if (!CanShowBoxes()) {
+        return request.prefilled;
+    }
+    QtPromptDialog dialog(request, parent_);
+    dialog.exec();
+    if (dialog.result() != QDialog::Accepted) {
+        // Byte for byte what the caller gave, whatever its encoding.
+        return request.prefilled;
+    }
+    return dialog.Answer().toStdString();
+}
+
+void QtDialogs::Information(const std::string& text, const std::string& title) {
+    ShowNotice(parent_, QMessageBox::Information, text, title);
+}
+
+void QtDialogs::Warning(const std::string& text, const std::string& title) {
+    ShowNotice(parent_, QMessageBox::Warning, text, title);
+}
+
+} // namespace quorvik::qt

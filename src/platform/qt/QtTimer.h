@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Timer.h"
+#include "platform/qt/QtExceptionGuard.h"
+
+#include <QTimer>
+
+namespace quorvik::qt {
+
+// A repeating timer on the user-interface thread with the framework's rules: enabling it or
+// setting its interval starts the count afresh, and an interval of 0 (or less) never ticks.
+class QtTimer : public platform::ITimer {
+public:
+    explicit QtTimer(const ExceptionGuard& guard);
+
+    void SetInterval(int milliseconds) override;
+    int Interval() const override { return interval_; }
+    void SetEnabled(bool enabled) override;
+    bool Enabled() const override { return enabled_; }
+    void SetOnTimer(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+private:
+    void Restart();
+    void Tick() const;
+
+    const ExceptionGuard& guard_;
+    QTimer timer_;
+    int interval_ = 1000;
+    bool enabled_ = true;
+    std::function<void()> handler_;
+};
+
+} // namespace quorvik::qt
