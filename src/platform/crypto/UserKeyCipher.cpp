@@ -1,0 +1,188 @@
+#include "platform/crypto/UserKeyCipher.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <sodium.h>
+#include <vector>
+
+namespace quorvik::crypto {
+
+namespace {
+
+constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+constexpr std::size_t kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+const unsigned char* Bytes(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
+    std::vector<unsigned char> bytes(text.size() * 3 / 4 + 1);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end, kVariant) !=
+            0 ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+std::string EncodeBase64(const std::vector<unsigned char>& bytes) {
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), kVariant);
+    text.resize(text.find('\0'));
+    return text;
+}
+
+} // namespace
+
+UserKeyCipher::UserKeyCipher() : UserKeyCipher(MakeDesktopKeyring(), Options{}) {}
+
+UserKeyCipher::UserKeyCipher(std::unique_ptr<IKeyring> keyring, Options options)
+    : keyring_(std::move(keyring)), options_(std::move(options)), keyFile_(options_.keyFilePath) {
+    InitializeSodium();
+}
+
+UserKeyCipher::~UserKeyCipher() {
+    if (waiting_ != nullptr) {
+        waiting_->quit();
+    }
+}
+
+void UserKeyCipher::StartFetch() {
+    if (stage_ != Stage::NotStarted) {
+        return;
+    }
+    stage_ = Stage::Fetching;
+    // The keyring's answers come through the event loop; without an application there is none.
+    if (keyring_ == nullptr || QCoreApplication::instance() == nullptr) {
+        UseKeyFile();
+        return;
+    }
+    keyring_->Read([this](IKeyring::ReadOutcome outcome, std::string secret) { OnKeyringRead(outcome, secret); });
+}
+
+void UserKeyCipher::OnKeyringRead(IKeyring::ReadOutcome outcome, std::string secret) {
+    if (stage_ != Stage::Fetching) {
+        WipeText(secret);
+        return; // answered after the wait gave up on it
+    }
+    if (outcome == IKeyring::ReadOutcome::Found) {
+        std::optional<SecretKey> key = SecretKey::FromText(secret);
+        WipeText(secret);
+        // An entry that holds no key of ours is neither used nor overwritten.
+        key ? Settle(std::move(key), KeySource::Keyring) : UseKeyFile();
+        return;
+    }
+    if (outcome == IKeyring::ReadOutcome::Unavailable) {
+        UseKeyFile();
+        return;
+    }
+    KeyFile::Loaded existing = keyFile_.Load();
+    if (existing.state != KeyFile::State::Missing) {
+        Settle(std::move(existing.key), KeySource::KeyFile);
+        return;
+    }
+    offeredToKeyring_ = SecretKey::Random();
+    std::string text = offeredToKeyring_->ToText();
+    keyring_->Write(text, [this](bool stored) { OnKeyringWrite(stored); });
+    WipeText(text);
+}
+
+void UserKeyCipher::OnKeyringWrite(bool stored) {
+    if (stage_ != Stage::Fetching || !offeredToKeyring_) {
+        return;
+    }
+    if (stored) {
+        std::optional<SecretKey> key = std::move(offeredToKeyring_);
+        offeredToKeyring_.reset();
+        Settle(std::move(key), KeySource::Keyring);
+    } else {
+        UseKeyFile();
+    }
+}
+
+void UserKeyCipher::UseKeyFile() {
+    KeyFile::Loaded existing = keyFile_.Load();
+    if (existing.state != KeyFile::State::Missing) {
+        Settle(std::move(existing.key), KeySource::KeyFile);
+        return;
+    }
+    // A key already offered to a keyring that has not answered is the one to keep, so that the
+    // keyring and the key file, should both end up holding a key, hold the same one.
+    SecretKey key = offeredToKeyring_ ? std::move(*offeredToKeyring_) : SecretKey::Random();
+    offeredToKeyring_.reset();
+    Settle(keyFile_.StoreOrAdopt(std::move(key)), KeySource::KeyFile);
+}
+
+void UserKeyCipher::Settle(std::optional<SecretKey> key, KeySource source) {
+    stage_ = Stage::Settled;
+    source_ = key ? source : KeySource::None;
+    key_ = std::move(key);
+    if (waiting_ != nullptr) {
+        waiting_->quit();
+    }
+}
+
+void UserKeyCipher::WaitForKeyring() {
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(options_.keyringWait);
+    waiting_ = &loop;
+    loop.exec();
+    waiting_ = nullptr;
+    if (stage_ == Stage::Fetching) {
+        UseKeyFile();
+    }
+}
+
+const SecretKey* UserKeyCipher::Key() {
+    StartFetch();
+    if (stage_ == Stage::Fetching) {
+        WaitForKeyring();
+    }
+    return key_ ? &*key_ : nullptr;
+}
+
+std::optional<std::string> UserKeyCipher::Seal(std::string_view plain, std::string_view purpose) {
+    const SecretKey* key = Key();
+    if (key == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> sealed(kNonceSize + plain.size() + kTagSize);
+    randombytes_buf(sealed.data(), kNonceSize);
+    unsigned long long length = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kNonceSize, &length, Bytes(plain), plain.size(),
+                                               Bytes(purpose), purpose.size(), nullptr, sealed.data(), key->Bytes());
+    sealed.resize(kNonceSize + length);
+    return EncodeBase64(sealed);
+}
+
+std::optional<std::string> UserKeyCipher::Open(std::string_view sealed, std::string_view purpose) {
+    std::optional<std::vector<unsigned char>> bytes = DecodeBase64(sealed);
+    if (!bytes || bytes->size() < kNonceSize + kTagSize) {
+        return std::nullopt;
+    }
+    const SecretKey* key = Key();
+    if (key == nullptr) {
+        return std::nullopt;
+    }
+    std::string plain(bytes->size() - kNonceSize - kTagSize, '\0');
+    unsigned long long length = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr,
+                                                   bytes->data() + kNonceSize, bytes->size() - kNonceSize,
+                                                   Bytes(purpose), purpose.size(), bytes->data(), key->Bytes()) != 0) {
+        WipeText(plain);
+        return std::nullopt;
+    }
+    plain.resize(length);
+    return plain;
+}
+
+} // namespace quorvik::crypto

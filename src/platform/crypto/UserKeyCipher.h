@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/SecretCipher.h"
+#include "platform/crypto/KeyFile.h"
+#include "platform/crypto/Keyring.h"
+#include "platform/crypto/SecretKey.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QEventLoop;
+
+namespace quorvik::crypto {
+
+// XChaCha20-Poly1305 under the user's key. The key comes, in this order, from the desktop keyring;
+// else from an existing key file; else it is made new and stored in the keyring, and in the key
+// file only when the keyring cannot store it. The keyring is asked once per run, asynchronously:
+// StartFetch() at start-up returns at once, and a Seal or Open asked for before the answer came
+// waits for it in a nested event loop (timers and events keep running), at most keyringWait, after
+// which the key file serves for the rest of the run.
+class UserKeyCipher : public platform::ISecretCipher {
+public:
+    enum class KeySource { None, Keyring, KeyFile };
+    struct Options {
+        std::string keyFilePath = DefaultKeyFilePath();
+        std::chrono::milliseconds keyringWait{30000};
+    };
+
+    UserKeyCipher();
+    UserKeyCipher(std::unique_ptr<IKeyring> keyring, Options options);
+    ~UserKeyCipher() override;
+    UserKeyCipher(const UserKeyCipher&) = delete;
+    UserKeyCipher& operator=(const UserKeyCipher&) = delete;
+
+    void StartFetch();
+    // Where the key of this run came from; None until it has settled, or when none could be had.
+    KeySource Source() const { return source_; }
+
+    std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override;
+    std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override;
+
+private:
+    enum class Stage { NotStarted, Fetching, Settled };
+
+    const SecretKey* Key();
+    void WaitForKeyring();
+    void OnKeyringRead(IKeyring::ReadOutcome outcome, std::string secret);
+    void OnKeyringWrite(bool stored);
+    void UseKeyFile();
+    void Settle(std::optional<SecretKey> key, KeySource source);
+
+    std::unique_ptr<IKeyring> keyring_;
+    Options options_;
+    KeyFile keyFile_;
+    Stage stage_ = Stage::NotStarted;
+    KeySource source_ = KeySource::None;
+    std::optional<SecretKey> key_;
+    std::optional<SecretKey> offeredToKeyring_; // a new key while the keyring is asked to store it
+    QEventLoop* waiting_ = nullptr;
+};
+
+} // namespace quorvik::crypto
