@@ -16,8 +16,12 @@
 
 namespace {
 
-int Unavailable(const std::string& what) {
-    std::cout << "unavailable: " << what << ": " << std::strerror(errno) << '\n';
+int Unavailable(const std::string& what, int error) {
+    std::cout << "unavailable: " << what;
+    if (error != 0) {
+        std::cout << ": " << std::strerror(error);
+    }
+    std::cout << '\n';
     return 3;
 }
 
@@ -30,20 +34,20 @@ int main(int argc, char** argv) {
     }
     const std::string hostName = argv[1];
     if (sethostname(hostName.c_str(), hostName.size()) != 0) {
-        return Unavailable("sethostname");
+        return Unavailable("sethostname", errno);
     }
     if (mount(argv[2], "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
-        return Unavailable("bind /etc/hosts");
+        return Unavailable("bind /etc/hosts", errno);
     }
     if (mount(argv[3], "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0) {
-        return Unavailable("bind /etc/nsswitch.conf");
+        return Unavailable("bind /etc/nsswitch.conf", errno);
     }
     if (argc > 4 && std::string(argv[4]) == "veth") {
+        // ip's complaints go to standard error, apart from the one line the test reads.
         const int rc = std::system("ip link add q0 type veth peer name q1 && ip addr add 192.0.2.10/24 dev q0 && "
                                    "ip link set q0 up");
         if (rc != 0) {
-            errno = 0;
-            return Unavailable("veth pair");
+            return Unavailable("veth pair (ip link add ... type veth)", 0);
         }
     }
     quorvik::posix::HostNameAddresses host;

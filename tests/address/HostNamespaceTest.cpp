@@ -22,9 +22,10 @@ const std::string kTimeout = "timeout --kill-after=5 20 ";
 const std::array<std::string, 2> kUnshare = {"unshare --user --map-root-user --mount --net --uts --fork -- ",
                                              "unshare --mount --net --uts --fork -- "};
 
+// Standard output only: the one line the probe prints.
 std::string RunCommand(const std::string& command) {
     std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return output;
     }
@@ -90,7 +91,7 @@ class HostNamespaceCases : public HostNamespace, public ::testing::WithParamInte
 TEST_P(HostNamespaceCases, ResolvesTheMachinesOwnName) {
     const NamespaceCase& c = GetParam();
     const std::string output = Probe("quorvik-ns-test", c.hostsLines, c.withVeth);
-    if (output.rfind("unavailable:", 0) == 0) {
+    if (output.find("unavailable:") != std::string::npos) {
         GTEST_SKIP() << "the namespace could not be set up: " << output;
     }
     EXPECT_EQ(output, "address=[" + c.expected + "]\n");
