@@ -1,0 +1,50 @@
+#include "settings/LastUpdateFormat.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace quorvik {
+namespace {
+
+class FixedClock : public platform::IClock {
+public:
+    FixedClock(platform::LocalDateTime now, std::array<const char*, 12> months, std::string separator)
+        : now_(now), months_(months), separator_(std::move(separator)) {}
+    platform::LocalDateTime Now() const override { return now_; }
+    std::string AbbreviatedMonthName(int month) const override { return months_.at(month - 1); }
+    std::string TimeSeparator() const override { return separator_; }
+
+private:
+    platform::LocalDateTime now_;
+    std::array<const char*, 12> months_;
+    std::string separator_;
+};
+
+constexpr std::array<const char*, 12> kEnglish = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 12> kFinnish = {"tammi", "helmi", "maalis", "huhti", "touko",  "kesä",
+                                                  "heinä", "elo",   "syys",   "loka",  "marras", "joulu"};
+
+TEST(LastUpdateFormatTest, FormatsMonthDayYearAndTwentyFourHourTime) {
+    struct Case {
+        platform::LocalDateTime now;
+        std::array<const char*, 12> months;
+        const char* separator;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{2003, 3, 5, 14, 7}, kEnglish, ":", "Mar 5 2003 14:07"},
+        {{2026, 12, 31, 0, 0}, kEnglish, ":", "Dec 31 2026 00:00"},
+        {{2026, 1, 9, 23, 59}, kEnglish, ":", "Jan 9 2026 23:59"},
+        {{2024, 7, 15, 9, 5}, kFinnish, ".", "heinä 15 2024 09.05"},
+        {{999, 2, 1, 1, 1}, kEnglish, ":", "Feb 1 0999 01:01"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(FormatLastUpdate(FixedClock(each.now, each.months, each.separator)), each.expected);
+    }
+}
+
+} // namespace
+} // namespace quorvik
