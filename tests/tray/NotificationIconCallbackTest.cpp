@@ -198,6 +198,16 @@ TEST_F(NotificationIconCallbacks, ADoubleClickRunsTheFirstEnabledDefaultTopLevel
     }
 }
 
+TEST_F(NotificationIconCallbacks, ADoubleClickReadsCursorAndKeysOnlyAfterItsHandlerReturned) {
+    auto tray = ShownTray();
+    tray->OnDblClick = [this](TObject*) {
+        input.cursor = {7, 9};
+        input.keysDown[VK_SHIFT] = true;
+    };
+    Callbacks(*tray, {515});
+    EXPECT_THAT(journal, ElementsAre("OnMouseDown left Shift Double 7,9"));
+}
+
 TEST_F(NotificationIconCallbacks, FreeingThePopupMenuLeavesNoMenu) {
     auto tray = ShownTray();
     auto menu = std::make_unique<FakePopupMenu>(journal);
