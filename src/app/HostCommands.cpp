@@ -1,9 +1,126 @@
+#include "app/HostNameRefusal.h"
 #include "app/TfrmQuorvik.h"
 
 namespace quorvik {
 
-void TfrmQuorvik::cmdAddClick() {}
-void TfrmQuorvik::cmdEditClick() {}
-void TfrmQuorvik::cmdDeleteClick() {}
+namespace {
+
+constexpr const char* VerifyTitle = "Please Verify";
+constexpr const char* CannotAddTitle = "Cannot Add Host";
+constexpr const char* CannotSaveTitle = "Cannot Save Settings";
+constexpr int MaxEntryLength = 255;
+
+platform::PromptRequest HostNamePrompt() {
+    return {"Enter Hostname", "What is the hostname?", "", false, MaxEntryLength};
+}
+
+platform::PromptRequest PasswordPrompt(std::string prefilled) {
+    return {"Enter Password", "What is the password?", std::move(prefilled), true, MaxEntryLength};
+}
+
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// The user asked for the change, so a write that did not happen must not pass for one that did.
+std::string NotSavedText(const std::string& whatFailed, const SettingsError& error) {
+    return whatFailed + ": the settings file could not be written.\r\r" + error.what();
+}
+
+} // namespace
+
+void TfrmQuorvik::cmdAddClick() {
+    if (!SettingsFile || !Passwords) {
+        return;
+    }
+    platform::IDialogs& dialogs = services_.dialogs;
+    const std::string name = dialogs.Prompt(HostNamePrompt());
+    if (name.empty()) {
+        return;
+    }
+    // Refused right after the name, so that nobody types a password for a host that cannot be added.
+    if (const std::string refusal = HostNameRefusal(name, lstHosts); !refusal.empty()) {
+        dialogs.Information(refusal, CannotAddTitle);
+        return;
+    }
+    const std::string password = dialogs.Prompt(PasswordPrompt(""));
+    if (password.empty()) {
+        return;
+    }
+    if (dialogs.Question("Add host " + Quoted(name) + " to the list?", VerifyTitle) != platform::Answer::Yes) {
+        return;
+    }
+    // The file is written first: a host shows in the lists only once it is really kept.
+    try {
+        Passwords->Write(name, password);
+    } catch (const SettingsError& error) {
+        dialogs.Warning(NotSavedText("Host " + Quoted(name) + " was not added", error), CannotSaveTitle);
+        return;
+    }
+    lstHosts.Add(name);
+    lstStatusHosts.Add(name);
+}
+
+void TfrmQuorvik::cmdEditClick() {
+    if (!SettingsFile || !Passwords) {
+        return;
+    }
+    const int selected = lstHosts.SelectedIndex();
+    if (selected < 0) {
+        return;
+    }
+    const std::string host = lstHosts.At(selected);
+    // A password that cannot be decrypted here reads as empty, so its protected text is never shown.
+    const std::string stored = Passwords->Read(host, "").value;
+    platform::IDialogs& dialogs = services_.dialogs;
+    const std::string answer = dialogs.Prompt(PasswordPrompt(stored));
+    if (answer == stored) {
+        return;
+    }
+    if (dialogs.Question("Change the password of host " + Quoted(host) + "?", VerifyTitle) != platform::Answer::Yes) {
+        return;
+    }
+    // The password goes to the host that the user confirmed, or nowhere.
+    const int confirmed = lstHosts.SelectedIndex();
+    if (confirmed < 0 || lstHosts.At(confirmed) != host) {
+        return;
+    }
+    try {
+        Passwords->Write(host, answer);
+    } catch (const SettingsError& error) {
+        dialogs.Warning(NotSavedText("The password of host " + Quoted(host) + " was not changed", error),
+                        CannotSaveTitle);
+    }
+}
+
+void TfrmQuorvik::cmdDeleteClick() {
+    if (!SettingsFile) {
+        return;
+    }
+    const int selected = lstHosts.SelectedIndex();
+    if (selected < 0) {
+        return;
+    }
+    const std::string host = lstHosts.At(selected);
+    platform::IDialogs& dialogs = services_.dialogs;
+    if (dialogs.Question("Really delete host " + Quoted(host) + "?", VerifyTitle) != platform::Answer::Yes) {
+        return;
+    }
+    // Only the host that the user confirmed is deleted.
+    const int confirmed = lstHosts.SelectedIndex();
+    if (confirmed < 0 || lstHosts.At(confirmed) != host) {
+        return;
+    }
+    try {
+        SettingsFile->EraseSection(host);
+    } catch (const SettingsError& error) {
+        dialogs.Warning(NotSavedText("Host " + Quoted(host) + " was not deleted", error), CannotSaveTitle);
+        return;
+    }
+    // Both lists hold the same names in the same order; the status list goes first because it
+    // uses the host list's selection, which removing the entry there clears.
+    lstStatusHosts.RemoveAt(confirmed);
+    lstHosts.RemoveAt(confirmed);
+}
 
 } // namespace quorvik

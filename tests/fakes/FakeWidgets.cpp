@@ -6,6 +6,9 @@
 namespace quorvik::fakes {
 
 void FakeHostList::Add(const std::string& name) {
+    if (beforeAdd) {
+        beforeAdd(name);
+    }
     auto at = std::upper_bound(items_.begin(), items_.end(), name, platform::HostListLess);
     const int index = static_cast<int>(at - items_.begin());
     items_.insert(at, name);

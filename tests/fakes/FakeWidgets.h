@@ -24,6 +24,9 @@ public:
     void UserSelect(const std::string& name);
     const std::vector<std::string>& Items() const { return items_; }
 
+    // Runs when a name is about to be added, so that a test can see what was done before it.
+    std::function<void(const std::string& name)> beforeAdd;
+
 private:
     std::vector<std::string> items_;
     int selected_ = -1;

@@ -1,0 +1,47 @@
+#include "app/HostNameRefusal.h"
+
+#include "settings/IniText.h"
+#include "settings/SectionNameRoundTrips.h"
+
+#include <algorithm>
+
+namespace quorvik {
+
+namespace {
+
+constexpr std::string_view ConfigSection = "config";
+
+bool HoldsControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127;
+    });
+}
+
+} // namespace
+
+std::string HostNameRefusal(std::string_view name, const platform::IHostList& listed) {
+    // Checked first, and without quoting the name: a line break or another control character would
+    // garble the very message that explains the refusal.
+    if (HoldsControlCharacter(name)) {
+        return "A host name cannot hold line breaks or other control characters.";
+    }
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    if (!SectionNameRoundTrips(name)) {
+        return "The settings file cannot keep the name " + quoted +
+               " exactly as typed: a host name cannot hold \"]\", nor begin or end with a blank.";
+    }
+    const std::string lower = LowerAscii(name);
+    if (lower == ConfigSection) {
+        return "The name " + quoted + " is taken by the program's own settings.";
+    }
+    for (int i = 0; i < listed.Count(); ++i) {
+        const std::string existing = listed.At(i);
+        if (LowerAscii(existing) == lower) {
+            return "The host \"" + existing + "\" is in the list already.";
+        }
+    }
+    return {};
+}
+
+} // namespace quorvik

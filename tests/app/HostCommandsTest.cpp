@@ -1,0 +1,442 @@
+// The Add, Edit and Delete buttons of the Hosts page, on scripted boxes and a real settings file.
+
+#include "MainWindowFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+
+namespace quorvik::apptest {
+namespace {
+
+using platform::Answer;
+using platform::HttpTransportResult;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr uid_t Nobody = 65534;
+
+// One step of a command's dialogue: OK with a text, Cancel, or an answer to the question box.
+struct Step {
+    std::optional<std::string> okText; // no value: Cancel
+    std::optional<Answer> answer;      // a value: this step answers the question box
+};
+Step Ok(std::string text) {
+    return {std::move(text), std::nullopt};
+}
+Step Cancel() {
+    return {std::nullopt, std::nullopt};
+}
+Step Reply(Answer answer) {
+    return {std::nullopt, answer};
+}
+
+class HostCommands : public MainWindowFixture {
+protected:
+    void StartWith(const std::string& hosts) {
+        WriteSettings("[config]\nconnection=1\n" + hosts);
+        Start();
+    }
+    // A fresh window on this file, for the next case of a table.
+    void Restart(const std::string& fileText) {
+        window.reset();
+        controls = {};
+        dialogs = {};
+        http = {};
+        WriteSettings(fileText);
+        Start();
+    }
+    void Script(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            if (step.answer) {
+                dialogs.AnswerQuestion(*step.answer);
+            } else if (step.okText) {
+                dialogs.AnswerPrompt(*step.okText);
+            } else {
+                dialogs.CancelPrompt();
+            }
+        }
+    }
+    // The "password" value as the file holds it when protected by the test's cipher.
+    std::string Sealed(const std::string& password) {
+        return "qvk1:" + cipher.Seal(password, "quorvik-password-v1").value();
+    }
+    PasswordStore::Result StoredPassword(const std::string& host) { return window->Passwords->Read(host, "<none>"); }
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> kinds;
+        for (const auto& box : dialogs.shown) {
+            kinds.push_back(box.kind);
+        }
+        return kinds;
+    }
+    void ExpectListsAre(const std::vector<std::string>& names) {
+        EXPECT_THAT(controls.lstHosts.Items(), ElementsAreArray(names));
+        EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAreArray(names));
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Add
+
+TEST_F(HostCommands, AddThatEndsBeforeYesChangesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"cancel at the name", {Cancel()}, {"prompt"}},
+        {"empty name", {Ok("")}, {"prompt"}},
+        {"cancel at the password", {Ok("charlie"), Cancel()}, {"prompt", "prompt"}},
+        {"empty password", {Ok("charlie"), Ok("")}, {"prompt", "prompt"}},
+        {"no at the question", {Ok("charlie"), Ok("pw"), Reply(Answer::No)}, {"prompt", "prompt", "question"}},
+        {"question box failed", {Ok("charlie"), Ok("pw"), Reply(Answer::Failed)}, {"prompt", "prompt", "question"}},
+    };
+    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=pw\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(before);
+        Script(c.steps);
+        controls.cmdAdd.Click();
+        EXPECT_THAT(Kinds(), ElementsAreArray(c.boxes));
+        EXPECT_EQ(dialogs.unscripted, 0);
+        EXPECT_EQ(SettingsText(), before);
+        ExpectListsAre({"alpha"});
+    }
+}
+
+TEST_F(HostCommands, AddConfirmedStoresTheProtectedPasswordBeforeTheNameIsListed) {
+    StartWith("[bravo]\npassword=x\n[delta]\npassword=y\n");
+    std::vector<std::string> fileWhenListed;
+    auto watch = [&](const std::string& name) { fileWhenListed.push_back(name + ":" + Read(name, "password")); };
+    controls.lstHosts.beforeAdd = watch;
+    controls.lstStatusHosts.beforeAdd = watch;
+    Script({Ok("Charlie"), Ok("s3cret"), Reply(Answer::Yes)});
+
+    controls.cmdAdd.Click();
+
+    ASSERT_THAT(Kinds(), ElementsAre("prompt", "prompt", "question"));
+    const auto& name = dialogs.shown[0].prompt;
+    EXPECT_EQ(name.title, "Enter Hostname");
+    EXPECT_EQ(name.prompt, "What is the hostname?");
+    EXPECT_EQ(name.prefilled, "");
+    EXPECT_FALSE(name.masked);
+    EXPECT_EQ(name.maxLength, 255);
+    const auto& password = dialogs.shown[1].prompt;
+    EXPECT_EQ(password.title, "Enter Password");
+    EXPECT_EQ(password.prompt, "What is the password?");
+    EXPECT_EQ(password.prefilled, "");
+    EXPECT_TRUE(password.masked);
+    EXPECT_EQ(password.maxLength, 255);
+    EXPECT_EQ(dialogs.shown[2].title, "Please Verify");
+    EXPECT_EQ(dialogs.shown[2].text, "Add host \"Charlie\" to the list?");
+
+    const std::string sealed = Sealed("s3cret");
+    EXPECT_THAT(fileWhenListed, ElementsAre("Charlie:" + sealed, "Charlie:" + sealed));
+    EXPECT_THAT(SettingsText(), Not(HasSubstr("s3cret")));
+    EXPECT_EQ(StoredPassword("Charlie").state, PasswordStore::State::Protected);
+    EXPECT_EQ(StoredPassword("Charlie").value, "s3cret");
+    ExpectListsAre({"bravo", "Charlie", "delta"});
+}
+
+TEST_F(HostCommands, AddRefusesNamesThatWouldShareOrLoseTheirSectionBeforeAskingThePassword) {
+    struct Case {
+        std::string name;
+        std::string reason; // a part of the box's text
+    };
+    const Case cases[] = {
+        {"ALPHA", "\"alpha\" is in the list already"},
+        {"bravo", "\"Bravo\" is in the list already"},
+        {"config", "program's own settings"},
+        {"CONFIG", "program's own settings"},
+        {"Config", "program's own settings"},
+        {"a]b", "exactly as typed"},
+        {" lead", "exactly as typed"},
+        {"trail ", "exactly as typed"},
+        {"two\nlines", "control characters"},
+        {"cr\r", "control characters"},
+        {"tab\there", "control characters"},
+        {"bell\a", "control characters"},
+        {"del\x7f", "control characters"},
+    };
+    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=pw\n[Bravo]\npassword=pw\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(before);
+        Script({Ok(c.name)});
+        controls.cmdAdd.Click();
+        ASSERT_THAT(Kinds(), ElementsAre("prompt", "information"));
+        EXPECT_EQ(dialogs.shown[1].title, "Cannot Add Host");
+        EXPECT_THAT(dialogs.shown[1].text, HasSubstr(c.reason));
+        EXPECT_EQ(SettingsText(), before);
+        ExpectListsAre({"alpha", "Bravo"});
+    }
+}
+
+TEST_F(HostCommands, AddTakesNamesThatOnlyLookLikeRefusedOnes) {
+    for (const std::string name : {"alpha2", "configs", "[x", "a b", "caf\xc3\xa9", "semi;colon", "a=b"}) {
+        SCOPED_TRACE(name);
+        Restart("[config]\nconnection=1\n[alpha]\npassword=pw\n");
+        Script({Ok(name), Ok("pw"), Reply(Answer::Yes)});
+        controls.cmdAdd.Click();
+        EXPECT_THAT(Kinds(), ElementsAre("prompt", "prompt", "question"));
+        EXPECT_THAT(settingsReader.ReadSections(), ElementsAre("config", "alpha", name));
+        EXPECT_EQ(StoredPassword(name).value, "pw");
+        EXPECT_EQ(controls.lstHosts.Items(), controls.lstStatusHosts.Items());
+        EXPECT_EQ(controls.lstHosts.Count(), 2);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit and Delete
+
+TEST_F(HostCommands, EditAndDeleteWithoutASelectionDoNothing) {
+    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=pw\n";
+    WriteSettings(before);
+    Start();
+    controls.lstStatusHosts.UserSelect(0);
+    controls.cmdEdit.Click();
+    controls.cmdDelete.Click();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(SettingsText(), before);
+    ExpectListsAre({"alpha"});
+}
+
+TEST_F(HostCommands, EditWithTheStoredPasswordUnchangedAsksNothingAndWritesNothing) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "same text");
+        const std::string before = "[config]\nconnection=1\n[alpha]\npassword=" + Sealed("Old-pw") + "\n";
+        Restart(before);
+        controls.lstHosts.UserSelect("alpha");
+        Script({cancel ? Cancel() : Ok("Old-pw")});
+        controls.cmdEdit.Click();
+        ASSERT_THAT(Kinds(), ElementsAre("prompt"));
+        const auto& prompt = dialogs.shown[0].prompt;
+        EXPECT_EQ(prompt.title, "Enter Password");
+        EXPECT_EQ(prompt.prompt, "What is the password?");
+        EXPECT_EQ(prompt.prefilled, "Old-pw");
+        EXPECT_TRUE(prompt.masked);
+        EXPECT_EQ(prompt.maxLength, 255);
+        EXPECT_EQ(SettingsText(), before);
+    }
+}
+
+TEST_F(HostCommands, EditConfirmedStoresTheAnswerProtectedEvenWhenEmpty) {
+    struct Case {
+        std::string answer;
+        Answer confirm;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"", Answer::Yes, ""},
+        {"old-pw", Answer::Yes, "old-pw"}, // letter case counts: "Old-pw" was stored
+        {"n3w", Answer::No, "Old-pw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Restart("[config]\nconnection=1\n[alpha]\npassword=" + Sealed("Old-pw") + "\n[bravo]\npassword=x\n");
+        controls.lstHosts.UserSelect("alpha");
+        Script({Ok(c.answer), Reply(c.confirm)});
+        controls.cmdEdit.Click();
+        ASSERT_THAT(Kinds(), ElementsAre("prompt", "question"));
+        EXPECT_EQ(dialogs.shown[1].title, "Please Verify");
+        EXPECT_EQ(dialogs.shown[1].text, "Change the password of host \"alpha\"?");
+        EXPECT_EQ(StoredPassword("alpha").state, PasswordStore::State::Protected);
+        EXPECT_EQ(StoredPassword("alpha").value, c.stored);
+        EXPECT_EQ(Read("bravo", "password"), "x");
+        ExpectListsAre({"alpha", "bravo"});
+    }
+}
+
+// A file protected under another account's key: its text must not reach the prompt.
+TEST_F(HostCommands, EditOfAnUnreadablePasswordOpensEmptyAndStoresANewOne) {
+    const std::string foreign = "qvk1:sealed-by-someone-else";
+    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=" + foreign + "\n";
+    WriteSettings(before);
+    Start();
+    controls.lstHosts.UserSelect("alpha");
+
+    Script({Cancel()});
+    controls.cmdEdit.Click();
+    ASSERT_THAT(Kinds(), ElementsAre("prompt"));
+    EXPECT_EQ(dialogs.shown[0].prompt.prefilled, "");
+    EXPECT_EQ(SettingsText(), before);
+
+    Script({Ok("fresh"), Reply(Answer::Yes)});
+    controls.cmdEdit.Click();
+    ASSERT_THAT(Kinds(), ElementsAre("prompt", "prompt", "question"));
+    EXPECT_EQ(dialogs.shown[1].prompt.prefilled, "");
+    EXPECT_EQ(StoredPassword("alpha").value, "fresh");
+    for (const auto& box : dialogs.shown) {
+        EXPECT_THAT(box.text + box.prompt.prefilled, Not(HasSubstr("sealed-by-someone-else")));
+    }
+}
+
+TEST_F(HostCommands, DeleteConfirmedRemovesTheSameNameFromBothListsAndOnlyItsSection) {
+    const std::string head =
+        "; kept by hand\r\n[config]\r\nconnection=1\r\n\r\n[alpha]\r\npassword=a\r\nodd key = 1\r\n";
+    const std::string bravo = "[bravo]\r\npassword=b\r\npointsto=10.0.0.2\r\n";
+    const std::string tail = "[Charlie]\r\n;note\r\npassword=c\r\n[delta]\r\n";
+    WriteSettings(head + bravo + tail);
+    Start();
+    controls.lstStatusHosts.UserSelect("delta");
+    controls.lstHosts.UserSelect("bravo");
+
+    Script({Reply(Answer::No)});
+    controls.cmdDelete.Click();
+    EXPECT_EQ(SettingsText(), head + bravo + tail);
+    ExpectListsAre({"alpha", "bravo", "Charlie", "delta"});
+
+    Script({Reply(Answer::Yes)});
+    controls.cmdDelete.Click();
+
+    ASSERT_THAT(Kinds(), ElementsAre("question", "question"));
+    EXPECT_EQ(dialogs.shown[1].title, "Please Verify");
+    EXPECT_EQ(dialogs.shown[1].text, "Really delete host \"bravo\"?");
+    EXPECT_EQ(SettingsText(), head + tail);
+    ExpectListsAre({"alpha", "Charlie", "delta"});
+    EXPECT_EQ(controls.lstHosts.SelectedIndex(), -1);
+    EXPECT_EQ(controls.lstStatusHosts.At(controls.lstStatusHosts.SelectedIndex()), "delta");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A settings file that cannot be written
+
+// Root passes every permission check, so the command runs in a child that has given up root, in a
+// folder it may read but not write. The child reports the boxes it showed and both lists.
+std::string InChildWithoutRoot(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return "pipe failed";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string result = "could not drop root";
+        if (::setgid(Nobody) == 0 && ::setuid(Nobody) == 0) {
+            result = body();
+        }
+        [[maybe_unused]] auto written = ::write(pipeEnds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAlone) {
+    struct Case {
+        const char* what;
+        fakes::FakeButton fakes::FakeControls::*button;
+        std::vector<Step> steps;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"add",
+         &fakes::FakeControls::cmdAdd,
+         {Ok("charlie"), Ok("new-pw"), Reply(Answer::Yes)},
+         "\"charlie\" was not added"},
+        {"edit", &fakes::FakeControls::cmdEdit, {Ok("new-pw"), Reply(Answer::Yes)}, "\"bravo\" was not changed"},
+        {"delete", &fakes::FakeControls::cmdDelete, {Reply(Answer::Yes)}, "\"bravo\" was not deleted"},
+    };
+    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=a\n[bravo]\npassword=old-pw\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(before);
+        controls.lstHosts.UserSelect("bravo");
+        ::chmod(SettingsPath().c_str(), 0644);
+        ::chmod(folder.Path().c_str(), 0555);
+
+        const std::string outcome = InChildWithoutRoot([&] {
+            Script(c.steps);
+            (controls.*c.button).Click();
+            std::string report;
+            for (const auto& box : dialogs.shown) {
+                if (box.kind != "prompt" && box.kind != "question") {
+                    report += box.kind + "|" + box.title + "|" + box.text + "\n";
+                }
+            }
+            for (const std::string& name : controls.lstHosts.Items()) {
+                report += name + " ";
+            }
+            report += "/";
+            for (const std::string& name : controls.lstStatusHosts.Items()) {
+                report += " " + name;
+            }
+            return report;
+        });
+
+        ::chmod(folder.Path().c_str(), 0700);
+        EXPECT_THAT(outcome, HasSubstr("warning|Cannot Save Settings|"));
+        EXPECT_THAT(outcome, HasSubstr(c.host));
+        EXPECT_THAT(outcome, HasSubstr("Permission denied"));
+        EXPECT_THAT(outcome, HasSubstr("alpha bravo / alpha bravo"));
+        EXPECT_THAT(outcome, Not(HasSubstr("pw")));
+        EXPECT_EQ(SettingsText(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and replies while a box is open
+
+TEST_F(HostCommands, TheUpdateCycleRunsOnWhileAPromptIsOpenAndTakesTheAddedHostNext) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    dialogs.AnswerPrompt("bravo", [this] { Tick(); });
+    dialogs.AnswerPrompt("pw2", [this] { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, "1015")); });
+    dialogs.AnswerQuestion(Answer::Yes);
+
+    controls.cmdAdd.Click();
+
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "10.0.0.7");
+    EXPECT_THAT(controls.lstDebug.lines, ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7"));
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    ExpectListsAre({"alpha", "bravo"});
+
+    Tick();
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_THAT(http.requests[1].url, HasSubstr("username=bravo&password=pw2&"));
+}
+
+// A reply for a host that is gone must not bring its section back.
+TEST_F(HostCommands, AReplyForADeletedHostWritesNothing) {
+    for (bool tickWhileAsking : {false, true}) {
+        SCOPED_TRACE(tickWhileAsking ? "update starts while the question is open" : "update in flight before");
+        SetAddress("10.0.0.7");
+        Restart("[config]\nconnection=1\n[alpha]\npassword=pw\n[bravo]\npassword=pw\npointsto=10.0.0.7\n");
+        controls.lstHosts.UserSelect("alpha");
+        if (!tickWhileAsking) {
+            Tick();
+        }
+        dialogs.AnswerQuestion(Answer::Yes, [&] {
+            if (tickWhileAsking) {
+                Tick();
+            }
+        });
+
+        controls.cmdDelete.Click();
+        ASSERT_TRUE(window->Update.UpdateBusy);
+        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, "1015"));
+
+        EXPECT_THAT(controls.lstDebug.lines, ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7"));
+        EXPECT_FALSE(window->Update.UpdateBusy);
+        EXPECT_THAT(settingsReader.ReadSections(), ElementsAre("config", "bravo"));
+        ExpectListsAre({"bravo"});
+    }
+}
+
+} // namespace
+} // namespace quorvik::apptest
