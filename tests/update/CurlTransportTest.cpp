@@ -190,6 +190,12 @@ TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
 }
 
+TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
+    ScriptedHttpServer silent({{"", Then::Hold}});
+    Run("https://127.0.0.1:" + std::to_string(silent.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
 TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
     ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
     ScriptedHttpServer first({

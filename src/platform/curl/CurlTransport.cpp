@@ -106,15 +106,20 @@ struct Progress {
     curl_off_t connectDoneUs = 0;
 };
 
-Progress ReadProgress(CURL* easy) {
+bool IsSecure(const HttpRequest& request) {
+    return StartsWithNoCase(request.url, "https:");
+}
+
+// Over TLS the connection counts as made once the secure session stands.
+Progress ReadProgress(CURL* easy, bool secure) {
     Progress progress;
     curl_easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME_T, &progress.lookupDoneUs);
-    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &progress.connectDoneUs);
+    curl_easy_getinfo(easy, secure ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &progress.connectDoneUs);
     return progress;
 }
 
 std::optional<HttpTransportResult> TimeOutOf(CURL* easy, const HttpRequest& request, milliseconds elapsed) {
-    const Progress progress = ReadProgress(easy);
+    const Progress progress = ReadProgress(easy, IsSecure(request));
     if (progress.lookupDoneUs == 0) {
         if (elapsed >= request.lookupTimeout) {
             return HttpTransportResult::LookupTimedOut;
@@ -131,7 +136,7 @@ std::optional<HttpTransportResult> TimeOutOf(CURL* easy, const HttpRequest& requ
     return std::nullopt;
 }
 
-HttpTransportResult ResultOf(CURLcode code, CURL* easy, const Received& received) {
+HttpTransportResult ResultOf(CURLcode code, CURL* easy, const HttpRequest& request, const Received& received) {
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && received.capped)) {
         return HttpTransportResult::Replied;
     }
@@ -146,7 +151,7 @@ HttpTransportResult ResultOf(CURLcode code, CURL* easy, const Received& received
         return HttpTransportResult::ConnectFailed;
     }
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        const Progress progress = ReadProgress(easy);
+        const Progress progress = ReadProgress(easy, IsSecure(request));
         if (progress.lookupDoneUs == 0) {
             return HttpTransportResult::LookupTimedOut;
         }
@@ -289,7 +294,7 @@ HttpReply Perform(const HttpRequest& request, const CurlTransportOptions& option
             code = message->data.result;
         }
     }
-    reply.result = ResultOf(code, handle.easy, received);
+    reply.result = ResultOf(code, handle.easy, request, received);
     if (reply.result == HttpTransportResult::Replied) {
         long status = 0;
         curl_easy_getinfo(handle.easy, CURLINFO_RESPONSE_CODE, &status);
