@@ -1,1 +1,71 @@
-int main() { return 0; }
+// Wires the real backends to the window logic and runs the event loop.
+
+#include "app/TfrmQuorvik.h"
+#include "platform/crypto/UserKeyCipher.h"
+#include "platform/curl/CurlGlobal.h"
+#include "platform/curl/CurlTransport.h"
+#include "platform/posix/DialupLink.h"
+#include "platform/posix/Environment.h"
+#include "platform/posix/FileStore.h"
+#include "platform/posix/HostNameAddresses.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtTimerFactory.h"
+#include "platform/qt/QtTrayBackend.h"
+#include "settings/SettingsLocation.h"
+#include "update/UpdateServiceBase.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    // Quorvik takes no command line; Qt's own options are all it reads.
+    using namespace quorvik;
+
+    curl::CurlGlobal curlGlobal;
+    qt::ExceptionGuard guard;
+    qt::QtMainWindow mainWindow(guard);
+    qt::QtApplication application(mainWindow, guard);
+    application.SetTitle("Quorvik");
+
+    qt::QtDialogs dialogs(&mainWindow);
+    qt::QtClock clock;
+    qt::QtTimerFactory timers(guard);
+    qt::QtMainThread mainThread(guard);
+    posix::FileStore files;
+    posix::Environment environment;
+    posix::DialupLink dialup;
+    posix::HostNameAddresses hostAddresses;
+    curl::CurlTransport http(mainThread);
+    crypto::UserKeyCipher cipher;
+    cipher.StartFetch();
+    qt::QtTrayBackend tray(application);
+    tray.SetMainWindow(&mainWindow);
+
+    int status = 0;
+    {
+        TfrmQuorvik frmQuorvik(MainWindowServices{
+            mainWindow.Controls(),
+            application,
+            dialogs,
+            clock,
+            timers,
+            files,
+            cipher,
+            LocateSettingsFile(environment),
+            dialup,
+            hostAddresses,
+            http,
+            tray.Platform(),
+            {},
+            UpdateServiceBase,
+        });
+        mainWindow.show();
+        status = qtApplication.exec();
+    }
+    return status;
+}

@@ -1,0 +1,157 @@
+#include "MainWindowFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvik::apptest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class StartUp : public MainWindowFixture {};
+
+TEST_F(StartUp, FirstStartAsksTheConnectionTypeAndStoresTheAnswer) {
+    struct Case {
+        platform::Answer answer;
+        int connectionType;
+        std::string stored;
+    };
+    for (const Case& c : {Case{platform::Answer::Yes, 0, "0"}, Case{platform::Answer::No, 1, "1"}}) {
+        SCOPED_TRACE(c.stored);
+        std::remove(SettingsPath().c_str());
+        dialogs = {};
+        dialogs.AnswerQuestion(c.answer);
+        TfrmQuorvik& form = Start();
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].title, "Choose Connection Type");
+        EXPECT_EQ(dialogs.shown[0].text, "What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL");
+        EXPECT_EQ(form.ConnectionType, c.connectionType);
+        EXPECT_EQ(Read("config", "connection"), c.stored);
+        EXPECT_EQ(controls.lstHosts.Count(), 0);
+        EXPECT_TRUE(form.IPTimer->Enabled());
+        window.reset();
+    }
+}
+
+TEST_F(StartUp, AsksOnlyWhenTheStoredTypeIsNeitherZeroNorOne) {
+    struct Case {
+        std::string file;
+        bool asks;
+        int connectionType;
+    };
+    const Case cases[] = {
+        {"[config]\nconnection=0\n", false, 0},   {"[config]\nconnection=1\n", false, 1},
+        {"[CONFIG]\nConnection = 1\n", false, 1}, {"[config]\nconnection=2\n", true, 1},
+        {"[config]\nconnection=dsl\n", true, 1},  {"[config]\nconnection=\n", true, 1},
+        {"[alpha]\npassword=x\n", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteSettings(c.file);
+        dialogs = {};
+        dialogs.AnswerQuestion(platform::Answer::No);
+        TfrmQuorvik& form = Start();
+        EXPECT_EQ(dialogs.shown.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(form.ConnectionType, c.connectionType);
+        if (c.asks) {
+            EXPECT_EQ(Read("config", "connection"), "1");
+        }
+        window.reset();
+    }
+}
+
+TEST_F(StartUp, ABoxThatFailsToComeUpChangesNothing) {
+    dialogs.AnswerQuestion(platform::Answer::Failed);
+    TfrmQuorvik& form = Start();
+    EXPECT_EQ(form.ConnectionType, 0);
+    EXPECT_EQ(Read("config", "connection"), "<none>");
+    EXPECT_TRUE(form.IPTimer->Enabled());
+}
+
+TEST_F(StartUp, ListsEverySectionButExactlyConfigSortedInBothLists) {
+    WriteSettings("[zulu]\n[config]\nconnection=1\n[alpha]\npassword=x\n; note\n[Mike]\n");
+    Start();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "Mike", "zulu"));
+    EXPECT_EQ(controls.lstStatusHosts.Items(), controls.lstHosts.Items());
+}
+
+TEST_F(StartUp, ASectionNamedConfigInAnotherCaseIsAHostAndTheConfigurationAlike) {
+    WriteSettings("[Config]\nconnection=1\n[alpha]\n");
+    TfrmQuorvik& form = Start();
+    EXPECT_THAT(dialogs.shown, IsEmpty());
+    EXPECT_EQ(form.ConnectionType, 1);
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "Config"));
+    EXPECT_EQ(controls.lstStatusHosts.Items(), controls.lstHosts.Items());
+}
+
+TEST_F(StartUp, OnlyConfigGivesEmptyLists) {
+    WriteSettings("[config]\r\nconnection=0\r\n");
+    Start();
+    EXPECT_THAT(controls.lstHosts.Items(), IsEmpty());
+    EXPECT_THAT(controls.lstStatusHosts.Items(), IsEmpty());
+}
+
+TEST_F(StartUp, AnAnswerThatCannotBeSavedStillStartsTheCycleAndListsTheHosts) {
+    WriteSettings("[alpha]\npassword=x\n");
+    // A settings file whose folder is a regular file cannot be replaced, even by root.
+    folder.Write("blocker", "");
+    const std::string blocked = folder.PathOf("blocker") + "/quorvik.INI";
+    dialogs.AnswerQuestion(platform::Answer::Yes);
+    window = nullptr;
+    auto services = MainWindowServices{controls.Controls(),
+                                       application,
+                                       dialogs,
+                                       wallClock,
+                                       clock,
+                                       files,
+                                       cipher,
+                                       blocked,
+                                       dialup,
+                                       hostAddresses,
+                                       http,
+                                       {trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
+                                       {},
+                                       "http://update.test"};
+    window = std::make_unique<TfrmQuorvik>(services);
+    EXPECT_EQ(window->ConnectionType, 0);
+    EXPECT_TRUE(window->IPTimer->Enabled());
+    ASSERT_EQ(controls.lstDebug.lines.size(), 1u);
+    EXPECT_THAT(controls.lstDebug.lines[0], ::testing::StartsWith("Cannot Save Settings: "));
+}
+
+TEST_F(StartUp, OnlyTheFirstActivationMinimisesAndEveryIdleHidesTheTaskbarEntry) {
+    WriteSettings("[config]\nconnection=1\n");
+    Start();
+    application.Activate();
+    application.Idle();
+    application.Activate();
+    application.Idle();
+    EXPECT_THAT(application.calls, ElementsAre("Minimize", "HideTaskbarEntry", "HideTaskbarEntry"));
+}
+
+TEST_F(StartUp, TheTrayIconIsShownBeforeTheQuestionAndADoubleClickBringsTheWindowBack) {
+    dialogs.AnswerQuestion(platform::Answer::No, [&] {
+        // While the question is open the icon stands in the notification area already.
+        EXPECT_FALSE(trayShell.calls.empty());
+        EXPECT_EQ(trayShell.calls.back().command, platform::NIM_MODIFY);
+    });
+    TfrmQuorvik& form = Start();
+    // The shell's report of a double-click: down, up, double-click, up.
+    for (std::int32_t mouse : {513, 514, 515, 514}) {
+        trayWindows.Send(form.SysTray->WindowHandle(), 45156, mouse);
+    }
+    EXPECT_THAT(application.calls, ElementsAre("Restore", "BringToFront"));
+}
+
+TEST_F(StartUp, ClosingTheWindowRemovesTheTrayIcon) {
+    WriteSettings("[config]\nconnection=1\n");
+    Start();
+    trayShell.calls.clear();
+    window.reset();
+    ASSERT_FALSE(trayShell.calls.empty());
+    EXPECT_EQ(trayShell.calls.back().command, platform::NIM_DELETE);
+}
+
+} // namespace
+} // namespace quorvik::apptest

@@ -1,0 +1,212 @@
+#include "MainWindowFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvik::apptest {
+namespace {
+
+using platform::HttpTransportResult;
+using platform::Picture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// The update cycle on cable/DSL: the host name resolves to whatever SetAddress said.
+class UpdateCycle : public MainWindowFixture {
+protected:
+    void StartWith(const std::string& hosts) {
+        WriteSettings("[config]\nconnection=1\n" + hosts);
+        Start();
+    }
+    // The picture the notification area shows now (0 before any add).
+    Picture TrayPicture() const {
+        return trayShell.calls.empty() ? Picture::None : static_cast<Picture>(trayShell.calls.back().data.hIcon);
+    }
+    std::string TrayTip() const {
+        return trayShell.calls.empty() ? "" : std::string(trayShell.calls.back().data.szTip);
+    }
+    std::string SentQuery(std::size_t request) const { return http.requests.at(request).url; }
+    void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
+    const std::vector<std::string>& Debug() const { return controls.lstDebug.lines; }
+};
+
+TEST_F(UpdateCycle, WithNoHostsATickOnlyRefreshesFieldTipAndIcon) {
+    SetAddress("10.0.0.7");
+    StartWith("");
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "10.0.0.7");
+    EXPECT_EQ(TrayTip(), "10.0.0.7");
+    EXPECT_EQ(TrayPicture(), Picture::TrafficLightGreen);
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_THAT(Debug(), IsEmpty());
+}
+
+TEST_F(UpdateCycle, WithoutAUsableAddressTheIconKeepsItsFirstPictureAndNothingIsSent) {
+    // Dial-up with no link: the detector has no address.
+    WriteSettings("[config]\nconnection=0\n[alpha]\npassword=pw\n");
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "127.0.0.1");
+    EXPECT_EQ(TrayTip(), "127.0.0.1");
+    EXPECT_EQ(TrayPicture(), Picture::TrafficLightUnlit);
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_EQ(Read("alpha", "lasttried"), "<none>");
+}
+
+TEST_F(UpdateCycle, ANeverTriedHostIsUpdatedAtTheFirstTickWithAnAddress) {
+    SetAddress("10.0.0.7");
+    wallClock.now = {2003, 3, 5, 14, 7};
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\""));
+    EXPECT_EQ(Read("alpha", "lasttried"), "10.0.0.7");
+    EXPECT_EQ(Read("alpha", "lastupdate"), "Mar 5 2003 14:07");
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(SentQuery(0),
+              "http://update.test:8080/cgi-bin/cgi_updateip.exe?username=alpha&password=pw&IPAddress=10.0.0.7");
+    EXPECT_TRUE(window->Update.UpdateBusy);
+    EXPECT_EQ(window->Update.UpdatingHost, "alpha");
+
+    Answer("<html><body>1015</body></html>");
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7"));
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    EXPECT_FALSE(window->Update.UpdateBusy);
+    Tick();
+    EXPECT_EQ(http.requests.size(), 1u) << "a confirmed host rests until the address changes";
+}
+
+TEST_F(UpdateCycle, DueHostsStartOnePerTickInListOrderEachAfterThePreviousEnded) {
+    SetAddress("10.0.0.7");
+    StartWith("[charlie]\npassword=c\n[alpha]\npassword=a\n[Bravo]\npassword=b\n");
+    Tick();
+    Tick(); // in flight: the tick refreshes and starts nothing
+    ASSERT_EQ(http.requests.size(), 1u);
+    Answer("1015");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 2u);
+    Answer("1015");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 3u);
+    Answer("1015");
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7",
+                                     "Updating Host: \"Bravo\"", "   Host points to: 10.0.0.7",
+                                     "Updating Host: \"charlie\"", "   Host points to: 10.0.0.7"));
+}
+
+TEST_F(UpdateCycle, AFailedAttemptIsNotRepeatedForTheSameAddressButTheButtonRetriesAtOnce) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=wrong\n");
+    Tick();
+    Answer("1002");
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(Debug().back(), "   Invalid Password");
+
+    controls.lstStatusHosts.UserSelect("alpha");
+    controls.cmdUpdate.Click();
+    EXPECT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(Debug().back(), "Updating Host: \"alpha\"");
+}
+
+TEST_F(UpdateCycle, AnAddressThatComesBackToTheConfirmedOneIsNotSentAgain) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    SetAddress("10.0.0.8");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 2u);
+    Answer("1002"); // the update for .8 did not succeed
+    SetAddress("10.0.0.7");
+    Tick();
+    Tick();
+    EXPECT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+}
+
+TEST_F(UpdateCycle, TheButtonDoesNothingWithoutASelectionOrDuringAnExchange) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n[bravo]\npassword=pw\n");
+    controls.cmdUpdate.Click();
+    EXPECT_THAT(Debug(), IsEmpty());
+    Tick(); // alpha in flight
+    controls.lstStatusHosts.UserSelect("bravo");
+    controls.cmdUpdate.Click();
+    EXPECT_EQ(http.requests.size(), 1u);
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\""));
+}
+
+TEST_F(UpdateCycle, TheButtonSendsWhateverTheFieldShowsEvenWithoutAUsableAddress) {
+    WriteSettings("[config]\nconnection=0\n[alpha]\npassword=pw\n");
+    Start();
+    Tick();
+    controls.lstStatusHosts.UserSelect("alpha");
+    controls.cmdUpdate.Click();
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_THAT(SentQuery(0), HasSubstr("&IPAddress=127.0.0.1"));
+    EXPECT_EQ(Read("alpha", "lasttried"), "127.0.0.1");
+}
+
+TEST_F(UpdateCycle, TheIconStaysGreenWhenTheAddressIsLostAfterItWasKnown) {
+    // Dial-up: a link with an address, then none.
+    WriteSettings("[config]\nconnection=0\n");
+    dialup.reports = {std::string("10.0.0.5")};
+    Start();
+    // The detector's first poll and the first update tick fall on the same second.
+    Tick();
+    Tick();
+    EXPECT_EQ(TrayPicture(), Picture::TrafficLightGreen);
+    Tick();
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "127.0.0.1");
+    EXPECT_EQ(TrayPicture(), Picture::TrafficLightGreen);
+}
+
+TEST_F(UpdateCycle, ATickDuringAnExchangeRefreshesTheAddressAndTheSuccessStoresTheNewOne) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    SetAddress("10.0.0.9");
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "10.0.0.9");
+    EXPECT_EQ(TrayTip(), "10.0.0.9");
+    EXPECT_EQ(http.requests.size(), 1u);
+    Answer("1015");
+    EXPECT_EQ(Debug().back(), "   Host points to: 10.0.0.9");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.9");
+}
+
+TEST_F(UpdateCycle, TheEmptyAddressOfAFailedLookupIsTriedOnce) {
+    SetAddress(""); // the host name does not resolve
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "");
+    EXPECT_EQ(TrayPicture(), Picture::TrafficLightGreen);
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_THAT(SentQuery(0), ::testing::EndsWith("&IPAddress="));
+    Answer("1015");
+    Tick();
+    EXPECT_EQ(http.requests.size(), 1u);
+}
+
+TEST_F(UpdateCycle, ASettingsFileThatCannotBeWrittenIsReportedEverySecondAndNothingIsSent) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    files.refuseWrites = true;
+    Tick();
+    Tick();
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Cannot Save Settings: Read-only file system",
+                                     "Updating Host: \"alpha\"", "   Cannot Save Settings: Read-only file system"));
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_FALSE(window->Update.UpdateBusy);
+    files.refuseWrites = false;
+    Tick();
+    EXPECT_EQ(http.requests.size(), 1u);
+}
+
+} // namespace
+} // namespace quorvik::apptest
