@@ -110,6 +110,18 @@ bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtApplication::OnShow() {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        // Without a window manager nothing gives a newly shown window the focus, so the
+        // application would never be activated and the window would never go to the notification
+        // area at start. Asking for it is harmless where a window manager does it anyway; the
+        // request waits for the window to be mapped.
+        QTimer::singleShot(0, &window_, [this] {
+            if (window_.isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+                window_.activateWindow();
+            }
+        });
+    }
     // The show event comes before the window is mapped: the last moment to set its state
     // ourselves rather than through the window manager.
     skipTaskbarSettled_ = false;
