@@ -24,7 +24,7 @@ std::string Quoted(const std::string& name) {
 
 // The user asked for the change, so a write that did not happen must not pass for one that did.
 std::string NotSavedText(const std::string& whatFailed, const SettingsError& error) {
-    return whatFailed + ": the settings file could not be written.\r\r" + error.what();
+    return whatFailed + ".\r\r" + error.what();
 }
 
 } // namespace

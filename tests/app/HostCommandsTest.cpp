@@ -342,7 +342,7 @@ TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAl
         const char* what;
         fakes::FakeButton fakes::FakeControls::*button;
         std::vector<Step> steps;
-        std::string host;
+        std::string says; // what did not happen, for which host
     };
     const Case cases[] = {
         {"add",
@@ -381,7 +381,7 @@ TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAl
 
         ::chmod(folder.Path().c_str(), 0700);
         EXPECT_THAT(outcome, HasSubstr("warning|Cannot Save Settings|"));
-        EXPECT_THAT(outcome, HasSubstr(c.host));
+        EXPECT_THAT(outcome, HasSubstr(c.says));
         EXPECT_THAT(outcome, HasSubstr("Permission denied"));
         EXPECT_THAT(outcome, HasSubstr("alpha bravo / alpha bravo"));
         EXPECT_THAT(outcome, Not(HasSubstr("pw")));
