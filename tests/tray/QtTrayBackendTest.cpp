@@ -1,13 +1,17 @@
 // The Qt side of the notification area, as far as it runs without a desktop.
 #include "platform/qt/QtTrayBackend.h"
 #include "platform/Picture.h"
+#include "platform/qt/QtTrayPopupMenu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace quorvik::qt {
@@ -16,6 +20,21 @@ namespace {
 using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// One QApplication for every test of this program, on the offscreen platform.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[13] = "qt_tray_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Trigger), ElementsAre(513, 514));
@@ -80,10 +99,6 @@ TEST(QtTrayWindows, AWindowMayFreeItselfWhileHandlingAMessage) {
 }
 
 TEST(QtTrayShell, AnAddIsRefusedWhereNoTrayIsAvailable) {
-    int argc = 1;
-    char name[] = "qt_tray_test";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
 
     QtTrayWindows windows;
@@ -94,6 +109,51 @@ TEST(QtTrayShell, AnAddIsRefusedWhereNoTrayIsAvailable) {
     data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightUnlit);
     EXPECT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 0);
     EXPECT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 0) << "nothing was added to modify";
+}
+
+// Answers the menu that is about to open with one key once it is up; closes it after five
+// seconds at the latest, so that a menu that ignores the key cannot hang the test.
+void AnswerMenu(QMenu& menu, QAction* choose, Qt::Key key) {
+    QTimer::singleShot(5000, &menu, &QMenu::close);
+    QObject::connect(
+        &menu, &QMenu::aboutToShow, &menu,
+        [&menu, choose, key] {
+            QTimer::singleShot(0, &menu, [&menu, choose, key] {
+                if (choose) {
+                    menu.setActiveAction(choose);
+                }
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(&menu, &press);
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+TEST(QtTrayPopupMenu, TheChosenItemIsClickedOnceTheMenuHasClosed) {
+    QtTrayPopupMenu menu(nullptr);
+    std::vector<std::string> clicks;
+    QtTrayMenuItem& open = menu.AddItem("Open", [&] { clicks.push_back("open"); });
+    QtTrayMenuItem& quit = menu.AddItem("Quit", [&] {
+        EXPECT_FALSE(menu.Menu().isVisible());
+        clicks.push_back("quit");
+    });
+    open.SetDefault(true);
+    EXPECT_TRUE(open.Default());
+    EXPECT_FALSE(quit.Default());
+    ASSERT_EQ(menu.Items()->size(), 2u);
+
+    AnswerMenu(menu.Menu(), &quit.Action(), Qt::Key_Return);
+    menu.Popup(10, 10);
+    AnswerMenu(menu.Menu(), nullptr, Qt::Key_Escape);
+    menu.Popup(10, 10);
+    EXPECT_THAT(clicks, ElementsAre("quit")) << "Escape dismisses without a click";
+}
+
+TEST(QtTrayPopupMenu, AnErrorInTheItemsClickLeavesPopup) {
+    QtTrayPopupMenu menu(nullptr);
+    QtTrayMenuItem& item = menu.AddItem("Fail", [] { throw std::runtime_error("click"); });
+    AnswerMenu(menu.Menu(), &item.Action(), Qt::Key_Return);
+    EXPECT_THROW(menu.Popup(10, 10), std::runtime_error);
 }
 
 } // namespace
