@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,6 +89,45 @@ private:
     int listener_ = -1;
     int filler_ = -1;
     int port_ = 0;
+};
+
+// A name server on 127.0.0.1 that takes every query and answers none, made the only one that this
+// process asks: its own view of the files gets a resolver configuration naming only that server.
+// Needs root, as the test runs in CI.
+class SilentNameServer {
+public:
+    bool Start() {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return false;
+        }
+        char confPath[] = "/tmp/quorvik-resolv-XXXXXX";
+        const int conf = ::mkstemp(confPath);
+        if (conf < 0) {
+            return false;
+        }
+        ::close(conf);
+        std::ofstream(confPath) << "nameserver 127.0.0.1\noptions timeout:5 attempts:1\n";
+        const bool mounted = ::mount(confPath, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+        ::unlink(confPath);
+        if (!mounted) {
+            return false;
+        }
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(53);
+        return ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SilentNameServer() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+private:
+    int fd_ = -1;
 };
 
 class CurlClientTest : public ::testing::Test {
@@ -181,6 +224,15 @@ TEST_F(CurlClientTest, ConnectionNeverMadeFails) {
 
 TEST_F(CurlClientTest, UnresolvedNameIsAnInvalidHost) {
     Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, NameLookupNeverAnsweredIsAnInvalidHost) {
+    SilentNameServer nameServer;
+    if (!nameServer.Start()) {
+        GTEST_SKIP() << "needs root to give the test its own resolver configuration";
+    }
+    Run("http://stalls.test/x");
     EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
 }
 
