@@ -169,6 +169,35 @@ TEST_F(SettingsFileDiskTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwri
     EXPECT_EQ(folder_.Read("quorvik.INI"), before);
 }
 
+TEST_F(SettingsFileDiskTest, AReadOnlyFileInAnOpenFolderIsNotReplaced) {
+    const std::string before = "[h]\nk=1\n";
+    folder_.Write("quorvik.INI", before);
+    ::chmod(Ini().c_str(), 0444);
+    ::chmod(folder_.Path().c_str(), 0777);
+    std::string outcome = InChild([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            return std::string("could not drop privileges");
+        }
+        SettingsFile settings(store_, Ini());
+        return WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "k", "2"); });
+    });
+    EXPECT_EQ(outcome, "Permission denied");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), before);
+}
+
+TEST_F(SettingsFileDiskTest, ALinkedFileStaysALinkAndItsTargetIsReplaced) {
+    ::mkdir(folder_.PathOf("elsewhere").c_str(), 0700);
+    folder_.Write("elsewhere/real.INI", "[h]\nk=1\n");
+    ASSERT_EQ(::symlink("elsewhere/real.INI", Ini().c_str()), 0);
+    SettingsFile settings(store_, Ini());
+    settings.WriteString("h", "k", "2");
+    struct stat link {};
+    ASSERT_EQ(::lstat(Ini().c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(folder_.Read("elsewhere/real.INI"), "[h]\nk=2\n");
+    EXPECT_EQ(settings.ReadString("h", "k", ""), "2");
+}
+
 TEST_F(SettingsFileDiskTest, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
     mode_t oldMask = ::umask(0);
     SettingsFile settings(store_, Ini());
@@ -206,6 +235,7 @@ TEST_F(SettingsFileDiskTest, AWriterKilledAtRandomMomentsNeverLeavesATornFile) {
     for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; ++rounds) {
         pid_t child = ::fork();
         if (child == 0) {
+            ::alarm(20); // ends the writer should this test die before it kills it
             SettingsFile settings(store_, Ini());
             for (unsigned i = 0;; ++i) {
                 settings.WriteString("crash",

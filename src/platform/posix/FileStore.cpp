@@ -1,6 +1,7 @@
 #include "platform/posix/FileStore.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -143,6 +144,22 @@ void CopyAttributes(int fd, const struct stat& old) {
     }
 }
 
+// A settings file that is a link to one kept elsewhere stays a link: the file it points to is the
+// one replaced.
+std::string ThroughLinks(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 } // namespace
 
 std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
@@ -188,10 +205,16 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
     return contents;
 }
 
-platform::FileStamp FileStore::Replace(const std::string& path, std::string_view contents) {
+platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::string_view contents) {
+    const std::string path = ThroughLinks(linkOrPath);
     struct stat old {};
     bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) {
+        ThrowReason(errno);
+    }
+    // The rename would go through a folder that is open to us; a file that its owner made read-only
+    // must stay unchanged all the same.
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
         ThrowReason(errno);
     }
     const Place place = SplitPath(path);
