@@ -99,6 +99,7 @@ private:
     void BindHandlers();
     // Logs a settings write that failed during an update attempt; the attempt ends there.
     void ReportSettingsFailure(const SettingsError& error);
+    void ForwardToExchange(void (UpdateExchange::*step)());
 
     MainWindowServices services_;
 };

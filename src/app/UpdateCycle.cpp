@@ -67,23 +67,30 @@ void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
     lstDebug.Append(std::string("   Cannot Save Settings: ") + error.what());
 }
 
+// The request and its outcomes are the exchange's; it exists while the settings file is open.
+void TfrmQuorvik::ForwardToExchange(void (UpdateExchange::*step)()) {
+    if (Exchange) {
+        (Exchange.get()->*step)();
+    }
+}
+
 void TfrmQuorvik::SendUpdate() {
-    Exchange->SendUpdate();
+    ForwardToExchange(&UpdateExchange::SendUpdate);
 }
 void TfrmQuorvik::HTTPSuccess() {
-    Exchange->HTTPSuccess();
+    ForwardToExchange(&UpdateExchange::HTTPSuccess);
 }
 void TfrmQuorvik::HTTPFailure() {
-    Exchange->HTTPFailure();
+    ForwardToExchange(&UpdateExchange::HTTPFailure);
 }
 void TfrmQuorvik::HTTPAuthenticationNeeded() {
-    Exchange->HTTPAuthenticationNeeded();
+    ForwardToExchange(&UpdateExchange::HTTPAuthenticationNeeded);
 }
 void TfrmQuorvik::HTTPConnectionFailed() {
-    Exchange->HTTPConnectionFailed();
+    ForwardToExchange(&UpdateExchange::HTTPConnectionFailed);
 }
 void TfrmQuorvik::HTTPInvalidHost() {
-    Exchange->HTTPInvalidHost();
+    ForwardToExchange(&UpdateExchange::HTTPInvalidHost);
 }
 
 } // namespace quorvik
