@@ -1,0 +1,169 @@
+// The whole window as a user meets it, with only the machine's address scripted: the real Qt
+// window on the offscreen platform, the real timers, the real libcurl client talking to a
+// scripted update service on 127.0.0.1, and a real settings file.
+
+#include "address/ScriptedDialupLink.h"
+#include "address/ScriptedHostAddresses.h"
+#include "app/TfrmQuorvik.h"
+#include "fakes/FakeCipher.h"
+#include "platform/curl/CurlGlobal.h"
+#include "platform/curl/CurlTransport.h"
+#include "platform/posix/FileStore.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtPictures.h"
+#include "platform/qt/QtTimerFactory.h"
+#include "platform/qt/QtTrayBackend.h"
+#include "qt/QtTestApplication.h"
+#include "settings/TempFolder.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gmock/gmock.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+
+namespace quorvik {
+namespace {
+
+using platform::Picture;
+using ::testing::ElementsAre;
+using testsupport::ScriptedHttpServer;
+using testsupport::ScriptedReply;
+
+// Runs the event loop until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > milliseconds) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The real transport, with a look at the window just before each reply is handed over: the
+// moment at which the exchange is still in flight.
+class ObservedTransport : public platform::IHttpTransport {
+public:
+    explicit ObservedTransport(platform::IHttpTransport& real) : real_(real) {}
+    void Get(platform::HttpRequest request, std::function<void(platform::HttpReply)> done) override {
+        real_.Get(std::move(request), [this, done = std::move(done)](platform::HttpReply reply) {
+            if (beforeReply) {
+                beforeReply();
+            }
+            done(std::move(reply));
+        });
+    }
+    void Cancel() override { real_.Cancel(); }
+    std::function<void()> beforeReply;
+
+private:
+    platform::IHttpTransport& real_;
+};
+
+TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
+    ScriptedHttpServer service({ScriptedReply::Http(200, "OK", "<html><body>1015</body></html>")});
+
+    testing::TempFolder folder;
+    const std::string settingsPath = folder.PathOf("quorvik.INI");
+    folder.Write("quorvik.INI", "[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\n");
+
+    curl::CurlGlobal curlGlobal;
+    qt::ExceptionGuard guard;
+    qt::QtMainWindow mainWindow(guard);
+    qt::QtApplication application(mainWindow, guard);
+    qt::QtDialogs dialogs(&mainWindow);
+    qt::QtClock clock;
+    qt::QtTimerFactory timers(guard);
+    qt::QtMainThread mainThread(guard);
+    posix::FileStore files;
+    fakes::FakeCipher cipher;
+    addresstest::ScriptedDialupLink dialup;
+    addresstest::ScriptedHostAddresses machine;
+    curl::CurlTransport curlTransport(mainThread);
+    ObservedTransport http(curlTransport);
+    qt::QtTrayBackend tray(application);
+    tray.SetMainWindow(&mainWindow);
+
+    // No address yet: the host resolves to nothing but loopback.
+    machine.resolver[machine.hostName] = {platform::Ipv4Address{127, 0, 1, 1}};
+
+    TfrmQuorvik form(MainWindowServices{mainWindow.Controls(),
+                                        application,
+                                        dialogs,
+                                        clock,
+                                        timers,
+                                        files,
+                                        cipher,
+                                        settingsPath,
+                                        dialup,
+                                        machine,
+                                        http,
+                                        tray.Platform(),
+                                        {},
+                                        service.Base()});
+    mainWindow.show();
+    auto* statusHosts = mainWindow.findChild<QListWidget*>("lstStatusHosts");
+    auto* light = mainWindow.findChild<QLabel*>("imgStatus");
+    ASSERT_NE(statusHosts, nullptr);
+    ASSERT_NE(light, nullptr);
+    auto lightIs = [&](Picture picture) { return form.imgStatus.CurrentPicture() == picture; };
+
+    // The user selects alpha: never tried, so red.
+    ASSERT_EQ(statusHosts->count(), 1);
+    const QRect row = statusHosts->visualItemRect(statusHosts->item(0));
+    QTest::mouseClick(statusHosts->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(lightIs(Picture::TrafficLightRed));
+    EXPECT_EQ(form.txtPointsTo.Text(), "Nothing");
+
+    // The address appears; the next tick starts the update, and while the exchange runs the
+    // status refresh shows yellow.
+    std::vector<Picture> lightsInFlight;
+    http.beforeReply = [&] {
+        form.StatusTimerTimer();
+        lightsInFlight.push_back(form.imgStatus.CurrentPicture());
+    };
+    machine.resolver[machine.hostName] = {platform::Ipv4Address{192, 0, 2, 10}};
+
+    ASSERT_TRUE(WaitFor([&] { return lightIs(Picture::TrafficLightGreen); }, 5000));
+    EXPECT_THAT(lightsInFlight, ElementsAre(Picture::TrafficLightYellow));
+    EXPECT_EQ(form.txtPointsTo.Text(), "192.0.2.10");
+    EXPECT_EQ(form.txtCurrentIP.Text(), "192.0.2.10");
+    EXPECT_EQ(light->pixmap().toImage(), qt::IconFor(Picture::TrafficLightGreen).pixmap(32, 32).toImage());
+
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(service.Requests()[0],
+              "GET /cgi-bin/cgi_updateip.exe?username=alpha&password=pw&IPAddress=192.0.2.10 HTTP/1.0\r\n"
+              "Host: 127.0.0.1\r\n"
+              "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+              "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+              "Content-type: application/x-www-form-urlencoded\r\n"
+              "\r\n");
+    EXPECT_THAT(folder.Read("quorvik.INI"), ::testing::HasSubstr("pointsto=192.0.2.10\r\n"));
+
+    auto* debug = mainWindow.findChild<QListWidget*>("lstDebug");
+    ASSERT_NE(debug, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; i < debug->count(); ++i) {
+        lines.push_back(debug->item(i)->text().toStdString());
+    }
+    EXPECT_THAT(lines, ElementsAre("Updating Host: \"alpha\"", "   Host points to: 192.0.2.10"));
+
+    mainWindow.grab().save(qt::testing::ArtifactPath("window-status-green.png"));
+}
+
+} // namespace
+} // namespace quorvik
