@@ -52,9 +52,23 @@ TEST_F(ApplicationTest, WithoutANotificationAreaMinimizeKeepsTheWindowReachable)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(ApplicationTest, MinimizeLeavesAWindowThatIsOutOfSightAlone) {
+TEST_F(ApplicationTest, MinimizeBeforeTheFirstShowTakesTheWindowOutOfSightOnceShown) {
+    // As at start when the connection question activates the application before the window shows.
     application.Minimize();
-    EXPECT_FALSE(window.isVisible()) << "a window never shown is not brought up by Minimize";
+    EXPECT_FALSE(window.isVisible()) << "Minimize never brings a window up";
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }, kPatienceMs));
+    application.Restore();
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(ApplicationTest, MinimizeLeavesAWindowThatIsOutOfSightAlone) {
+    window.show();
+    window.hide();
+    application.Minimize();
+    QTest::qWait(20);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
     application.Restore();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());

@@ -1,13 +1,17 @@
+#include "ModalDriver.h"
 #include "X11Session.h"
 
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtExceptionGuard.h"
 #include "platform/qt/QtMainWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +87,28 @@ TEST_F(X11ApplicationTest, StartUpGoesToTheTrayAndComesBackWithoutATaskbarEntry)
         EXPECT_FALSE(window->isVisible());
         RunEventLoopBriefly();
     }
+}
+
+TEST_F(X11ApplicationTest, AnActivationDuringTheConnectionQuestionStillSendsTheWindowToTheTray) {
+    bool minimizedOnActivation = false;
+    application->SetOnActivate([&] {
+        if (!minimizedOnActivation) {
+            minimizedOnActivation = true;
+            application->Minimize();
+        }
+    });
+    QtDialogs dialogs(window.get());
+    testing::WhenModalOpens([](QWidget& modal) {
+        modal.activateWindow(); // the user clicks into the box
+        (void)QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, kPatienceMs);
+        static_cast<QMessageBox&>(modal).button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialogs.Question("What is your connection type?", "Choose Connection Type"), platform::Answer::No);
+    ASSERT_TRUE(minimizedOnActivation) << "the box did not activate the application";
+
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kPatienceMs))
+        << "the first activation came before the window showed, and must still send it away";
 }
 
 TEST_F(X11ApplicationTest, TheMinimiseButtonTakesTheWindowToTheTray) {

@@ -45,6 +45,12 @@ bool QtApplication::OutOfSight() const {
 }
 
 void QtApplication::Minimize() {
+    if (!shownBefore_) {
+        // The application can be minimised before its window first shows (the connection question
+        // at start activates it): the window then goes out of sight as soon as it is shown.
+        minimizeOnFirstShow_ = true;
+        return;
+    }
     if (OutOfSight()) {
         return;
     }
@@ -56,6 +62,7 @@ void QtApplication::Minimize() {
 }
 
 void QtApplication::Restore() {
+    minimizeOnFirstShow_ = false;
     if (OutOfSight()) {
         window_.showNormal();
     }
@@ -112,12 +119,16 @@ bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
 void QtApplication::OnShow() {
     if (!shownBefore_) {
         shownBefore_ = true;
-        // Without a window manager nothing gives a newly shown window the focus, so the
-        // application would never be activated and the window would never go to the notification
-        // area at start. Asking for it is harmless where a window manager does it anyway; the
-        // request waits for the window to be mapped.
+        // Once the window is up: a minimise asked for before it showed takes it out of sight now.
+        // Otherwise it asks for the focus, since without a window manager nothing gives a new
+        // window the focus, the application would never be activated and the window would never
+        // go to the notification area at start; where a window manager does it anyway, asking is
+        // harmless.
         QTimer::singleShot(0, &window_, [this] {
-            if (window_.isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            if (minimizeOnFirstShow_) {
+                minimizeOnFirstShow_ = false;
+                Minimize();
+            } else if (window_.isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive) {
                 window_.activateWindow();
             }
         });

@@ -48,6 +48,7 @@ private:
     std::function<void()> onActivate_;
     std::function<void()> onIdle_;
     bool shownBefore_ = false;
+    bool minimizeOnFirstShow_ = false;
     // Once asked, every later mapping of the window keeps off the taskbar.
     bool skipTaskbarWanted_ = false;
     // Whether the current mapping (or unmapped spell) has been dealt with, so idle calls are cheap.

@@ -27,6 +27,13 @@ bool CanShowBoxes() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Over the main window while it is shown; otherwise (at start, or while it sits in the
+// notification area) in the middle of the screen, since a hidden parent would pull the box into
+// the screen's corner.
+QWidget* OwnerOf(QWidget* mainWindow) {
+    return mainWindow && mainWindow->isVisible() ? mainWindow : nullptr;
+}
+
 // Host names appear in these texts, so they are never read as markup.
 void PrepareBox(QMessageBox& box, const std::string& text, const std::string& title) {
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -40,7 +47,7 @@ void ShowNotice(QWidget* parent, QMessageBox::Icon icon, const std::string& text
     if (!CanShowBoxes()) {
         return;
     }
-    QMessageBox box(parent);
+    QMessageBox box(OwnerOf(parent));
     PrepareBox(box, text, title);
     box.setIcon(icon);
     box.setStandardButtons(QMessageBox::Ok);
@@ -53,7 +60,7 @@ platform::Answer QtDialogs::Question(const std::string& text, const std::string&
     if (!CanShowBoxes()) {
         return platform::Answer::Failed;
     }
-    QMessageBox box(parent_);
+    QMessageBox box(OwnerOf(parent_));
     PrepareBox(box, text, title);
     box.setIcon(QMessageBox::Question);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
@@ -69,7 +76,7 @@ std::string QtDialogs::Prompt(const platform::PromptRequest& request) {
     if (!CanShowBoxes()) {
         return request.prefilled;
     }
-    QtPromptDialog dialog(request, parent_);
+    QtPromptDialog dialog(request, OwnerOf(parent_));
     dialog.exec();
     if (dialog.result() != QDialog::Accepted) {
         // Byte for byte what the caller gave, whatever its encoding.
