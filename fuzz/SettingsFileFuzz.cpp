@@ -1,0 +1,119 @@
+// Any bytes as the settings file: reading never fails, and one write changes only the edited line
+// (or adds lines), reads back as written, and keeps the list of sections.
+
+#include "Check.h"
+#include "MemoryFileStore.h"
+#include "settings/IniText.h"
+#include "settings/SettingsFile.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvik::SettingsFile;
+
+const std::string path = "/fuzz/quorvik.INI";
+
+void ReadEverything(SettingsFile& settings) {
+    std::set<std::string> seen;
+    for (const std::string& name : settings.ReadSections()) {
+        // Each section is listed once, whatever the letter case of its repeats.
+        FUZZ_CHECK(seen.insert(quorvik::LowerAscii(name)).second);
+        settings.ReadString(name, "pointsto", "nada");
+        settings.ReadString(name, "password", "");
+    }
+    settings.ReadInteger("config", "connection", -1);
+}
+
+// The bytes that differ between two texts: the old ones and the new ones, around the longest
+// common prefix and suffix.
+struct Difference {
+    std::string_view removed;
+    std::string_view added;
+};
+
+Difference Diff(std::string_view before, std::string_view after) {
+    std::size_t prefix = 0;
+    const std::size_t shorter = std::min(before.size(), after.size());
+    while (prefix < shorter && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    return {before.substr(prefix, before.size() - prefix - suffix),
+            after.substr(prefix, after.size() - prefix - suffix)};
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return quorvik::LowerAscii(a) == quorvik::LowerAscii(b);
+}
+
+void CheckWrite(quorvik::fuzz::MemoryFileStore& store, const std::string& section, const std::string& key,
+                const std::string& value) {
+    SettingsFile settings(store, path);
+    const std::vector<std::string> sectionsBefore = settings.ReadSections();
+    const bool existed = store.files.contains(path);
+    const std::string before = existed ? store.files[path].bytes : std::string();
+    try {
+        settings.WriteString(section, key, value);
+    } catch (const quorvik::SettingsError&) {
+        // A refused write leaves the file as it was.
+        FUZZ_CHECK(store.files.contains(path) == existed);
+        FUZZ_CHECK(!existed || store.files[path].bytes == before);
+        return;
+    }
+    const std::string& after = store.files.at(path).bytes;
+
+    // Read back through the same object and through a fresh one, which must parse the file anew.
+    FUZZ_CHECK(settings.ReadValue(section, key) == value);
+    SettingsFile fresh(store, path);
+    FUZZ_CHECK(fresh.ReadValue(section, key) == value);
+
+    // Only the edited line changes, and no line break of the old text goes.
+    const Difference difference = Diff(before, after);
+    FUZZ_CHECK(difference.removed.find('\n') == std::string_view::npos);
+
+    // The sections stay, in their order; a new one is added at the end.
+    std::vector<std::string> expected = sectionsBefore;
+    const bool known =
+        std::any_of(expected.begin(), expected.end(), [&](const std::string& name) { return SameName(name, section); });
+    if (!known) {
+        expected.push_back(section);
+    }
+    FUZZ_CHECK(fresh.ReadSections() == expected);
+}
+
+void CheckErase(quorvik::fuzz::MemoryFileStore& store, const std::string& section) {
+    SettingsFile settings(store, path);
+    settings.EraseSection(section);
+    for (const std::string& name : settings.ReadSections()) {
+        FUZZ_CHECK(!SameName(name, section));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string section = input.ConsumeRandomLengthString(24);
+    const std::string key = input.ConsumeRandomLengthString(24);
+    const std::string value = input.ConsumeRandomLengthString(48);
+    const bool erase = input.ConsumeBool();
+    quorvik::fuzz::MemoryFileStore store;
+    store.Replace(path, input.ConsumeRemainingBytesAsString());
+
+    SettingsFile reader(store, path);
+    ReadEverything(reader);
+    CheckWrite(store, section, key, value);
+    if (erase) {
+        CheckErase(store, section);
+    }
+    return 0;
+}
