@@ -142,15 +142,20 @@ void QtMainWindow::BuildStatusPage(QWidget& page) {
     auto* panel = Place<QFrame>(page, "Panel1", 0, 8, 241, 105);
     panel->setFrameShape(QFrame::NoFrame);
     w.lstStatusHosts = Place<HostListBox>(*panel, "lstStatusHosts", 0, 0, 97, 105);
-    PlaceLabel(*panel, "Label2", 104, 8, "Last Update Attempt:");
+    QLabel* lastUpdateCaption = PlaceLabel(*panel, "Label2", 104, 8, "Last Update Attempt:");
     w.txtLastUpdate = Place<QLineEdit>(*panel, "txtLastUpdate", 112, 24, 121, 21);
-    PlaceLabel(*panel, "Label3", 104, 56, "Points To:");
+    QLabel* pointsToCaption = PlaceLabel(*panel, "Label3", 104, 56, "Points To:");
     w.txtPointsTo = Place<QLineEdit>(*panel, "txtPointsTo", 112, 72, 89, 21);
     w.imgStatus = Place<QLabel>(*panel, "imgStatus", 208, 64, 32, 32);
 
-    PlaceLabel(page, "Label1", 8, 120, "Current IP Address:");
+    QLabel* currentIpCaption = PlaceLabel(page, "Label1", 8, 120, "Current IP Address:");
     w.txtCurrentIP = Place<QLineEdit>(page, "txtCurrentIP", 16, 136, 121, 21);
     w.cmdUpdate = PlaceButton(page, "cmdUpdate", 152, 120, 89, 41, "Update Host");
+
+    // Each caption names its field for screen readers.
+    lastUpdateCaption->setBuddy(w.txtLastUpdate);
+    pointsToCaption->setBuddy(w.txtPointsTo);
+    currentIpCaption->setBuddy(w.txtCurrentIP);
 }
 
 void QtMainWindow::BuildHostsPage(QWidget& page) {
