@@ -1,0 +1,196 @@
+// How the update exchange ends for every way the service can misbehave: the real libcurl client
+// against a scripted server on 127.0.0.1, the exchange's handlers writing the debug lines into a
+// settings file on disk. Each row checks the outcome line, that the in-flight state ends, and that
+// the next update then starts and goes through. The README's reliability matrix is this table.
+
+#include "FaultServer.h"
+
+#include "fakes/FakeCipher.h"
+#include "fakes/FakeWidgets.h"
+#include "platform/curl/CurlGlobal.h"
+#include "platform/curl/CurlTransport.h"
+#include "platform/posix/FileStore.h"
+#include "settings/PasswordStore.h"
+#include "settings/SettingsFile.h"
+#include "update/HttpClient.h"
+#include "update/QueuedMainThread.h"
+#include "update/UpdateExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvik {
+namespace {
+
+using namespace std::chrono_literals;
+using faulttest::Behaviour;
+using faulttest::FaultServer;
+using Then = Behaviour::Then;
+using Lines = std::vector<std::string>;
+
+const curl::CurlGlobal curlGlobal;
+
+const std::string host = "home.example";
+const std::string password = "s3cret-pw";
+const std::string firstAddress = "10.0.0.7";
+const std::string nextAddress = "10.0.0.8";
+const std::string untouched = "1.1.1.1";
+
+Behaviour Confirms() {
+    return Behaviour::Http(200, "OK", "<html><body>1015</body></html>");
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<Behaviour> script; // the fault, then whatever the next update meets
+    Lines lines;                   // debug lines of the faulty exchange
+    std::string pointsTo;          // the host's "pointsto" after it
+    FaultServer::Start start = FaultServer::Start::Listening;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<Behaviour> RedirectLoop() {
+    std::vector<Behaviour> script(THttpClient::MaxRedirects + 1,
+                                  Behaviour::Http(302, "Found", "", {"Location: /cgi-bin/cgi_updateip.exe?again"}));
+    script.push_back(Confirms());
+    return script;
+}
+
+std::string TenMebibytesOf1015() {
+    return "1015" + std::string(10 * 1024 * 1024, 'x');
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = "/tmp/quorvik-faults-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class FaultMatrixTest : public ::testing::TestWithParam<FaultCase> {
+protected:
+    FaultMatrixTest() : server(GetParam().script, GetParam().start) {
+        http.OnSuccess = [this] { exchange->HTTPSuccess(); };
+        http.OnFailure = [this] { exchange->HTTPFailure(); };
+        http.OnAuthenticationNeeded = [this] { exchange->HTTPAuthenticationNeeded(); };
+        http.OnConnectionFailed = [this] { exchange->HTTPConnectionFailed(); };
+        http.OnInvalidHost = [this] { exchange->HTTPInvalidHost(); };
+        passwords.Write(host, password);
+        settings.WriteString(host, "pointsto", untouched);
+        exchange = std::make_unique<UpdateExchange>(
+            settings, passwords, txtCurrentIP, lstDebug, state, [](const std::string&) { return true; }, http,
+            server.Base());
+    }
+
+    // One update as the cycle starts it, pumped until the in-flight state ends or a bound passes.
+    bool RunUpdate(const std::string& address) {
+        txtCurrentIP.value = address;
+        lstDebug.lines.clear();
+        state.Begin(host);
+        exchange->SendUpdate();
+        return mainThread.PumpUntil([this] { return !state.UpdateBusy; }, 10s);
+    }
+
+    std::string PointsTo() { return settings.ReadString(host, "pointsto", "nada"); }
+
+    FaultServer server;
+    TempFolder folder;
+    posix::FileStore files;
+    SettingsFile settings{files, folder.File("quorvik.INI")};
+    fakes::FakeCipher cipher;
+    PasswordStore passwords{settings, cipher};
+    fakes::FakeTextField txtCurrentIP;
+    fakes::FakeDebugList lstDebug;
+    UpdateState state;
+    fakes::QueuedMainThread mainThread;
+    curl::CurlTransport transport{mainThread};
+    // Short, so that every hanging peer is given up on quickly.
+    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1500ms}};
+    std::unique_ptr<UpdateExchange> exchange;
+};
+
+TEST_P(FaultMatrixTest, EndsWithItsLineAndLetsTheNextUpdateThrough) {
+    ASSERT_TRUE(RunUpdate(firstAddress)) << "the exchange never ended";
+    EXPECT_TRUE(state.UpdatingHost.empty());
+    EXPECT_FALSE(http.Busy());
+    EXPECT_EQ(lstDebug.lines, GetParam().lines);
+    EXPECT_EQ(PointsTo(), GetParam().pointsTo);
+    for (const auto& line : lstDebug.lines) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find("cgi-bin"), std::string::npos) << line;
+    }
+
+    server.Listen();
+    ASSERT_TRUE(RunUpdate(nextAddress)) << "the next exchange never ended";
+    EXPECT_EQ(lstDebug.lines, Lines{"   Host points to: " + nextAddress});
+    EXPECT_EQ(PointsTo(), nextAddress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceBehaviours, FaultMatrixTest,
+    ::testing::Values(
+        FaultCase{"Code1002", {Behaviour::Http(200, "OK", "1002"), Confirms()}, {"   Invalid Password"}, untouched},
+        FaultCase{"Code1014", {Behaviour::Http(200, "OK", "1014"), Confirms()}, {"   Invalid Hostname"}, untouched},
+        FaultCase{"Code1015", {Confirms()}, {"   Host points to: " + firstAddress}, firstAddress},
+        FaultCase{"CodeHost", {Behaviour::Http(200, "OK", "Host ok"), Confirms()}, {"   Host"}, firstAddress},
+        FaultCase{"UnknownCode", {Behaviour::Http(200, "OK", "OK"), Confirms()}, {"   OK"}, untouched},
+        FaultCase{"EmptyBody", {Behaviour::Http(200, "OK", ""), Confirms()}, {"   "}, untouched},
+        FaultCase{"TenMebibyteBody",
+                  {Behaviour::Http(200, "OK", TenMebibytesOf1015()), Confirms()},
+                  {"   Host points to: " + firstAddress},
+                  firstAddress},
+        FaultCase{"Status401",
+                  {Behaviour::Http(401, "Unauthorized", "1015"), Confirms()},
+                  {"   Failure", "   Authorization Needed"},
+                  untouched},
+        FaultCase{"Status404", {Behaviour::Http(404, "Not Found", "1015"), Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"Status500", {Behaviour::Http(500, "Server Error", "1015"), Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"RedirectToAGoodPath",
+                  {Behaviour::Http(302, "Found", "", {"Location: /cgi-bin/moved.exe"}), Confirms()},
+                  {"   Host points to: " + firstAddress},
+                  firstAddress},
+        FaultCase{"RedirectLoop", RedirectLoop(), {"   Failure"}, untouched},
+        FaultCase{"NotModifiedWithoutLocation",
+                  {Behaviour::Http(304, "Not Modified", ""), Confirms()},
+                  {"   Failure"},
+                  untouched},
+        // No readable status counts as status 0, a success; nothing of such a reply is taken as a code.
+        FaultCase{"GarbageStatusLine", {{"SPAM \x01\x7f garbage\r\n\r\n1015"}, Confirms()}, {"   "}, untouched},
+        FaultCase{"NoHeaderAtAll", {{"1015"}, Confirms()}, {"   "}, untouched},
+        FaultCase{"ConnectionRefused", {Confirms()}, {"   Connection Failed"}, untouched, FaultServer::Start::Refusing},
+        FaultCase{"ResetAfterTheRequest", {{"", Then::Reset}, Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"StopsHalfway",
+                  {{"HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n1015 and then", Then::Close}, Confirms()},
+                  {"   Failure"},
+                  untouched},
+        FaultCase{
+            "StopsInsideTheHeader", {{"HTTP/1.0 200 OK\r\nServ", Then::Close}, Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"AcceptsAndNeverAnswers", {{"", Then::Hold}, Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"DripsOneByteASecond",
+                  {{"HTTP/1.0 200 OK\r\n\r\n1015", Then::Close, 1000ms}, Confirms()},
+                  {"   Failure"},
+                  untouched}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quorvik
