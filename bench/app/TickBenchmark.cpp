@@ -85,6 +85,9 @@ void BM_TickWithNoHostDue(benchmark::State& state) {
     subject.window->IPTimerTimer(); // the first read parses the file
     for (auto _ : state) {
         subject.window->IPTimerTimer();
+        // The recording stand-in for the notification area would otherwise grow with every tick.
+        subject.trayShell.calls.clear();
+        subject.journal.clear();
     }
     if (!subject.http.requests.empty()) {
         state.SkipWithError("a host was due");

@@ -28,6 +28,8 @@ void TfrmQuorvik::IPTimerTimer() {
     if (current == NoAddress || Update.UpdateBusy || !SettingsFile) {
         return;
     }
+    // The walk dispatches nothing, so one look at the file serves all of its reads.
+    const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
     for (int i = 0; i < lstHosts.Count(); ++i) {
         const std::string host = lstHosts.At(i);
         if (current == SettingsFile->ReadString(host, "pointsto", Placeholder)) {

@@ -84,28 +84,59 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
-    keys_.emplace(IndexKey(section.lowerName, name),
-                  KeyRef{index, valueStart, static_cast<std::size_t>(value.data() - text_.data()), value.size()});
+    std::string lowerName = LowerAscii(name);
+    if (section.keyCount == 0) {
+        section.firstKey = keys_.size();
+    }
+    for (std::size_t i = section.firstKey; i < section.firstKey + section.keyCount; ++i) {
+        if (keys_[i].lowerName == lowerName) {
+            return; // a repeated key: the first one is the one read
+        }
+    }
+    keys_.push_back(
+        {std::move(lowerName), index, valueStart, static_cast<std::size_t>(value.data() - text_.data()), value.size()});
+    ++section.keyCount;
 }
 
-std::string IniDocument::IndexKey(std::string_view lowerSection, std::string_view key) {
-    std::string joined(lowerSection);
-    joined += '\n'; // cannot occur in a name
-    joined += LowerAscii(key);
-    return joined;
+std::size_t IniDocument::NameHash::operator()(std::string_view name) const noexcept {
+    // FNV-1a over the lower-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return EqualIgnoringAsciiCase(a, b);
 }
 
 const IniDocument::Section* IniDocument::FirstSection(std::string_view lowerName) const {
-    auto found = firstSection_.find(std::string(lowerName));
+    auto found = firstSection_.find(lowerName);
     return found == firstSection_.end() ? nullptr : &sections_[found->second];
 }
 
+const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::string_view key) const {
+    auto found = firstSection_.find(section);
+    if (found == firstSection_.end()) {
+        return nullptr;
+    }
+    const Section& first = sections_[found->second];
+    for (std::size_t i = first.firstKey; i < first.firstKey + first.keyCount; ++i) {
+        if (EqualIgnoringAsciiCase(keys_[i].lowerName, key)) {
+            return &keys_[i];
+        }
+    }
+    return nullptr;
+}
+
 std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
-    auto found = keys_.find(IndexKey(LowerAscii(section), key));
-    if (found == keys_.end()) {
+    const KeyRef* found = FindKey(section, key);
+    if (found == nullptr) {
         return std::nullopt;
     }
-    return std::string_view(text_).substr(found->second.readBegin, found->second.readSize);
+    return std::string_view(text_).substr(found->readBegin, found->readSize);
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
@@ -133,9 +164,9 @@ std::string IniDocument::EncodeValue(std::string_view value) {
 std::string IniDocument::WithValue(std::string_view section, std::string_view key, std::string_view value) const {
     const std::string lowerSection = LowerAscii(section);
     const std::string encoded = EncodeValue(value);
-    if (auto found = keys_.find(IndexKey(lowerSection, key)); found != keys_.end()) {
-        const Line& line = lines_[found->second.line];
-        std::string result = text_.substr(0, found->second.valueStart);
+    if (const KeyRef* found = FindKey(section, key)) {
+        const Line& line = lines_[found->line];
+        std::string result = text_.substr(0, found->valueStart);
         result += encoded;
         result.append(text_, line.end, std::string::npos);
         return result;

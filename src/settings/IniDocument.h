@@ -35,6 +35,13 @@ private:
         std::size_t end;  // content ends here, the line terminator follows
         std::size_t next; // start of the next line
     };
+    struct KeyRef {
+        std::string lowerName;
+        std::size_t line;
+        std::size_t valueStart; // after "=" and the blanks that follow it
+        std::size_t readBegin;
+        std::size_t readSize;
+    };
     struct Section {
         std::size_t nameBegin;
         std::size_t nameSize;
@@ -42,27 +49,35 @@ private:
         std::size_t header;  // line index
         std::size_t lastKey; // line index of the last key line, or the header
         std::size_t end;     // line index of the next section's header, or the line count
-    };
-    struct KeyRef {
-        std::size_t line;
-        std::size_t valueStart; // after "=" and the blanks that follow it
-        std::size_t readBegin;
-        std::size_t readSize;
+        // Where the keys of a name's first section stand in keys_, each once (the first wins), in
+        // file order. A section holds a handful of keys, so a scan of this short run beats a hash.
+        std::size_t firstKey = 0;
+        std::size_t keyCount = 0;
     };
 
     void Parse();
     void ParseLine(std::size_t index, std::string_view content);
     const Section* FirstSection(std::string_view lowerName) const;
+    const KeyRef* FindKey(std::string_view section, std::string_view key) const;
     std::string Terminator(const Line& line) const;
-    static std::string IndexKey(std::string_view lowerSection, std::string_view key);
     static std::string EncodeValue(std::string_view value);
 
     std::string text_;
     std::string eol_;
     std::vector<Line> lines_;
     std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> firstSection_;
-    std::unordered_map<std::string, KeyRef> keys_; // keys of each name's first section only
+    // Looked up by a name in any letter case, without lower-casing a copy of it first: the update
+    // cycle looks up every host each second.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> firstSection_;
+    std::vector<KeyRef> keys_; // section by section, so that each section's keys lie together
 };
 
 } // namespace quorvik

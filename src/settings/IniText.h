@@ -10,6 +10,9 @@ bool IsIniBlank(char c);
 std::string_view TrimIniBlanks(std::string_view text);
 // Names match without regard to ASCII letter case; other bytes compare exactly.
 std::string LowerAscii(std::string_view text);
+void LowerAsciiInPlace(std::string& text);
+// Whether the two names are the same without regard to ASCII letter case.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Why a name or value cannot be stored so that it reads back unchanged; empty when it can.
 std::string SectionNameProblem(std::string_view name);

@@ -31,7 +31,7 @@ public:
     // For reads: a file that cannot be read gives the defaults, as a missing one does.
     const IniDocument* ForReading() {
         try {
-            return &Current();
+            return &Current(Purpose::Reading);
         } catch (const platform::FileStoreError&) {
             Forget();
             return nullptr;
@@ -41,7 +41,7 @@ public:
     // For writes: a file that cannot be read is never replaced, since its contents would be lost.
     const IniDocument& ForWriting() {
         try {
-            return Current();
+            return Current(Purpose::Writing);
         } catch (const platform::FileStoreError& error) {
             Forget();
             throw SettingsError(error.what());
@@ -54,14 +54,29 @@ public:
             document_ = IniDocument(std::move(text));
             stamp_ = stamp;
             known_ = true;
+            checkedInBatch_ = batchDepth_ > 0;
         } catch (const platform::FileStoreError& error) {
             Forget();
             throw SettingsError(error.what());
         }
     }
 
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch() {
+        if (--batchDepth_ == 0) {
+            checkedInBatch_ = false;
+        }
+    }
+
 private:
-    const IniDocument& Current() {
+    enum class Purpose { Reading, Writing };
+
+    // A write always starts from the file as it is now, so that it never drops another program's edit.
+    const IniDocument& Current(Purpose purpose) {
+        if (purpose == Purpose::Reading && checkedInBatch_ && known_) {
+            return document_;
+        }
+        checkedInBatch_ = batchDepth_ > 0;
         std::optional<platform::FileStamp> stamp = store_.Stat(path_);
         if (known_ && stamp == stamp_) {
             return document_;
@@ -80,6 +95,7 @@ private:
 
     void Forget() {
         known_ = false;
+        checkedInBatch_ = false;
         document_ = IniDocument();
     }
 
@@ -88,12 +104,22 @@ private:
     IniDocument document_;
     std::optional<platform::FileStamp> stamp_; // no value: the file was absent
     bool known_ = false;
+    int batchDepth_ = 0;
+    bool checkedInBatch_ = false; // the open batch has looked at the disk already
 };
 
 SettingsFile::SettingsFile(platform::IFileStore& store, std::string path)
     : impl_(std::make_unique<Impl>(store, std::move(path))) {}
 
 SettingsFile::~SettingsFile() = default;
+
+SettingsFile::ReadBatch::ReadBatch(SettingsFile& settings) : settings_(settings) {
+    settings_.impl_->BeginBatch();
+}
+
+SettingsFile::ReadBatch::~ReadBatch() {
+    settings_.impl_->EndBatch();
+}
 
 const std::string& SettingsFile::Path() const {
     return impl_->Path();
@@ -109,7 +135,9 @@ std::optional<std::string> SettingsFile::ReadValue(std::string_view section, std
 }
 
 std::string SettingsFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return ReadValue(section, key).value_or(std::string(defaultValue));
+    const IniDocument* document = impl_->ForReading();
+    const std::optional<std::string_view> value = document ? document->Find(section, key) : std::nullopt;
+    return std::string(value.value_or(defaultValue));
 }
 
 int SettingsFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) {

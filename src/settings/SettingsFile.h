@@ -39,6 +39,20 @@ public:
     std::vector<std::string> ReadSections();
     void EraseSection(std::string_view section);
 
+    // While a batch lives, reads take the file as the batch's first read found it on disk, so that a
+    // handler that reads every host costs one stat in all, not one per read. Its own writes are
+    // seen at once. Open one only around reads that run without dispatching any event in between.
+    class ReadBatch {
+    public:
+        explicit ReadBatch(SettingsFile& settings);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch&) = delete;
+        ReadBatch& operator=(const ReadBatch&) = delete;
+
+    private:
+        SettingsFile& settings_;
+    };
+
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;

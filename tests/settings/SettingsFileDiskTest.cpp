@@ -104,6 +104,25 @@ TEST_F(SettingsFileDiskTest, SeesAnotherProgramsEditsAtTheNextRead) {
     EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "nada");
 }
 
+TEST_F(SettingsFileDiskTest, AReadBatchLooksAtTheDiskOnceAndSeesItsOwnWrites) {
+    folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.1\n");
+    SettingsFile settings(store_, Ini());
+    {
+        SettingsFile::ReadBatch batch(settings);
+        ASSERT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
+        // Another program's edit during the batch waits for the next look at the disk...
+        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.22\n");
+        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
+        // ...but the batch's own writes are read back at once (the write itself sees the edit).
+        settings.WriteString("h", "lasttried", "10.0.0.9");
+        EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "10.0.0.9");
+        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.22");
+        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.3\n");
+    }
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.3");
+    EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "nada");
+}
+
 TEST_F(SettingsFileDiskTest, AWriteAppliesToTheFileAsItIsNow) {
     folder_.Write("quorvik.INI", "[h]\nk=1\n");
     SettingsFile settings(store_, Ini());
