@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Quorvik's footprint next to the floor that any Qt tray program pays, in one run:
+#   - idle cost of the real quorvik (100 hosts, all up to date, one-second ticks) over IDLE seconds,
+#     CPU seconds and peak resident memory, beside bench/floor's minimal tray program, and the ratios;
+#   - start-up time from exec to the tray icon being embedded, for both, measured the same way;
+#   - the update-cycle tick benchmark and the settings read benchmark.
+# Everything runs in private network, host-name and mount namespaces, so that the machine's own
+# name resolves to a known address (10.0.0.7) and no request can leave; the desktop is Xvfb with
+# trayer. Needs root (or unprivileged namespaces) and the build's quorvik, quorvik_floor,
+# footprint_probe, app_tick_benchmark and settings_file_bench.
+# Usage: bench/footprint/run.sh BUILD-DIR [IDLE-SECONDS] [START-UP-RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if (($# < 1)); then
+    echo "usage: $0 BUILD-DIR [IDLE-SECONDS] [START-UP-RUNS]" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+idle=${2:-60}
+runs=${3:-5}
+address=10.0.0.7
+hosts=100
+
+if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
+    for tool in quorvik:src/quorvik floor:bench/floor/quorvik_floor probe:bench/footprint/footprint_probe \
+        tick:bench/app/app_tick_benchmark settings:bench/settings/settings_file_bench; do
+        if [[ ! -x $build/${tool#*:} ]]; then
+            echo "missing $build/${tool#*:}: build it first (cmake --build $build --target ...)" >&2
+            exit 2
+        fi
+    done
+    export QUORVIK_FOOTPRINT_INSIDE=1
+    exec unshare --net --uts --mount --fork -- bash "$0" "$build" "$idle" "$runs"
+fi
+
+work=$(mktemp -d /tmp/quorvik-footprint-XXXXXX)
+source "$root/tests/support/xvfb-tray.sh"
+cleanup() {
+    xvfb_tray_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The machine as Quorvik will see it: its name resolves, from the hosts file only, to $address.
+hostname quorvik-bench
+printf '127.0.0.1 localhost\n%s quorvik-bench\n' "$address" >"$work/hosts"
+printf 'hosts: files\n' >"$work/nsswitch.conf"
+mount --bind "$work/hosts" /etc/hosts
+mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf
+ip link set lo up
+
+mkdir -p "$work"/{app,config,data,cache,runtime}
+chmod 700 "$work/runtime"
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+    XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+
+# The settings file lies beside the executable: a copy of it gets a file of its own.
+cp "$build/src/quorvik" "$work/app/quorvik"
+settings=$work/app/quorvik.INI
+{
+    printf '[config]\r\nconnection=1\r\n'
+    for ((i = 0; i < hosts; i++)); do
+        printf '[host%03d.dyn.example]\r\npassword=pw%d\r\nlasttried=%s\r\nlastupdate=Mar 5 2003 14:07\r\npointsto=%s\r\n' \
+            "$i" "$i" "$address" "$address"
+    done
+} >"$settings"
+before=$(sha256sum <"$settings")
+
+xvfb_tray_start "$work/x" || {
+    echo "cannot start Xvfb with a tray host here" >&2
+    exit 1
+}
+
+probe=$build/bench/footprint/footprint_probe
+quorvik=("$probe" --class quorvik -- "$work/app/quorvik")
+floor=("$probe" --class quorvik_floor -- "$build/bench/floor/quorvik_floor")
+results=$work/results
+: >"$results"
+
+echo "start-up: one warm-up run each, then $runs runs each, taking turns" >&2
+"${quorvik[@]}" >/dev/null
+"${floor[@]}" >/dev/null
+for ((i = 0; i < runs; i++)); do
+    echo "startup quorvik $("${quorvik[@]}")" >>"$results"
+    echo "startup floor $("${floor[@]}")" >>"$results"
+done
+
+echo "idle: both programs side by side for $idle s" >&2
+"$probe" --class quorvik --idle "$idle" --settle 3 -- "$work/app/quorvik" >"$work/idle-quorvik" &
+quorvikProbe=$!
+"$probe" --class quorvik_floor --idle "$idle" --settle 3 -- "$build/bench/floor/quorvik_floor" >"$work/idle-floor" &
+floorProbe=$!
+wait "$quorvikProbe" "$floorProbe"
+echo "idle quorvik $(cat "$work/idle-quorvik")" >>"$results"
+echo "idle floor $(cat "$work/idle-floor")" >>"$results"
+if [[ $(sha256sum <"$settings") != "$before" ]]; then
+    echo "the settings file changed: some host was not up to date, and the idle figures are not idle" >&2
+    exit 1
+fi
+
+echo "benchmarks: update-cycle tick and settings read" >&2
+"$build/bench/app/app_tick_benchmark" --benchmark_format=json >"$work/tick.json" 2>/dev/null
+"$build/bench/settings/settings_file_bench" --benchmark_format=json >"$work/settings.json" 2>/dev/null
+
+python3 - "$results" "$work/tick.json" "$work/settings.json" "$idle" "$hosts" <<'PY'
+import json, statistics, sys
+
+results, tick_json, settings_json, idle, hosts = sys.argv[1:]
+rows = {}
+for line in open(results):
+    kind, program, *fields = line.split()
+    rows.setdefault((kind, program), []).append(dict(f.split("=", 1) for f in fields))
+
+def median(kind, program, key):
+    return statistics.median(float(r[key]) for r in rows[(kind, program)])
+
+def line(label, q, f, target, unit=""):
+    ratio = q / f if f else float("inf")
+    verdict = "ok" if ratio <= target else "MISSES"
+    print(f"  {label:<34}{q:>12.3f}{unit:<4}{f:>12.3f}{unit:<4}{ratio:>8.2f}   <= {target}  {verdict}")
+
+print(f"\nFootprint: quorvik ({hosts} hosts, all up to date) against the floor (Qt tray icon + 1 s timer)")
+print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
+line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.2)
+print(f"    (clock ticks of /proc/<pid>/stat, all threads: quorvik {median('idle', 'quorvik', 'tick_cpu_s'):.2f} s,"
+      f" floor {median('idle', 'floor', 'tick_cpu_s'):.2f} s)")
+line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
+     median("idle", "floor", "peak_rss_kb") / 1024, 1.2)
+line(f"start-up to tray icon (ms, median)", median("startup", "quorvik", "startup_ms"),
+     median("startup", "floor", "startup_ms"), 1.5)
+for program in ("quorvik", "floor"):
+    runs = ", ".join(r["startup_ms"] for r in rows[("startup", program)])
+    print(f"    start-up runs, {program}: {runs} ms")
+
+def benchmarks(path):
+    return [b for b in json.load(open(path))["benchmarks"] if b.get("run_type") == "iteration"]
+
+print("\nUpdate-cycle tick with no host due (app_tick_benchmark)")
+ticks = benchmarks(tick_json)
+for b in ticks:
+    per_host_ns = b["per_host"] * 1e9 if "per_host" in b else b.get("per_host_ns", 0)
+    print(f"  {b['name']:<40}{b['real_time']:>12.1f} {b['time_unit']}  {per_host_ns:>8.1f} ns per host")
+if len(ticks) >= 2:
+    first, last = ticks[0], ticks[-1]
+    n0, n1 = int(first["name"].split("/")[-1]), int(last["name"].split("/")[-1])
+    growth = (last["real_time"] / first["real_time"]) / (n1 / n0)
+    print(f"  time per host at {n1} hosts / at {n0} hosts: {growth:.2f} (1.00 is linear)")
+
+print("\nSettings read (settings_file_bench)")
+for b in benchmarks(settings_json):
+    rate = b.get("items_per_second")
+    extra = f"  {rate / 1e6:8.2f} M reads/s" if rate else ""
+    print(f"  {b['name']:<48}{b['real_time']:>12.1f} {b['time_unit']}{extra}")
+PY
