@@ -31,10 +31,11 @@ protected:
     QtApplication application{window, guard};
 };
 
-TEST_F(ApplicationTest, TitleNamesTheApplicationAndTheWindow) {
+TEST_F(ApplicationTest, TitleIsTheWindowCaptionAndLeavesOtherTitlesAlone) {
     application.SetTitle("Quorvik");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvik"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvik"));
+    // A display name would be appended to the title of every box on X11.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvik"));
 }
 
 TEST_F(ApplicationTest, WithoutANotificationAreaMinimizeKeepsTheWindowReachable) {

@@ -35,9 +35,11 @@ QtApplication::~QtApplication() {
 }
 
 void QtApplication::SetTitle(const std::string& title) {
-    const QString text = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-    QGuiApplication::setApplicationDisplayName(text);
-    window_.setWindowTitle(text);
+    // The main window's caption is what the desktop shows for the application. Qt's application
+    // display name is left unset on purpose: on X11 Qt appends it to every other window's title,
+    // so "Choose Connection Type" would read "Choose Connection Type — Quorvik" and come out cut
+    // short in a narrow box.
+    window_.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
 bool QtApplication::OutOfSight() const {
