@@ -2,17 +2,7 @@
 // unchanged settings file on disk.
 
 #include "address/ScriptedDialupLink.h"
-#include "address/ScriptedHostAddresses.h"
-#include "app/TfrmQuorvik.h"
-#include "fakes/FakeApplication.h"
-#include "fakes/FakeCipher.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeWidgets.h"
-#include "fakes/ScriptedDialogs.h"
-#include "fakes/VirtualClock.h"
-#include "platform/posix/FileStore.h"
-#include "tray/TrayFakes.h"
-#include "update/FakeHttpTransport.h"
+#include "app/FakeWindowEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +14,9 @@
 namespace quorvik {
 namespace {
 
-class UpToDateWindow {
+class UpToDateWindow : public apptest::FakeWindowEnvironment {
 public:
-    explicit UpToDateWindow(int hosts) : trayWindows(journal), trayShell(journal), trayApplication(journal) {
+    explicit UpToDateWindow(int hosts) {
         char pattern[] = "/tmp/quorvik-tick-XXXXXX";
         folder_ = mkdtemp(pattern);
         std::ofstream file(folder_ + "/quorvik.INI", std::ios::binary);
@@ -36,44 +26,14 @@ public:
                  << "pointsto=10.0.0.7\r\n";
         }
         file.close();
-        hostAddresses.resolver[hostAddresses.hostName] = {platform::Ipv4Address{10, 0, 0, 7}};
-        window = std::make_unique<TfrmQuorvik>(MainWindowServices{
-            controls.Controls(),
-            application,
-            dialogs,
-            wallClock,
-            clock,
-            files,
-            cipher,
-            folder_ + "/quorvik.INI",
-            dialup,
-            hostAddresses,
-            http,
-            platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
-            {},
-            "http://update.test"});
+        SetAddress("10.0.0.7");
+        window = std::make_unique<TfrmQuorvik>(Services(folder_ + "/quorvik.INI", "http://update.test"));
     }
     ~UpToDateWindow() {
         window.reset();
         std::filesystem::remove_all(folder_);
     }
 
-    fakes::VirtualClock clock;
-    fakes::FakeClock wallClock;
-    fakes::FakeControls controls;
-    fakes::FakeApplication application;
-    fakes::ScriptedDialogs dialogs;
-    fakes::FakeCipher cipher;
-    fakes::FakeHttpTransport http;
-    posix::FileStore files;
-    addresstest::ScriptedDialupLink dialup;
-    addresstest::ScriptedHostAddresses hostAddresses;
-    traytest::Journal journal;
-    traytest::FakeTrayWindows trayWindows;
-    traytest::FakeTrayShell trayShell;
-    traytest::FakeTrayInput trayInput;
-    traytest::FakeFileVersion fileVersion;
-    traytest::FakeTrayApplication trayApplication;
     std::unique_ptr<TfrmQuorvik> window;
 
 private:

@@ -98,22 +98,7 @@ TEST_F(StartUp, AnAnswerThatCannotBeSavedStillStartsTheCycleAndListsTheHosts) {
     folder.Write("blocker", "");
     const std::string blocked = folder.PathOf("blocker") + "/quorvik.INI";
     dialogs.AnswerQuestion(platform::Answer::Yes);
-    window = nullptr;
-    auto services = MainWindowServices{controls.Controls(),
-                                       application,
-                                       dialogs,
-                                       wallClock,
-                                       clock,
-                                       files,
-                                       cipher,
-                                       blocked,
-                                       dialup,
-                                       hostAddresses,
-                                       http,
-                                       {trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
-                                       {},
-                                       "http://update.test"};
-    window = std::make_unique<TfrmQuorvik>(services);
+    Start(blocked);
     EXPECT_EQ(window->ConnectionType, 0);
     EXPECT_TRUE(window->IPTimer->Enabled());
     ASSERT_EQ(controls.lstDebug.lines.size(), 1u);

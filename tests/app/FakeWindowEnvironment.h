@@ -1,0 +1,94 @@
+#pragma once
+
+#include "address/ScriptedDialupLink.h"
+#include "address/ScriptedHostAddresses.h"
+#include "app/TfrmQuorvik.h"
+#include "fakes/FakeApplication.h"
+#include "fakes/FakeCipher.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeWidgets.h"
+#include "fakes/ScriptedDialogs.h"
+#include "fakes/VirtualClock.h"
+#include "platform/posix/FileStore.h"
+#include "tray/TrayFakes.h"
+#include "update/FakeHttpTransport.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace quorvik::apptest {
+
+// The real file store, with writes that can be made to fail as a read-only or full disk makes them.
+class SwitchableFileStore : public platform::IFileStore {
+public:
+    std::optional<platform::FileStamp> Stat(const std::string& path) override { return real_.Stat(path); }
+    std::optional<platform::FileContents> Read(const std::string& path) override { return real_.Read(path); }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+        if (refuseWrites) {
+            throw platform::FileStoreError("Read-only file system");
+        }
+        return real_.Replace(path, contents);
+    }
+    bool refuseWrites = false;
+
+private:
+    posix::FileStore real_;
+};
+
+// Everything the main window needs, on fakes: virtual time, scripted boxes, a scripted address
+// source (cable/DSL: the host name resolves to what SetAddress said), an HTTP transport the caller
+// answers, a recording notification area, and the real file store.
+class FakeWindowEnvironment {
+public:
+    FakeWindowEnvironment() : trayWindows(journal), trayShell(journal), trayApplication(journal) {}
+
+    MainWindowServices Services(const std::string& settingsPath, const std::string& serviceBase) {
+        return MainWindowServices{
+            controls.Controls(),
+            application,
+            dialogs,
+            wallClock,
+            clock,
+            files,
+            cipher,
+            settingsPath,
+            dialup,
+            hostAddresses,
+            http,
+            platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
+            {},
+            serviceBase,
+        };
+    }
+
+    // The address the machine's host name resolves to from now on ("" for no answer).
+    void SetAddress(const std::string& dotted) {
+        hostAddresses.resolver.clear();
+        unsigned a, b, c, d;
+        if (std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
+            hostAddresses.resolver[hostAddresses.hostName] = {
+                platform::Ipv4Address{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                      static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)}};
+        }
+    }
+
+    SwitchableFileStore files;
+    fakes::VirtualClock clock;
+    fakes::FakeClock wallClock;
+    fakes::FakeControls controls;
+    fakes::FakeApplication application;
+    fakes::ScriptedDialogs dialogs;
+    fakes::FakeCipher cipher;
+    fakes::FakeHttpTransport http;
+    addresstest::ScriptedDialupLink dialup;
+    addresstest::ScriptedHostAddresses hostAddresses;
+    traytest::Journal journal;
+    traytest::FakeTrayWindows trayWindows;
+    traytest::FakeTrayShell trayShell;
+    traytest::FakeTrayInput trayInput;
+    traytest::FakeFileVersion fileVersion;
+    traytest::FakeTrayApplication trayApplication;
+};
+
+} // namespace quorvik::apptest
