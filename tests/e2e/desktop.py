@@ -1,0 +1,271 @@
+"""A private X desktop for the tests that run Quorvik as a person does.
+
+An Xvfb server with an XEmbed tray host (trayer) in it; windows found and driven with xdotool;
+screenshots and pixel colours through ImageMagick; texts read back through the clipboard. Every
+wait has a deadline, and only processes started here are stopped, each by its own id.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+COMMAND_SECONDS = 15
+
+
+class Failure(Exception):
+    """A step did not see what a user would have seen."""
+
+
+class Skip(Exception):
+    """The test cannot run on this machine; the message says why."""
+
+
+def wait_until(seconds, probe, what):
+    """The first true value of probe() within `seconds`; a Failure naming `what` otherwise."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise Failure("waited %.1f s in vain for %s" % (seconds, what))
+        time.sleep(0.1)
+
+
+class Processes:
+    """The processes a test started, stopped in reverse order, politely first."""
+
+    def __init__(self):
+        self._started = []
+
+    def start(self, name, argv, env, log_path):
+        log = open(log_path, "wb")
+        process = subprocess.Popen(dying_with_us(argv), env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        log.close()
+        return self.adopt(name, process)
+
+    def adopt(self, name, process):
+        self._started.append((name, process))
+        return process
+
+    def stop_all(self):
+        for name, process in reversed(self._started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+        self._started = []
+
+
+class Desktop:
+    def __init__(self, work, processes, width=640, height=480):
+        self.work = work
+        self._processes = processes
+        self._size = (width, height)
+        self.env = dict(os.environ)
+
+    # -- start-up ---------------------------------------------------------------------------
+
+    def start(self):
+        if not _installed("Xvfb"):
+            raise Skip("Xvfb is not installed")
+        display_file = os.path.join(self.work, "display")
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self.work, "xvfb.log"), "wb")
+        # Xvfb picks a free display itself and writes its number to the descriptor it is given.
+        xvfb = subprocess.Popen(dying_with_us(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self._size, "-nolisten", "tcp"]),
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        os.close(write_end)
+        self._processes.adopt("Xvfb", xvfb)
+        number = _read_line(read_end, 10)
+        os.close(read_end)
+        if not number:
+            raise Skip("Xvfb cannot run here: " + _tail(os.path.join(self.work, "xvfb.log")))
+        with open(display_file, "w") as out:
+            out.write(number)
+        self.env["DISPLAY"] = ":" + number
+        wait_until(10, lambda: self._ok(["xdpyinfo"]), "the X server to answer")
+
+        self._processes.start(
+            "trayer",
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+             "--height", "32", "--SetDockType", "true"],
+            self.env, os.path.join(self.work, "trayer.log"))
+        # The tray host's own window shows before it owns the tray selection: a short settle.
+        wait_until(10, lambda: '"panel"' in self.tree(), "the tray host to come up")
+        time.sleep(0.5)
+
+    # -- commands ---------------------------------------------------------------------------
+
+    def run(self, argv, input_bytes=None):
+        result = subprocess.run(argv, env=self.env, input=input_bytes, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=COMMAND_SECONDS)
+        if result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(argv), result.stderr.decode(errors="replace").strip()))
+        return result.stdout.decode(errors="replace")
+
+    def _ok(self, argv):
+        try:
+            return subprocess.run(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=COMMAND_SECONDS).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
+
+    def _lines(self, argv):
+        result = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                timeout=COMMAND_SECONDS)
+        return result.stdout.decode(errors="replace").split()
+
+    # -- windows ----------------------------------------------------------------------------
+
+    def tree(self):
+        result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
+        return result.stdout.decode(errors="replace")
+
+    def visible_windows(self, title_pattern):
+        """Ids of the mapped top-level windows whose title matches the pattern."""
+        return [w for w in self._lines(["xdotool", "search", "--onlyvisible", "--name", title_pattern])
+                if self.is_top_level(w)]
+
+    def is_top_level(self, window):
+        info = subprocess.run(["xwininfo", "-tree", "-id", window], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS).stdout.decode(errors="replace")
+        parent = info.split("Parent window id: ")[1].split("\n")[0] if "Parent window id: " in info else ""
+        return "(the root window)" in parent
+
+    def exists(self, window):
+        return self._ok(["xwininfo", "-id", window])
+
+    def embedded_windows_of_class(self, window_class):
+        """Windows of a WM_CLASS that sit inside another window: tray icons, for Quorvik."""
+        return [w for w in self._lines(["xdotool", "search", "--class", window_class])
+                if self.exists(w) and not self.is_top_level(w) and self.is_viewable(w)]
+
+    def is_viewable(self, window):
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS).stdout.decode(errors="replace")
+        return "Map State: IsViewable" in info
+
+    def geometry(self, window):
+        """(left, top, width, height) of a window on the screen."""
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS).stdout.decode(errors="replace")
+        values = {}
+        for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"), ("w", "Width"),
+                           ("h", "Height")):
+            match = re.search(r"^\s*" + label + r":\s*(-?\d+)", info, re.MULTILINE)
+            if not match:
+                raise Failure("window %s has no geometry (gone?)" % window)
+            values[key] = int(match.group(1))
+        return values["x"], values["y"], values["w"], values["h"]
+
+    # -- input ------------------------------------------------------------------------------
+
+    def focus(self, window):
+        # There is no window manager to give a window the focus on a click, so the test does.
+        self.run(["xdotool", "windowfocus", "--sync", window])
+
+    def click(self, window, x, y, repeat=1):
+        self.focus(window)
+        self.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "--repeat", str(repeat),
+                  "--delay", "120", "1"])
+
+    def key(self, window, *keys):
+        self.focus(window)
+        self.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def type_text(self, window, text):
+        self.focus(window)
+        self.run(["xdotool", "type", "--delay", "30", "--", text])
+
+    # -- pictures ---------------------------------------------------------------------------
+
+    def screenshot(self, path, region=None):
+        """The whole screen, or the (left, top, width, height) part of it, as a PNG."""
+        self.run(["import", "-window", "root", path])
+        if region:
+            left, top, width, height = region
+            self.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, left, top), "+repage", path])
+        return path
+
+    def colours(self, region):
+        """Pixel counts by "#RRGGBB" in a (left, top, width, height) part of the screen now."""
+        path = os.path.join(self.work, "probe.png")
+        self.screenshot(path, region)
+        histogram = self.run(["convert", path, "-alpha", "off", "-format", "%c", "histogram:info:-"])
+        counts = {}
+        for line in histogram.splitlines():
+            match = re.match(r"\s*(\d+):.*(#[0-9A-Fa-f]{6})", line)
+            if match:
+                counts[match.group(2).upper()] = counts.get(match.group(2).upper(), 0) + int(match.group(1))
+        return counts
+
+    # -- texts ------------------------------------------------------------------------------
+
+    def copied_text(self, window, *keys):
+        """What the focused control puts on the clipboard after the keys (ending in a copy).
+
+        A marker owns the clipboard first, so that a copy that did not happen can never be read
+        as the text of the control before it."""
+        marker = "quorvik-e2e-marker-%d" % time.monotonic_ns()
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            holder.stdin.write(marker.encode())
+            holder.stdin.close()
+            wait_until(5, lambda: self.clipboard() == marker, "the clipboard to take the marker")
+            self.key(window, *keys)
+            try:
+                return wait_until(2, lambda: (lambda text: text if text != marker else None)(self.clipboard()),
+                                  "a copy to the clipboard")
+            except Failure:
+                return None
+        finally:
+            if holder.poll() is None:
+                holder.terminate()
+            holder.wait(timeout=5)
+
+    def clipboard(self):
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
+def dying_with_us(argv):
+    """The command, set to be killed when the test's process ends, however that ends."""
+    return ["setpriv", "--pdeathsig", "KILL", "--"] + list(argv)
+
+
+def _installed(program):
+    return any(os.access(os.path.join(folder, program), os.X_OK)
+               for folder in os.environ.get("PATH", "").split(os.pathsep) if folder)
+
+
+def _read_line(fd, seconds):
+    import select
+    data = b""
+    deadline = time.monotonic() + seconds
+    while b"\n" not in data and time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if ready:
+            chunk = os.read(fd, 64)
+            if not chunk:
+                break
+            data += chunk
+    return data.decode().strip()
+
+
+def _tail(path, lines=10):
+    try:
+        with open(path, errors="replace") as f:
+            return "".join(f.readlines()[-lines:]).strip()
+    except OSError:
+        return "(no log)"
