@@ -26,6 +26,8 @@ import tempfile
 import time
 import urllib.parse
 
+# Nothing written into the source tree: the helpers are imported without leaving compiled copies.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
