@@ -60,7 +60,7 @@ Behaviour Behaviour::Http(int status, const std::string& reason, const std::stri
     return {bytes + "\r\n" + body};
 }
 
-FaultServer::FaultServer(std::vector<Behaviour> script, Start start) : script_(std::move(script)) {
+FaultServer::FaultServer(std::vector<Behaviour> script, Start start, int port) : script_(std::move(script)) {
     if (script_.empty()) {
         throw std::invalid_argument("a fault server needs at least one behaviour");
     }
@@ -68,6 +68,9 @@ FaultServer::FaultServer(std::vector<Behaviour> script, Start start) : script_(s
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(listener_);
         throw std::runtime_error("the fault server cannot bind on 127.0.0.1");

@@ -23,11 +23,11 @@ struct Behaviour {
 // An update service on 127.0.0.1 that misbehaves to order: the n-th connection gets the n-th
 // behaviour, every later one the last. Each connection is served on a thread of its own, so that
 // one that drips or hangs does not hold up the next. A refusing server is bound but does not
-// listen, so that connecting is refused, until Listen() is called.
+// listen, so that connecting is refused, until Listen() is called. Port 0 takes any free port.
 class FaultServer {
 public:
     enum class Start { Listening, Refusing };
-    explicit FaultServer(std::vector<Behaviour> script, Start start = Start::Listening);
+    explicit FaultServer(std::vector<Behaviour> script, Start start = Start::Listening, int port = 0);
     ~FaultServer();
     FaultServer(const FaultServer&) = delete;
     FaultServer& operator=(const FaultServer&) = delete;

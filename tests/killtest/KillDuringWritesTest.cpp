@@ -1,0 +1,347 @@
+// SIGKILL the real quorvik, many times over, while it records update attempts in its settings file,
+// and check after every kill that the file is whole: every line as it was or with the key's new
+// value, and the keys of each host written in their order.
+//
+// The program writes at most three times a second (one host per tick: "lasttried", "lastupdate",
+// then "pointsto" once the service has answered), too seldom for kills at random moments to land
+// inside a write. So each kill is aimed: the test watches the folder, and once the program creates
+// the temporary file of a chosen write it waits a random part of how long a write takes here, then
+// kills. Some kills land before the data is complete, some between the data and the rename, some
+// after.
+//
+// The program runs in network, host-name and mount namespaces of the test's own: its host name
+// resolves to a known address, and the update service it was built for is a scripted one on
+// 127.0.0.1 that confirms every update at once.
+
+#include "faults/FaultServer.h"
+
+#include "platform/posix/FileStore.h"
+#include "settings/SettingsFile.h"
+#include "update/HttpUrl.h"
+#include "update/UpdateServiceBase.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace quorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int hostCount = 1000;
+constexpr int killCount = 16;
+constexpr auto overallBound = 45s;
+const std::string currentAddress = "10.0.0.7";
+const std::string oldAddress = "10.0.0.1";
+const std::string oldLastUpdate = "Mar 5 2003 14:07";
+
+std::string HostName(int i) {
+    return "host" + std::to_string(i) + ".dyn.example";
+}
+
+std::string InitialSettings() {
+    std::string text = "[config]\r\nconnection=1\r\n";
+    for (int i = 0; i < hostCount; ++i) {
+        text += "[" + HostName(i) + "]\r\npassword=pw" + std::to_string(i) + "\r\nlasttried=" + oldAddress +
+                "\r\nlastupdate=" + oldLastUpdate + "\r\npointsto=" + oldAddress + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool BringLoopbackUp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    ::close(fd);
+    return up;
+}
+
+// Moves this process into namespaces of its own, where the machine is called quorvik-kill and
+// resolves to the current address, and the service's name (if it is one) to 127.0.0.1. Empty
+// when it worked, otherwise why not.
+std::string EnterPrivateMachine(const fs::path& folder, const std::string& serviceHost) {
+    if (::geteuid() != 0) {
+        return "needs root for its own namespaces";
+    }
+    if (::unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWUTS) != 0) {
+        return std::string("unshare: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::string("private mounts: ") + std::strerror(errno);
+    }
+    const std::string name = "quorvik-kill";
+    std::ofstream(folder / "hosts") << "127.0.0.1 localhost\n"
+                                    << currentAddress << " " << name << "\n"
+                                    << "127.0.0.1 " << serviceHost << "\n";
+    std::ofstream(folder / "nsswitch.conf") << "hosts: files\n";
+    if (::sethostname(name.c_str(), name.size()) != 0 ||
+        ::mount((folder / "hosts").c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount((folder / "nsswitch.conf").c_str(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0) {
+        return std::string("host name or resolver files: ") + std::strerror(errno);
+    }
+    if (!BringLoopbackUp()) {
+        return "cannot bring the loopback interface up";
+    }
+    return {};
+}
+
+// Reports the creation of each temporary settings file and each rename onto the settings file.
+class FolderWatch {
+public:
+    enum class Event { TempCreated, Renamed };
+
+    explicit FolderWatch(const fs::path& folder, std::string fileName) : fileName_(std::move(fileName)) {
+        fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(fd_); }
+
+    std::optional<Event> Next(Clock::time_point deadline) {
+        while (Clock::now() < deadline) {
+            if (!pending_.empty()) {
+                const Event event = pending_.front();
+                pending_.erase(pending_.begin());
+                return event;
+            }
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) {
+                std::this_thread::sleep_for(50us);
+                continue;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = event->len > 0 ? event->name : "";
+                if ((event->mask & IN_CREATE) && name.starts_with("." + fileName_ + ".") && name.ends_with(".tmp")) {
+                    pending_.push_back(Event::TempCreated);
+                } else if ((event->mask & IN_MOVED_TO) && name == fileName_) {
+                    pending_.push_back(Event::Renamed);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    int fd_ = -1;
+    std::string fileName_;
+    std::vector<Event> pending_;
+};
+
+class KillDuringWritesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto service = ParseHttpUrl(UpdateServiceBase);
+        if (!service || service->scheme != "http") {
+            GTEST_SKIP() << "the build's update service is not plain HTTP, so no scripted service can stand in";
+        }
+        servicePort_ = service->port.empty() ? 80 : std::stoi(service->port);
+        char pattern[] = "/tmp/quorvik-kill-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        if (const std::string why = EnterPrivateMachine(folder_, service->host); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        fs::create_directories(folder_ / "app");
+        for (const char* name : {"config", "data", "cache", "runtime"}) {
+            fs::create_directories(folder_ / name);
+        }
+        // The settings file lies beside the executable, so the program runs from a copy of its own.
+        executable_ = folder_ / "app" / "quorvik";
+        std::error_code linked;
+        fs::create_hard_link(QUORVIK_EXECUTABLE, executable_, linked);
+        if (linked) {
+            fs::copy_file(QUORVIK_EXECUTABLE, executable_);
+        }
+        settingsPath_ = folder_ / "app" / "quorvik.INI";
+        std::ofstream(settingsPath_, std::ios::binary) << InitialSettings();
+    }
+    void TearDown() override {
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(folder_, ignored);
+        }
+    }
+
+    pid_t Start() {
+        std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen",
+                                           "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                           "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                                           "XDG_DATA_HOME=" + (folder_ / "data").string(),
+                                           "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
+                                           "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
+                                           "HOME=" + folder_.string(),
+                                           "PATH=/usr/bin:/bin"};
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            variables.push_back(std::string("ASAN_OPTIONS=") + asan);
+        }
+        std::vector<char*> env;
+        for (auto& variable : variables) {
+            env.push_back(variable.data());
+        }
+        env.push_back(nullptr);
+        std::string program = executable_.string();
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = (folder_ / "quorvik.log").string();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return failed == 0 ? pid : -1;
+    }
+
+    // Every line as it was, or a key line with the key's new value; each host's keys written in
+    // their order; the whole file read back by the settings reader.
+    void ExpectWhole(const std::string& text, int run) {
+        const std::vector<std::string> before = Lines(InitialSettings());
+        const std::vector<std::string> after = Lines(text);
+        ASSERT_EQ(after.size(), before.size()) << "after kill " << run;
+        static const std::regex newLastUpdate(R"(lastupdate=\S+ \d{1,2} \d{4} \d{2}\S\d{2}\r)");
+        bool triedNew = false, stampedNew = false;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (after[i] == before[i]) {
+                if (before[i].starts_with("[")) {
+                    triedNew = stampedNew = false;
+                }
+                continue;
+            }
+            if (after[i] == "lasttried=" + currentAddress + "\r") {
+                triedNew = true;
+            } else if (std::regex_match(after[i], newLastUpdate)) {
+                EXPECT_TRUE(triedNew) << "line " << i << ": the time of an attempt whose address was not kept";
+                stampedNew = true;
+            } else if (after[i] == "pointsto=" + currentAddress + "\r") {
+                EXPECT_TRUE(triedNew && stampedNew) << "line " << i << ": a confirmation before its attempt";
+            } else {
+                ADD_FAILURE() << "after kill " << run << ", line " << i << " is neither old nor new: " << after[i];
+            }
+        }
+        posix::FileStore store;
+        SettingsFile settings(store, settingsPath_.string());
+        EXPECT_EQ(settings.ReadSections().size(), static_cast<std::size_t>(hostCount + 1));
+        EXPECT_EQ(settings.ReadString(HostName(hostCount - 1), "password", ""), "pw" + std::to_string(hostCount - 1));
+    }
+
+    int LeftoverTemporaries() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(folder_ / "app")) {
+            const std::string name = entry.path().filename().string();
+            count += name.starts_with(".quorvik.INI.") && name.ends_with(".tmp") ? 1 : 0;
+        }
+        return count;
+    }
+
+    int servicePort_ = 80;
+    fs::path folder_;
+    fs::path executable_;
+    fs::path settingsPath_;
+};
+
+TEST_F(KillDuringWritesTest, SettingsFileStaysWholeWhateverMomentTheProgramDies) {
+    faulttest::FaultServer service({faulttest::Behaviour::Http(200, "OK", "1015")},
+                                   faulttest::FaultServer::Start::Listening, servicePort_);
+    std::mt19937 random(std::random_device{}());
+    FolderWatch watch(folder_ / "app", "quorvik.INI");
+    const auto giveUp = Clock::now() + overallBound;
+    auto writeTakes = 1000us; // until measured
+    int kills = 0, killedInsideAWrite = 0;
+
+    for (int run = 0; run < killCount && Clock::now() < giveUp; ++run) {
+        const pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        // The first tick comes a second after start; each tick makes two writes, its reply a third.
+        const int aimedWrite = std::uniform_int_distribution<int>(1, 5)(random);
+        int created = 0;
+        Clock::time_point createdAt;
+        while (created < aimedWrite) {
+            const auto event = watch.Next(Clock::now() + 6s);
+            if (!event) {
+                break;
+            }
+            if (*event == FolderWatch::Event::TempCreated) {
+                ++created;
+                createdAt = Clock::now();
+            } else if (created > 0) {
+                writeTakes = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - createdAt);
+            }
+        }
+        if (created < aimedWrite) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "the program made " << created << " writes in 6 s; its log:\n"
+                   << ReadFile(folder_ / "quorvik.log");
+        }
+        const auto delay = std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, static_cast<long>(writeTakes.count() * 3 / 2))(random));
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ++kills;
+        const int leftovers = LeftoverTemporaries();
+        killedInsideAWrite += leftovers > 0 ? 1 : 0;
+        // A dead writer's temporary file is cleared by the next write, so they never pile up.
+        EXPECT_LE(leftovers, 1) << "after kill " << run;
+        ExpectWhole(ReadFile(settingsPath_), run);
+        if (HasFailure()) {
+            break;
+        }
+        while (watch.Next(Clock::now())) {
+            // Events of the dead process's last moments are not the next run's.
+        }
+    }
+    std::cout << kills << " kills, " << killedInsideAWrite << " inside a write (a write takes about "
+              << writeTakes.count() << " us here)\n";
+    EXPECT_GE(kills, 8) << "too few kills within the time allowed";
+    EXPECT_GT(killedInsideAWrite, 0) << "no kill landed inside a write: the test did not test what it says";
+}
+
+} // namespace
+} // namespace quorvik
