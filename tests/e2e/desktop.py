@@ -7,6 +7,7 @@ wait has a deadline, and only processes started here are stopped, each by its ow
 
 import os
 import re
+import select
 import subprocess
 import time
 
@@ -223,9 +224,14 @@ class Desktop:
             holder.stdin.close()
             wait_until(5, lambda: self.clipboard() == marker, "the clipboard to take the marker")
             self.key(window, *keys)
+
+            def copied():
+                text = self.clipboard()
+                # In a tuple, so that a copied empty text counts as copied.
+                return (text,) if text is not None and text != marker else None
+
             try:
-                return wait_until(2, lambda: (lambda text: text if text != marker else None)(self.clipboard()),
-                                  "a copy to the clipboard")
+                return wait_until(2, copied, "a copy to the clipboard")[0]
             except Failure:
                 return None
         finally:
@@ -250,7 +256,6 @@ def _installed(program):
 
 
 def _read_line(fd, seconds):
-    import select
     data = b""
     deadline = time.monotonic() + seconds
     while b"\n" not in data and time.monotonic() < deadline:
