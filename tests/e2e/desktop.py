@@ -168,6 +168,10 @@ class Desktop:
             values[key] = int(match.group(1))
         return values["x"], values["y"], values["w"], values["h"]
 
+    def screen_size(self):
+        match = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", self.run(["xdpyinfo"]))
+        return int(match.group(1)), int(match.group(2))
+
     # -- input ------------------------------------------------------------------------------
 
     def focus(self, window):

@@ -302,6 +302,15 @@ class EndToEnd:
         wait_until(10, lambda: self.desktop.visible_windows("^Quorvik$"), "the double-click to bring the window back")
         if self.desktop.visible_windows("^Quorvik$")[0] != self.window:
             raise Failure("a different window came back")
+        left, top, width, height = self.desktop.geometry(self.window)
+        screen_width, screen_height = self.desktop.screen_size()
+        if (width, height) != (253, 193) or abs(2 * left + width - screen_width) > 2 \
+                or abs(2 * top + height - screen_height) > 2:
+            raise Failure("the window stands at %dx%d+%d+%d, not 253x193 in the middle of the screen"
+                          % (width, height, left, top))
+        state = self.desktop.run(["xprop", "-id", self.window, "_NET_WM_STATE"])
+        if "_NET_WM_STATE_SKIP_TASKBAR" not in state:
+            raise Failure("the window asks for a taskbar button: " + state.strip())
         self.expect_field(TXT_CURRENT_IP, FIRST_ADDRESS, "Current IP Address")
         self.shot("back-from-the-tray")
 
