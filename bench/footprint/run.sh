@@ -19,7 +19,6 @@ fi
 build=$(cd "$1" && pwd)
 idle=${2:-60}
 runs=${3:-5}
-address=10.0.0.7
 hosts=100
 
 if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
@@ -35,45 +34,23 @@ if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
 fi
 
 work=$(mktemp -d /tmp/quorvik-footprint-XXXXXX)
-source "$root/tests/support/xvfb-tray.sh"
+source "$here/desktop.sh"
 cleanup() {
     xvfb_tray_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The machine as Quorvik will see it: its name resolves, from the hosts file only, to $address.
-hostname quorvik-bench
-printf '127.0.0.1 localhost\n%s quorvik-bench\n' "$address" >"$work/hosts"
-printf 'hosts: files\n' >"$work/nsswitch.conf"
-mount --bind "$work/hosts" /etc/hosts
-mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf
-ip link set lo up
-
-mkdir -p "$work"/{app,config,data,cache,runtime}
-chmod 700 "$work/runtime"
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
-    XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-
-# The settings file lies beside the executable: a copy of it gets a file of its own.
-cp "$build/src/quorvik" "$work/app/quorvik"
+program=$(footprint_quorvik "$work" "$build" "$hosts")
 settings=$work/app/quorvik.INI
-{
-    printf '[config]\r\nconnection=1\r\n'
-    for ((i = 0; i < hosts; i++)); do
-        printf '[host%03d.dyn.example]\r\npassword=pw%d\r\nlasttried=%s\r\nlastupdate=Mar 5 2003 14:07\r\npointsto=%s\r\n' \
-            "$i" "$i" "$address" "$address"
-    done
-} >"$settings"
 before=$(sha256sum <"$settings")
-
-xvfb_tray_start "$work/x" || {
+footprint_private_desktop "$work" || {
     echo "cannot start Xvfb with a tray host here" >&2
     exit 1
 }
 
 probe=$build/bench/footprint/footprint_probe
-quorvik=("$probe" --class quorvik -- "$work/app/quorvik")
+quorvik=("$probe" --class quorvik -- "$program")
 floor=("$probe" --class quorvik_floor -- "$build/bench/floor/quorvik_floor")
 results=$work/results
 : >"$results"
@@ -87,7 +64,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "idle: both programs side by side for $idle s" >&2
-"$probe" --class quorvik --idle "$idle" --settle 3 -- "$work/app/quorvik" >"$work/idle-quorvik" &
+"$probe" --class quorvik --idle "$idle" --settle 3 -- "$program" >"$work/idle-quorvik" &
 quorvikProbe=$!
 "$probe" --class quorvik_floor --idle "$idle" --settle 3 -- "$build/bench/floor/quorvik_floor" >"$work/idle-floor" &
 floorProbe=$!
