@@ -66,11 +66,16 @@ std::int32_t QtTrayShell::Delete(const NOTIFYICONDATAA& data) {
 }
 
 void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
-    if (data.uFlags & NIF_ICON) {
+    if ((data.uFlags & NIF_ICON) && entry.shownPicture != data.hIcon) {
         entry.icon->setIcon(IconFor(static_cast<Picture>(data.hIcon)));
+        entry.shownPicture = data.hIcon;
     }
     if (data.uFlags & NIF_TIP) {
-        entry.icon->setToolTip(TipText(data));
+        QString tip = TipText(data);
+        if (entry.shownTip != tip) {
+            entry.icon->setToolTip(tip);
+            entry.shownTip = std::move(tip);
+        }
     }
     if (data.uFlags & NIF_MESSAGE) {
         entry.callbackMessage = data.uCallbackMessage;

@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ private:
         QSystemTrayIcon* icon = nullptr;
         std::uint32_t callbackMessage = 0;
         bool routesMessages = false;
+        // What the tray shows now. The update cycle modifies the icon every second with the same
+        // picture and tip, and Qt would repaint the tray icon for each: only a change goes on.
+        std::optional<std::uint32_t> shownPicture;
+        std::optional<QString> shownTip;
     };
 
     std::int32_t Add(const platform::NOTIFYICONDATAA& data);
