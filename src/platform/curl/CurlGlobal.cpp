@@ -7,15 +7,27 @@
 
 namespace quorvik::curl {
 
-CurlGlobal::CurlGlobal() {
+namespace {
+// libcurl's own state is process-wide; this only remembers whether it was started.
+bool started = false;
+} // namespace
+
+void CurlGlobal::StartOnce() {
+    if (started) {
+        return;
+    }
     const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK) {
         throw std::runtime_error(std::string("libcurl could not start: ") + curl_easy_strerror(code));
     }
+    started = true;
 }
 
 CurlGlobal::~CurlGlobal() {
-    curl_global_cleanup();
+    if (started) {
+        curl_global_cleanup();
+        started = false;
+    }
 }
 
 } // namespace quorvik::curl

@@ -1,5 +1,7 @@
 #include "platform/curl/CurlTransport.h"
 
+#include "platform/curl/CurlGlobal.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -319,6 +321,7 @@ CurlTransport::~CurlTransport() {
 void CurlTransport::Get(HttpRequest request, std::function<void(HttpReply)> done) {
     Cancel();
     StopWorker();
+    CurlGlobal::StartOnce();
     pending_ = std::make_shared<Pending>();
     pending_->done = std::move(done);
     worker_ = std::thread([this, request = std::move(request), pending = pending_]() mutable {
