@@ -59,7 +59,7 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
         }
         Section section{
             static_cast<std::size_t>(name.data() - text_.data()), name.size(), LowerAscii(name), index, index, index};
-        firstSection_.emplace(section.lowerName, sections_.size());
+        firstSection_.Add(section.lowerName, sections_.size());
         sections_.push_back(std::move(section));
         return;
     }
@@ -73,7 +73,7 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
     }
     Section& section = sections_.back();
     section.lastKey = index;
-    if (firstSection_.at(section.lowerName) != sections_.size() - 1) {
+    if (firstSection_.Find(section.lowerName) != sections_.size() - 1) {
         return; // a later section of a name that appeared before: the first one is the one read
     }
     std::string_view afterEquals = trimmed.substr(equals + 1);
@@ -98,31 +98,17 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
     ++section.keyCount;
 }
 
-std::size_t IniDocument::NameHash::operator()(std::string_view name) const noexcept {
-    // FNV-1a over the lower-cased bytes.
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return EqualIgnoringAsciiCase(a, b);
-}
-
 const IniDocument::Section* IniDocument::FirstSection(std::string_view lowerName) const {
-    auto found = firstSection_.find(lowerName);
-    return found == firstSection_.end() ? nullptr : &sections_[found->second];
+    const std::optional<std::size_t> found = firstSection_.Find(lowerName);
+    return found ? &sections_[*found] : nullptr;
 }
 
 const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::string_view key) const {
-    auto found = firstSection_.find(section);
-    if (found == firstSection_.end()) {
+    const std::optional<std::size_t> found = firstSection_.Find(section);
+    if (!found) {
         return nullptr;
     }
-    const Section& first = sections_[found->second];
+    const Section& first = sections_[*found];
     for (std::size_t i = first.firstKey; i < first.firstKey + first.keyCount; ++i) {
         if (EqualIgnoringAsciiCase(keys_[i].lowerName, key)) {
             return &keys_[i];
@@ -141,9 +127,9 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
 
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
-    names.reserve(firstSection_.size());
+    names.reserve(firstSection_.Size());
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (firstSection_.at(sections_[i].lowerName) == i) {
+        if (firstSection_.Find(sections_[i].lowerName) == i) {
             names.emplace_back(text_.substr(sections_[i].nameBegin, sections_[i].nameSize));
         }
     }

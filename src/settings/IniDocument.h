@@ -1,10 +1,11 @@
 #pragma once
 
+#include "settings/SectionIndex.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvik {
@@ -66,18 +67,8 @@ private:
     std::string eol_;
     std::vector<Line> lines_;
     std::vector<Section> sections_;
-    // Looked up by a name in any letter case, without lower-casing a copy of it first: the update
-    // cycle looks up every host each second.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept;
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> firstSection_;
-    std::vector<KeyRef> keys_; // section by section, so that each section's keys lie together
+    SectionIndex firstSection_; // where the first section of each name stands in sections_
+    std::vector<KeyRef> keys_;  // section by section, so that each section's keys lie together
 };
 
 } // namespace quorvik
