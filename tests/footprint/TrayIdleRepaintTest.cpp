@@ -1,0 +1,79 @@
+// Every update-cycle tick sets the notification icon's picture again, mostly to the one it shows
+// already. On X each new picture is a repaint of the icon's window, so an unchanged one must not
+// reach Qt: otherwise an idle quorvik repaints its tray icon once a second.
+
+#include "../qt/X11Session.h"
+
+#include "platform/Picture.h"
+#include "platform/TrayNotifyIconData.h"
+#include "platform/qt/QtTrayShell.h"
+#include "platform/qt/QtTrayWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <cstring>
+#include <string_view>
+
+namespace quorvik::qt {
+namespace {
+
+using namespace platform;
+
+// Counts the paint events of the tray icon's own window.
+class TrayPaints : public QObject {
+public:
+    TrayPaints() { qApp->installEventFilter(this); }
+    ~TrayPaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Paint && target->isWidgetType() &&
+            std::string_view(target->metaObject()->className()) == "QSystemTrayIconSys") {
+            ++count;
+        }
+        return false;
+    }
+};
+
+void Settle() {
+    QTest::qWait(300);
+}
+
+TEST(TrayIdleRepaint, AnUnchangedPictureIsNotPaintedAgain) {
+    if (!testing::X11Available()) {
+        GTEST_SKIP() << testing::X11Why();
+    }
+    QtTrayWindows windows;
+    QtTrayShell shell(windows);
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = windows.AllocateHWnd([](TMessage&) {});
+    data.uFlags = NIF_ICON | NIF_TIP;
+    data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightGreen);
+    std::strcpy(data.szTip, "10.0.0.7");
+    ASSERT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 1);
+    TrayPaints paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000)) << "the icon was never painted";
+    Settle();
+
+    paints.count = 0;
+    for (int tick = 0; tick < 5; ++tick) {
+        ASSERT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 1);
+        Settle();
+    }
+    EXPECT_EQ(paints.count, 0) << "ticks that changed nothing repainted the icon";
+
+    data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightRed);
+    ASSERT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000)) << "a new picture must still show";
+    ASSERT_EQ(shell.ShellNotifyIcon(NIM_DELETE, data), 1);
+}
+
+} // namespace
+} // namespace quorvik::qt
