@@ -18,7 +18,7 @@ if (($# < 1)); then
 fi
 build=$(cd "$1" && pwd)
 idle=${2:-60}
-runs=${3:-5}
+runs=${3:-9}
 hosts=100
 
 if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
