@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n1015 and then", Then::Close}, Confirms()},
                   {"   Failure"},
                   untouched},
+        FaultCase{
+            "StopsInsideTheHeader", {{"HTTP/1.0 200 OK\r\nServ", Then::Close}, Confirms()}, {"   Failure"}, untouched},
         FaultCase{"AcceptsAndNeverAnswers", {{"", Then::Hold}, Confirms()}, {"   Failure"}, untouched},
         FaultCase{"DripsOneByteASecond",
                   {{"HTTP/1.0 200 OK\r\n\r\n1015", Then::Close, 1000ms}, Confirms()},

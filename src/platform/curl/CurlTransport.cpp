@@ -34,6 +34,8 @@ struct Received {
     bool capped = false;
     bool hasLocation = false;
     std::string location;
+    // libcurl takes a reply that ends inside its header for a whole one with an empty body.
+    bool headerEnded = false;
 };
 
 std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* userData) {
@@ -74,6 +76,9 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
     if (line.starts_with("HTTP/")) {
         received.hasLocation = false; // a new reply's header begins
         received.location.clear();
+        received.headerEnded = false;
+    } else if (line == "\r\n" || line == "\n") {
+        received.headerEnded = true;
     } else if (StartsWithNoCase(line, "location:")) {
         received.hasLocation = true;
         received.location = Trimmed(line.substr(9));
@@ -139,6 +144,9 @@ std::optional<HttpTransportResult> TimeOutOf(CURL* easy, const HttpRequest& requ
 }
 
 HttpTransportResult ResultOf(CURLcode code, CURL* easy, const HttpRequest& request, const Received& received) {
+    if (code == CURLE_OK && !received.headerEnded) {
+        return HttpTransportResult::Failed;
+    }
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && received.capped)) {
         return HttpTransportResult::Replied;
     }
