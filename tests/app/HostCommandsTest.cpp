@@ -1,6 +1,7 @@
 // The Add, Edit and Delete buttons of the Hosts page, on scripted boxes and a real settings file.
 
 #include "MainWindowFixture.h"
+#include "fakes/ForkedChild.h"
 
 #include <gmock/gmock.h>
 
@@ -20,8 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr uid_t Nobody = 65534;
 
 // One step of a command's dialogue: OK with a text, Cancel, or an answer to the question box.
 struct Step {
@@ -311,31 +310,7 @@ TEST_F(HostCommands, DeleteConfirmedRemovesTheSameNameFromBothListsAndOnlyItsSec
 
 // Root passes every permission check, so the command runs in a child that has given up root, in a
 // folder it may read but not write. The child reports the boxes it showed and both lists.
-std::string InChildWithoutRoot(const std::function<std::string()>& body) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        return "pipe failed";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string result = "could not drop root";
-        if (::setgid(Nobody) == 0 && ::setuid(Nobody) == 0) {
-            result = body();
-        }
-        [[maybe_unused]] auto written = ::write(pipeEnds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
-}
+using testing::InChildWithoutRoot;
 
 TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAlone) {
     struct Case {

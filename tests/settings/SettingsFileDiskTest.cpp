@@ -1,6 +1,7 @@
 // How the settings file meets the disk: other programs' edits, refused writes, file modes, crashes.
 
 #include "TempFolder.h"
+#include "fakes/ForkedChild.h"
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
 
@@ -23,39 +24,9 @@ namespace quorvik {
 namespace {
 
 using testing::FileMode;
+using testing::InChild;
+using testing::InChildWithoutRoot;
 using testing::TempFolder;
-
-constexpr uid_t kNobody = 65534;
-
-// Runs body in a forked child and returns what it wrote to its pipe; the child's own failures
-// show up in that text.
-std::string InChild(const std::function<std::string()>& body) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        return "pipe failed";
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string result;
-        try {
-            result = body();
-        } catch (const std::exception& error) {
-            result = std::string("unexpected: ") + error.what();
-        }
-        [[maybe_unused]] auto written = ::write(pipeEnds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
-}
 
 // The reason a write failed, or "written" when it went through.
 std::string WriteOutcome(SettingsFile& settings, const std::function<void(SettingsFile&)>& write) {
@@ -139,10 +110,7 @@ TEST_F(SettingsFileDiskTest, AWriteInAReadOnlyFolderFailsWithTheSystemsReasonAnd
     ::chmod(Ini().c_str(), 0644);
     ::chmod(folder_.Path().c_str(), 0555);
 
-    std::string outcome = InChild([&] {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            return std::string("could not drop privileges");
-        }
+    std::string outcome = InChildWithoutRoot([&] {
         SettingsFile settings(store_, Ini());
         std::string reasons = settings.ReadString("h", "password", "") + "|";
         reasons += WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "pointsto", "secret-value"); });
@@ -176,10 +144,7 @@ TEST_F(SettingsFileDiskTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwri
     folder_.Write("quorvik.INI", before);
     ::chmod(Ini().c_str(), 0200);
     ::chmod(folder_.Path().c_str(), 0777);
-    std::string outcome = InChild([&] {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            return std::string("could not drop privileges");
-        }
+    std::string outcome = InChildWithoutRoot([&] {
         SettingsFile settings(store_, Ini());
         return settings.ReadString("h", "k", "default") + "|" +
                WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "m", "2"); });
@@ -193,10 +158,7 @@ TEST_F(SettingsFileDiskTest, AReadOnlyFileInAnOpenFolderIsNotReplaced) {
     folder_.Write("quorvik.INI", before);
     ::chmod(Ini().c_str(), 0444);
     ::chmod(folder_.Path().c_str(), 0777);
-    std::string outcome = InChild([&] {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            return std::string("could not drop privileges");
-        }
+    std::string outcome = InChildWithoutRoot([&] {
         SettingsFile settings(store_, Ini());
         return WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "k", "2"); });
     });
