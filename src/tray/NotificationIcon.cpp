@@ -182,29 +182,19 @@ void TNotificationIcon::HandleCallback(std::int32_t mouseAction) {
         MouseMove(shift, at.X, at.Y);
         break;
     case WM_LBUTTONDOWN:
-        MouseDown(mbLeft, shift + ssLeft, at.X, at.Y);
-        FButtonsDown.Include(mbLeft);
+        ButtonDown(mbLeft, shift + ssLeft, at);
         break;
     case WM_LBUTTONUP:
-        if (FButtonsDown.Contains(mbLeft)) {
-            FButtonsDown.Exclude(mbLeft);
-            Click(mbLeft, shift + ssLeft, at.X, at.Y);
-        }
-        MouseUp(mbLeft, shift + ssLeft, at.X, at.Y);
+        ButtonUp(mbLeft, shift + ssLeft, at);
         break;
     case WM_LBUTTONDBLCLK:
         MouseDown(mbLeft, shift + ssDouble, at.X, at.Y);
         break;
     case WM_RBUTTONDOWN:
-        MouseDown(mbRight, shift + ssRight, at.X, at.Y);
-        FButtonsDown.Include(mbRight);
+        ButtonDown(mbRight, shift + ssRight, at);
         break;
     case WM_RBUTTONUP:
-        if (FButtonsDown.Contains(mbRight)) {
-            FButtonsDown.Exclude(mbRight);
-            Click(mbRight, shift + ssRight, at.X, at.Y);
-        }
-        MouseUp(mbRight, shift + ssRight, at.X, at.Y);
+        ButtonUp(mbRight, shift + ssRight, at);
         break;
     case WM_RBUTTONDBLCLK:
         MouseDown(mbRight, shift + ssDouble, at.X, at.Y);
@@ -219,6 +209,20 @@ void TNotificationIcon::HandleCallback(std::int32_t mouseAction) {
         MouseDown(mbMiddle, shift + ssDouble, at.X, at.Y);
         break;
     }
+}
+
+// Left and right: a down is remembered, so that the up that follows it makes a click.
+void TNotificationIcon::ButtonDown(TMouseButton button, TShiftState shift, platform::TPoint at) {
+    MouseDown(button, shift, at.X, at.Y);
+    FButtonsDown.Include(button);
+}
+
+void TNotificationIcon::ButtonUp(TMouseButton button, TShiftState shift, platform::TPoint at) {
+    if (FButtonsDown.Contains(button)) {
+        FButtonsDown.Exclude(button);
+        Click(button, shift, at.X, at.Y);
+    }
+    MouseUp(button, shift, at.X, at.Y);
 }
 
 bool TNotificationIcon::ShowPopupMenu(int X, int Y) {

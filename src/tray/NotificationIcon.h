@@ -74,6 +74,8 @@ protected:
 
 private:
     void HandleCallback(std::int32_t mouseAction);
+    void ButtonDown(TMouseButton button, TShiftState shift, platform::TPoint at);
+    void ButtonUp(TMouseButton button, TShiftState shift, platform::TPoint at);
 
     bool active_ = false;
     bool enabled_ = false;

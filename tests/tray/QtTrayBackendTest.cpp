@@ -21,21 +21,6 @@ using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// One QApplication for every test of this program, on the offscreen platform.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[13] = "qt_tray_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
 TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Trigger), ElementsAre(513, 514));
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::DoubleClick), ElementsAre(515, 514));
