@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(events.empty() && http.Busy());
         transport.Reply(ReplyFrom(input));
         ++replies;
-        FUZZ_CHECK(replies <= THttpClient::MaxRedirects + 1);
+        FUZZ_CHECK(replies <= THttpClient::kMaxRedirects + 1);
     }
 
     FUZZ_CHECK(!http.Busy());

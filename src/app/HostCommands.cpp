@@ -8,14 +8,14 @@ namespace {
 constexpr const char* VerifyTitle = "Please Verify";
 constexpr const char* CannotAddTitle = "Cannot Add Host";
 constexpr const char* CannotSaveTitle = "Cannot Save Settings";
-constexpr int MaxEntryLength = 255;
+constexpr int kMaxEntryLength = 255;
 
 platform::PromptRequest HostNamePrompt() {
-    return {"Enter Hostname", "What is the hostname?", "", false, MaxEntryLength};
+    return {"Enter Hostname", "What is the hostname?", "", false, kMaxEntryLength};
 }
 
 platform::PromptRequest PasswordPrompt(std::string prefilled) {
-    return {"Enter Password", "What is the password?", std::move(prefilled), true, MaxEntryLength};
+    return {"Enter Password", "What is the password?", std::move(prefilled), true, kMaxEntryLength};
 }
 
 std::string Quoted(const std::string& name) {

@@ -57,7 +57,7 @@ inline constexpr std::uint32_t NIF_ICON = 2;
 inline constexpr std::uint32_t NIF_TIP = 4;
 
 // The message number under which the icon's mouse callbacks reach its window.
-inline constexpr std::uint32_t TrayCallbackMessage = 45156; // 0xB064
+inline constexpr std::uint32_t kTrayCallbackMessage = 45156; // 0xB064
 
 // Mouse actions, carried in lParam of a callback message.
 inline constexpr std::int32_t WM_MOUSEMOVE = 512;

@@ -1,7 +1,5 @@
 #pragma once
 
-// Declaration agreed between the layers; the implementation lives beside it.
-
 #include <string>
 #include <string_view>
 

@@ -101,7 +101,7 @@ void TNotificationIcon::FillNotifyData() {
     FNotifyData.hWnd = FWindowHandle;
     FNotifyData.uID = 0;
     FNotifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    FNotifyData.uCallbackMessage = TrayCallbackMessage;
+    FNotifyData.uCallbackMessage = kTrayCallbackMessage;
     FNotifyData.hIcon = icon_->Handle();
     // The whole field is cleared so that no byte of an earlier, longer tip stays behind the zero.
     std::memset(FNotifyData.szTip, 0, sizeof FNotifyData.szTip);
@@ -154,7 +154,7 @@ void TNotificationIcon::IconChanged(TObject* sender) {
 
 void TNotificationIcon::WndProc(TMessage& message) {
     try {
-        if (message.Msg != TrayCallbackMessage || !enabled_) {
+        if (message.Msg != kTrayCallbackMessage || !enabled_) {
             message.Result =
                 platform_.windows.DefWindowProc(FWindowHandle, message.Msg, message.WParam, message.LParam);
             return;

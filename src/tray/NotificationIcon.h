@@ -44,7 +44,6 @@ public:
     // Read-only views of the shell-facing state.
     bool IconShown() const { return FIconShown; }
     TSet<TMouseButton> ButtonsDown() const { return FButtonsDown; }
-    const platform::NOTIFYICONDATAA& NotifyData() const { return FNotifyData; }
     platform::WindowHandle WindowHandle() const { return FWindowHandle; }
 
 protected:

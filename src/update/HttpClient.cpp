@@ -58,7 +58,7 @@ void THttpClient::Send(const HttpUrl& url) {
     request.lookupTimeout = std::min(timeouts_.lookup, remaining_);
     request.connectTimeout = std::min(timeouts_.connect, remaining_);
     request.totalTimeout = remaining_;
-    request.maxBodyBytes = MaxBodyBytes;
+    request.maxBodyBytes = kMaxBodyBytes;
     transport_.Get(std::move(request), [this](platform::HttpReply reply) { Handle(std::move(reply)); });
 }
 
@@ -107,7 +107,7 @@ void THttpClient::HandleStatus(platform::HttpReply& reply) {
 void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
     remaining_ -= reply.elapsed;
     const auto target = reply.hasLocation ? ResolveLocation(current_, reply.location) : std::nullopt;
-    if (!IsFollowedRedirect(reply.status) || !target || redirects_ >= MaxRedirects ||
+    if (!IsFollowedRedirect(reply.status) || !target || redirects_ >= kMaxRedirects ||
         remaining_ <= std::chrono::milliseconds::zero()) {
         Finish(OnFailure);
         return;

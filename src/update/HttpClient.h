@@ -27,8 +27,8 @@ struct HttpClientTimeouts {
 // each with the same header lines and its own Host.
 class THttpClient {
 public:
-    static constexpr int MaxRedirects = 5;
-    static constexpr std::size_t MaxBodyBytes = 64 * 1024;
+    static constexpr int kMaxRedirects = 5;
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
     explicit THttpClient(platform::IHttpTransport& transport, HttpClientTimeouts timeouts = {});
     ~THttpClient();

@@ -3,11 +3,11 @@
 namespace quorvik {
 
 std::string ExtractReplyCode(std::string_view body) {
-    constexpr std::size_t codeLength = 4;
+    constexpr std::size_t kCodeLength = 4;
     std::string code;
     bool insideMarkup = false;
     for (const char c : body) {
-        if (code.size() == codeLength) {
+        if (code.size() == kCodeLength) {
             break;
         }
         const auto byte = static_cast<unsigned char>(c);

@@ -9,7 +9,7 @@ namespace quorvik {
 namespace {
 
 // Every outcome line stands indented under the attempt's "Updating Host:" line.
-const std::string outcomeIndent = "   ";
+const std::string kOutcomeIndent = "   ";
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.starts_with(prefix);
@@ -51,7 +51,7 @@ void UpdateExchange::HTTPSuccess() {
     if (StartsWith(outcome, "1015")) {
         outcome = "Host points to: " + address;
     }
-    debugList_.Append(outcomeIndent + outcome);
+    debugList_.Append(kOutcomeIndent + outcome);
     if (StartsWith(outcome, "Host")) {
         StorePointsTo(state_.UpdatingHost, address);
     }
@@ -75,7 +75,7 @@ void UpdateExchange::HTTPInvalidHost() {
 }
 
 void UpdateExchange::EndWith(const std::string& outcome) {
-    debugList_.Append(outcomeIndent + outcome);
+    debugList_.Append(kOutcomeIndent + outcome);
     state_.End();
 }
 
@@ -87,7 +87,7 @@ void UpdateExchange::StorePointsTo(const std::string& host, const std::string& a
     try {
         settings_.WriteString(host, "pointsto", address);
     } catch (const SettingsError& error) {
-        debugList_.Append(outcomeIndent + "Cannot Save Settings: " + error.what());
+        debugList_.Append(kOutcomeIndent + "Cannot Save Settings: " + error.what());
     }
 }
 

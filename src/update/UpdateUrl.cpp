@@ -12,7 +12,7 @@ bool IsUnreserved(unsigned char c) {
 } // namespace
 
 std::string PercentEncode(std::string_view value) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(value.size());
     for (const char c : value) {
@@ -21,8 +21,8 @@ std::string PercentEncode(std::string_view value) {
             encoded += c;
         } else {
             encoded += '%';
-            encoded += hexDigits[byte >> 4];
-            encoded += hexDigits[byte & 0x0F];
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 0x0F];
         }
     }
     return encoded;

@@ -58,7 +58,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 }
 
 std::vector<Behaviour> RedirectLoop() {
-    std::vector<Behaviour> script(THttpClient::MaxRedirects + 1,
+    std::vector<Behaviour> script(THttpClient::kMaxRedirects + 1,
                                   Behaviour::Http(302, "Found", "", {"Location: /cgi-bin/cgi_updateip.exe?again"}));
     script.push_back(Confirms());
     return script;

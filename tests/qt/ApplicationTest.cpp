@@ -1,7 +1,7 @@
 #include "QtTestApplication.h"
 
+#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
-#include "platform/qt/QtExceptionGuard.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
 

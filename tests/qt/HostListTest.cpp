@@ -1,7 +1,7 @@
 #include "QtTestApplication.h"
 
+#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/HostListBox.h"
-#include "platform/qt/QtExceptionGuard.h"
 #include "platform/qt/QtHostList.h"
 
 #include <gtest/gtest.h>

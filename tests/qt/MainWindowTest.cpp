@@ -1,6 +1,6 @@
 #include "QtTestApplication.h"
 
-#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtPictures.h"
 

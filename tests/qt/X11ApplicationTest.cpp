@@ -1,9 +1,9 @@
 #include "ModalDriver.h"
 #include "X11Session.h"
 
+#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtExceptionGuard.h"
 #include "platform/qt/QtMainWindow.h"
 
 #include <gtest/gtest.h>

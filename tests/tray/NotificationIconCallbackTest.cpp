@@ -133,7 +133,7 @@ TEST_F(NotificationIconCallbacks, EachCallbackSequenceGivesItsEvents) {
 
         journal.clear();
         for (std::int32_t action : c.mouseActions) {
-            windows.Send(tray->WindowHandle(), TrayCallbackMessage, action);
+            windows.Send(tray->WindowHandle(), kTrayCallbackMessage, action);
         }
         EXPECT_EQ(journal, c.events);
         if (c.setup == Setup::AutoPopupMenu) {
@@ -146,7 +146,7 @@ TEST_F(NotificationIconCallbacks, OtherMessagesGetDefaultProcessingAndItsResult)
     auto tray = ShownTray();
     journal.clear();
     EXPECT_EQ(windows.Send(tray->WindowHandle(), 0x0010, 513), FakeTrayWindows::DefaultResult);
-    EXPECT_EQ(windows.Send(tray->WindowHandle(), TrayCallbackMessage, 513), 0);
+    EXPECT_EQ(windows.Send(tray->WindowHandle(), kTrayCallbackMessage, 513), 0);
     EXPECT_EQ(journal.front(), "default 42 16 513");
 }
 

@@ -177,7 +177,7 @@ TEST_F(NotificationIconShell, AnEmptyIconNeverSendsAddOrModify) {
 
 TEST_F(NotificationIconShell, ActiveDeletesAndAddsOnlyOnAChange) {
     auto tray = Shown();
-    windows.Send(tray->WindowHandle(), platform::TrayCallbackMessage, platform::WM_LBUTTONDOWN);
+    windows.Send(tray->WindowHandle(), platform::kTrayCallbackMessage, platform::WM_LBUTTONDOWN);
     ASSERT_FALSE(tray->ButtonsDown().Empty());
 
     tray->SetActive(true);
@@ -237,7 +237,7 @@ TEST_F(NotificationIconShell, DestructionDeletesBeforeTheWindowGoesAndFiresNoEve
     std::optional<std::int32_t> resultDuringDelete;
     shell.onCall = [&](std::uint32_t command) {
         if (command == NIM_DELETE) {
-            resultDuringDelete = windows.Send(window, platform::TrayCallbackMessage, platform::WM_LBUTTONDBLCLK);
+            resultDuringDelete = windows.Send(window, platform::kTrayCallbackMessage, platform::WM_LBUTTONDBLCLK);
         }
     };
     journal.clear();

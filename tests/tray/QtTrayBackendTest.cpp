@@ -62,10 +62,10 @@ TEST(QtTrayWindows, MessagesReachTheirWindowUntilItIsFreed) {
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
 
-    EXPECT_EQ(windows.SendMessage(first, TrayCallbackMessage, 0, 513), 5);
+    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 513), 5);
     EXPECT_TRUE(windows.IsWindowEnabled(first));
     windows.DeallocateHWnd(first);
-    EXPECT_EQ(windows.SendMessage(first, TrayCallbackMessage, 0, 514), 0);
+    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 514), 0);
     EXPECT_FALSE(windows.IsWindowEnabled(first));
     EXPECT_THAT(seen, ElementsAre(513));
 }
@@ -79,7 +79,7 @@ TEST(QtTrayWindows, AWindowMayFreeItselfWhileHandlingAMessage) {
         windows.DeallocateHWnd(self);
         seen = captured; // reads the procedure's own state after its window is gone
     });
-    windows.SendMessage(self, TrayCallbackMessage, 0, 515);
+    windows.SendMessage(self, kTrayCallbackMessage, 0, 515);
     EXPECT_EQ(seen, "kept alive while it runs");
 }
 

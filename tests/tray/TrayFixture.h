@@ -45,7 +45,7 @@ protected:
     void Callbacks(const TNotificationIcon& tray, std::initializer_list<std::int32_t> mouseActions) {
         journal.clear();
         for (std::int32_t action : mouseActions) {
-            windows.Send(tray.WindowHandle(), platform::TrayCallbackMessage, action);
+            windows.Send(tray.WindowHandle(), platform::kTrayCallbackMessage, action);
         }
     }
 

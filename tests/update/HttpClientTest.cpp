@@ -128,7 +128,7 @@ TEST_F(HttpClientTest, RedirectStatus300IsFollowed) {
 
 TEST_F(HttpClientTest, SixthRedirectInARowFails) {
     http.Get("http://service.test/start");
-    for (int hop = 0; hop < THttpClient::MaxRedirects; ++hop) {
+    for (int hop = 0; hop < THttpClient::kMaxRedirects; ++hop) {
         ASSERT_TRUE(transport.Reply(Redirect(302, "/start")));
         ASSERT_TRUE(events.empty());
     }

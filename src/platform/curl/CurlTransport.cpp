@@ -26,7 +26,7 @@ struct CurlTransport::Pending {
 
 namespace {
 
-constexpr long pollIntervalMs = 50;
+constexpr long kPollIntervalMs = 50;
 
 struct Received {
     std::string body;
@@ -289,7 +289,7 @@ HttpReply Perform(const HttpRequest& request, const CurlTransportOptions& option
         if (cutOff) {
             break;
         }
-        curl_multi_poll(handle.multi, nullptr, 0, pollIntervalMs, nullptr);
+        curl_multi_poll(handle.multi, nullptr, 0, kPollIntervalMs, nullptr);
     }
 
     reply.elapsed = elapsed();

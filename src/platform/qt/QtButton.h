@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Widgets.h"
-#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/ExceptionGuard.h"
 
 #include <QMetaObject>
 #include <QPushButton>

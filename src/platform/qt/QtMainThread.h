@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MainThread.h"
-#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/ExceptionGuard.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/MainWindowControls.h"
+#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtButton.h"
 #include "platform/qt/QtDebugList.h"
-#include "platform/qt/QtExceptionGuard.h"
 #include "platform/qt/QtHostList.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtTextField.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Timer.h"
-#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/ExceptionGuard.h"
 
 namespace quorvik::qt {
 

@@ -4,18 +4,6 @@
 
 namespace quorvik::qt {
 
-void QtTrayForm::CancelMode() {
-    if (!window_) {
-        return;
-    }
-    if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber->window() == window_) {
-        grabber->releaseMouse();
-    }
-    if (QWidget* grabber = QWidget::keyboardGrabber(); grabber && grabber->window() == window_) {
-        grabber->releaseKeyboard();
-    }
-}
-
 platform::ITrayForm* QtTrayApplication::ActiveForm() {
     activeForm_.Bind(QApplication::activeWindow());
     return activeForm_.Window() ? &activeForm_ : nullptr;

@@ -2,23 +2,11 @@
 
 #include "platform/Application.h"
 #include "platform/TrayPlatform.h"
+#include "platform/qt/QtTrayForm.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace quorvik::qt {
-
-// A Qt top-level window as the tray sees it.
-class QtTrayForm : public platform::ITrayForm {
-public:
-    void Bind(QWidget* window) { window_ = window; }
-    QWidget* Window() const { return window_; }
-    // Drops a mouse or keyboard grab held inside the window, as a cancel-mode notice does.
-    void CancelMode() override;
-
-private:
-    QPointer<QWidget> window_;
-};
 
 // The application's active and main form, and its exception handler, for the tray.
 class QtTrayApplication : public platform::ITrayApplication {

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/TrayPlatform.h"
 #include "platform/qt/QtTrayApplication.h"
+#include "platform/qt/QtTrayFileVersion.h"
 #include "platform/qt/QtTrayInput.h"
 #include "platform/qt/QtTrayShell.h"
 #include "platform/qt/QtTrayWindows.h"

@@ -9,7 +9,7 @@ namespace quorvik::qt {
 namespace {
 
 // The key-state value of a key that is held down: the high bit set.
-constexpr std::int16_t KeyDown = static_cast<std::int16_t>(0x8000);
+constexpr std::int16_t kKeyDown = static_cast<std::int16_t>(0x8000);
 
 Qt::KeyboardModifier ModifierFor(int virtualKey) {
     switch (virtualKey) {
@@ -36,19 +36,7 @@ std::int16_t QtTrayInput::GetKeyState(int virtualKey) {
     if (modifier == Qt::NoModifier) {
         return 0;
     }
-    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier) ? KeyDown : 0;
-}
-
-std::uint32_t QtTrayFileVersion::GetFileVersionInfoSize(const std::string&) {
-    return 0;
-}
-
-bool QtTrayFileVersion::GetFileVersionInfo(const std::string&, std::span<std::byte>) {
-    return false;
-}
-
-std::optional<platform::FixedFileVersion> QtTrayFileVersion::QueryFixedFileInfo(std::span<const std::byte>) {
-    return std::nullopt;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier) ? kKeyDown : 0;
 }
 
 } // namespace quorvik::qt

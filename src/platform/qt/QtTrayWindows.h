@@ -2,8 +2,6 @@
 
 #include "platform/TrayPlatform.h"
 
-#include <QObject>
-
 #include <map>
 #include <memory>
 
@@ -11,7 +9,7 @@ namespace quorvik::qt {
 
 // Hidden message windows on a platform that has none: a registry from handles to window
 // procedures, through which the tray icons' callbacks reach their component.
-class QtTrayWindows : public QObject, public platform::ITrayWindows {
+class QtTrayWindows : public platform::ITrayWindows {
 public:
     platform::WindowHandle AllocateHWnd(platform::WindowProcedure procedure) override;
     void DeallocateHWnd(platform::WindowHandle window) override;

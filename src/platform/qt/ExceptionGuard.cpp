@@ -1,4 +1,4 @@
-#include "platform/qt/QtExceptionGuard.h"
+#include "platform/qt/ExceptionGuard.h"
 
 namespace quorvik::qt {
 
