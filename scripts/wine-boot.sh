@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Boots a Wine prefix for the Windows tests and keeps its wineserver running, or stops it.
+# Usage: wine-boot.sh start|stop <prefix>
+set -euo pipefail
+action=$1
+export WINEPREFIX=$2
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$action" in
+start)
+    mkdir -p "$WINEPREFIX"
+    # A server that lingers a minute after its last program, so that it serves the whole run and
+    # still goes away by itself when the stop step never comes. Neither it nor the programs that
+    # the boot leaves running may hold the caller's output open: ctest would wait for them.
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init </dev/null >"$WINEPREFIX.boot.log" 2>&1
+    fi
+    ;;
+stop)
+    wineserver -k 2>/dev/null || true
+    ;;
+esac

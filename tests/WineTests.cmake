@@ -1,0 +1,36 @@
+# Windows tests: each test program runs under Wine through ctest's cross-compiling emulator.
+# One Wine prefix serves the whole build; a fixture boots it once and keeps its wineserver
+# running for the run, so that a test program starts in a fraction of a second instead of the
+# thirteen that a fresh prefix takes.
+
+# The test areas whose tests build for Windows; the others test Linux backends only.
+set(QUORVIK_WINDOWS_TEST_AREAS fakes_test update tray address win32)
+
+# Libraries of the Linux build: a test that needs one of them is not a Windows test.
+set(QUORVIK_LINUX_ONLY_LIBS quorvik_posix quorvik_curl quorvik_crypto quorvik_qt)
+
+set(QUORVIK_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+set(QUORVIK_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+
+add_test(NAME wine_prefix_boot COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-boot.sh start ${QUORVIK_WINE_PREFIX})
+set_tests_properties(wine_prefix_boot PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-boot.sh stop ${QUORVIK_WINE_PREFIX})
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# quorvik_wine_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...])
+# One ctest test per program rather than one per case: every start of a program under Wine costs
+# a process of its own, and the program's own output names a failing case.
+function(quorvik_wine_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+    foreach(lib ${ARG_LIBS})
+        if(lib IN_LIST QUORVIK_LINUX_ONLY_LIBS OR lib MATCHES "^Qt6::")
+            return()
+        endif()
+    endforeach()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_fakes GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT}
+            WINEPREFIX=${QUORVIK_WINE_PREFIX} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "windows;${ARG_LABELS}")
+endfunction()
