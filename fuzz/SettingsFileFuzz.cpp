@@ -78,13 +78,14 @@ void CheckWrite(quorvik::fuzz::MemoryFileStore& store, const std::string& sectio
 
     // Only the edited line changes, and no line break of the old text goes.
     const Difference difference = Diff(before, after);
-    FUZZ_CHECK(difference.removed.find('\n') == std::string_view::npos);
+    FUZZ_CHECK(difference.removed.find_first_of("\r\n") == std::string_view::npos);
 
-    // The sections stay, in their order; a new one is added at the end.
+    // The sections stay, in their order; a new one is added at the end (a name that is not listed
+    // can only be written when its section stands in the file already).
     std::vector<std::string> expected = sectionsBefore;
     const bool known =
         std::any_of(expected.begin(), expected.end(), [&](const std::string& name) { return SameName(name, section); });
-    if (!known) {
+    if (!known && quorvik::IsListableSectionName(section)) {
         expected.push_back(section);
     }
     FUZZ_CHECK(fresh.ReadSections() == expected);

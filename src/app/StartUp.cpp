@@ -12,6 +12,9 @@ constexpr const char* ConnectionKey = "connection";
 void TfrmQuorvik::FormCreate() {
     try {
         SettingsFile = std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath);
+        // Reads of an unreadable file give the defaults; the Debug page says why, once.
+        SettingsFile->OnUnreadable(
+            [this](const std::string& reason) { lstDebug.Append("Cannot Read Settings: " + reason); });
         Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
         Exchange = std::make_unique<UpdateExchange>(
             *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,

@@ -19,19 +19,21 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
 }
 
 void IniDocument::Parse() {
-    // A new line follows the file's own convention, judged by its first line; a file without
-    // line breaks yet gets LF.
-    auto firstBreak = text_.find('\n');
-    eol_ = firstBreak != std::string::npos && firstBreak > 0 && text_[firstBreak - 1] == '\r' ? "\r\n" : "\n";
-
+    // CRLF, LF and a lone CR (old Mac editors) each end a line. A new line follows the file's own
+    // convention, judged by its first line break; a file without one yet gets LF.
+    eol_ = "\n";
     std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     std::size_t lineStart = 0;
     while (lineStart < text_.size()) {
-        auto newline = text_.find('\n', lineStart);
-        std::size_t next = newline == std::string::npos ? text_.size() : newline + 1;
-        std::size_t end = newline == std::string::npos ? text_.size() : newline;
-        if (newline != std::string::npos && end > lineStart && text_[end - 1] == '\r') {
-            --end;
+        const auto lineBreak = text_.find_first_of("\r\n", lineStart);
+        const std::size_t end = lineBreak == std::string::npos ? text_.size() : lineBreak;
+        std::size_t next = end;
+        if (lineBreak != std::string::npos) {
+            const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+            next = end + (crlf ? 2 : 1);
+            if (lines_.empty()) {
+                eol_ = text_.substr(end, next - end);
+            }
         }
         lines_.push_back({lineStart, end, next});
         std::size_t contentBegin = lineStart == 0 ? begin : lineStart;
@@ -129,11 +131,16 @@ std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
     names.reserve(firstSection_.Size());
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (firstSection_.Find(sections_[i].lowerName) == i) {
-            names.emplace_back(text_.substr(sections_[i].nameBegin, sections_[i].nameSize));
+        const std::string_view name = std::string_view(text_).substr(sections_[i].nameBegin, sections_[i].nameSize);
+        if (firstSection_.Find(sections_[i].lowerName) == i && IsListableSectionName(name)) {
+            names.emplace_back(name);
         }
     }
     return names;
+}
+
+bool IniDocument::HasSection(std::string_view section) const {
+    return firstSection_.Find(section).has_value();
 }
 
 std::string IniDocument::Terminator(const Line& line) const {

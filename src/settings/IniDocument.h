@@ -10,9 +10,10 @@
 
 namespace quorvik {
 
-// One parsed version of an INI text, read the way the Windows profile reader reads it, with the
-// edits that keep every byte they do not change. Names and values given to the edits must have
-// passed the checks of IniText.h.
+// One parsed version of an INI text, read the way the Windows profile reader reads it (except that
+// a lone CR ends a line too), with the edits that keep every byte they do not change. Keys and
+// values given to the edits, and the names of sections that do not exist yet, must have passed the
+// checks of IniText.h.
 class IniDocument {
 public:
     explicit IniDocument(std::string text = {});
@@ -21,8 +22,9 @@ public:
 
     // The value as read: blanks around it trimmed, one pair of surrounding double quotes dropped.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
-    // Each section name once, as first written, in file order.
+    // Each listable section name once, as first written, in file order.
     std::vector<std::string> SectionNames() const;
+    bool HasSection(std::string_view section) const;
 
     // The text with the key set to value; a new key goes after the last key of its section, a new
     // section at the end.

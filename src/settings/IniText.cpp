@@ -1,11 +1,18 @@
 #include "settings/IniText.h"
 
+#include <algorithm>
+
 namespace quorvik {
 
 namespace {
 
 bool HoldsLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
+
+bool IsControlCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
 }
 
 bool HasOuterBlanks(std::string_view text) {
@@ -58,9 +65,16 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsListableSectionName(std::string_view name) {
+    return !name.empty() && std::none_of(name.begin(), name.end(), IsControlCharacter);
+}
+
 std::string SectionNameProblem(std::string_view name) {
-    if (HoldsLineBreakOrNul(name)) {
-        return "A section name cannot hold a line break or a NUL character";
+    if (name.empty()) {
+        return "A section name cannot be empty";
+    }
+    if (!IsListableSectionName(name)) {
+        return "A section name cannot hold a line break or another control character";
     }
     if (name.find(']') != name.npos) {
         return "A section name cannot hold \"]\"";

@@ -14,7 +14,12 @@ void LowerAsciiInPlace(std::string& text);
 // Whether the two names are the same without regard to ASCII letter case.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// Why a name or value cannot be stored so that it reads back unchanged; empty when it can.
+// Whether a section read from a file is listed: a name that is empty or holds a control character
+// (a NUL, a tab, the rest of a line) could neither be shown nor be told from another.
+bool IsListableSectionName(std::string_view name);
+
+// Why a name or value cannot be stored so that it reads back unchanged; empty when it can. A new
+// section's name must also be listable.
 std::string SectionNameProblem(std::string_view name);
 std::string KeyNameProblem(std::string_view name);
 std::string ValueProblem(std::string_view value);

@@ -5,6 +5,7 @@
 #include "settings/IniInteger.h"
 #include "settings/IniText.h"
 
+#include <functional>
 #include <utility>
 
 namespace quorvik {
@@ -27,6 +28,8 @@ public:
     Impl(platform::IFileStore& store, std::string path) : store_(store), path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
+
+    void OnUnreadable(std::function<void(const std::string&)> report) { reportUnreadable_ = std::move(report); }
 
     // For reads: a file that cannot be read gives the defaults, as a missing one does.
     const IniDocument* ForReading() {
@@ -77,11 +80,28 @@ private:
             return document_;
         }
         checkedInBatch_ = batchDepth_ > 0;
-        std::optional<platform::FileStamp> stamp = store_.Stat(path_);
+        std::optional<platform::FileStamp> stamp;
+        try {
+            stamp = store_.Stat(path_);
+        } catch (const platform::FileStoreError& error) {
+            NoteUnreadable(std::nullopt, error.what());
+            throw;
+        }
         if (known_ && stamp == stamp_) {
             return document_;
         }
-        std::optional<platform::FileContents> contents = stamp ? store_.Read(path_) : std::nullopt;
+        // A file refused once is not read again until it changes: it may be a huge one.
+        if (unreadable_ && stamp && unreadable_->stamp == stamp) {
+            throw platform::FileStoreError(unreadable_->reason);
+        }
+        std::optional<platform::FileContents> contents;
+        try {
+            contents = stamp ? store_.Read(path_) : std::nullopt;
+        } catch (const platform::FileStoreError& error) {
+            NoteUnreadable(stamp, error.what());
+            throw;
+        }
+        unreadable_.reset();
         if (contents) {
             document_ = IniDocument(std::move(contents->bytes));
             stamp_ = contents->stamp;
@@ -91,6 +111,15 @@ private:
         }
         known_ = true;
         return document_;
+    }
+
+    // Told once for each reason, until the file reads again.
+    void NoteUnreadable(const std::optional<platform::FileStamp>& stamp, const std::string& reason) {
+        const bool news = !unreadable_ || unreadable_->reason != reason;
+        unreadable_ = Unreadable{stamp, reason};
+        if (news && reportUnreadable_) {
+            reportUnreadable_(reason);
+        }
     }
 
     void Forget() {
@@ -106,6 +135,12 @@ private:
     bool known_ = false;
     int batchDepth_ = 0;
     bool checkedInBatch_ = false; // the open batch has looked at the disk already
+    struct Unreadable {
+        std::optional<platform::FileStamp> stamp;
+        std::string reason;
+    };
+    std::optional<Unreadable> unreadable_;
+    std::function<void(const std::string&)> reportUnreadable_;
 };
 
 SettingsFile::SettingsFile(platform::IFileStore& store, std::string path)
@@ -119,6 +154,10 @@ SettingsFile::ReadBatch::ReadBatch(SettingsFile& settings) : settings_(settings)
 
 SettingsFile::ReadBatch::~ReadBatch() {
     settings_.impl_->EndBatch();
+}
+
+void SettingsFile::OnUnreadable(std::function<void(const std::string& reason)> report) {
+    impl_->OnUnreadable(std::move(report));
 }
 
 const std::string& SettingsFile::Path() const {
@@ -149,10 +188,14 @@ int SettingsFile::ReadInteger(std::string_view section, std::string_view key, in
 }
 
 void SettingsFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    Refuse(SectionNameProblem(section));
     Refuse(KeyNameProblem(key));
     Refuse(ValueProblem(value));
     const IniDocument& document = impl_->ForWriting();
+    // A section that stands in the file needs no new header line, so any name that the file lists
+    // can be written to, however its header was spelt.
+    if (!document.HasSection(section)) {
+        Refuse(SectionNameProblem(section));
+    }
     impl_->Store(document.WithValue(section, key, value));
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsError.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     SettingsFile& operator=(const SettingsFile&) = delete;
 
     const std::string& Path() const;
+    // Called with the system's reason when a read finds the file present but unreadable (reads then
+    // give the defaults); once for each reason, until the file reads again.
+    void OnUnreadable(std::function<void(const std::string& reason)> report);
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
     // The stored value, or no value when the section or the key is absent.

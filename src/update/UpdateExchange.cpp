@@ -24,17 +24,25 @@ UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
       isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)) {}
 
 void UpdateExchange::SendUpdate() {
+    // Every way out that does not leave a request under way ends the in-flight state: a state left
+    // set would stop every later update for the rest of the run.
     const std::string host = state_.UpdatingHost;
     if (host.empty()) {
+        state_.End();
         return;
     }
-    const auto password = passwords_.Read(host, "nada");
-    if (!password.Usable()) {
-        // Sending anything in place of the password would tell the service a wrong one.
-        EndWith("Password Unreadable");
-        return;
+    try {
+        const auto password = passwords_.Read(host, "nada");
+        if (!password.Usable()) {
+            // Sending anything in place of the password would tell the service a wrong one.
+            EndWith("Password Unreadable");
+            return;
+        }
+        http_.Get(BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text()));
+    } catch (...) {
+        state_.End();
+        throw;
     }
-    http_.Get(BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text()));
 }
 
 void UpdateExchange::HTTPSuccess() {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 namespace quorvik::apptest {
 namespace {
 
@@ -67,6 +69,19 @@ TEST_F(StartUp, ABoxThatFailsToComeUpChangesNothing) {
     EXPECT_EQ(form.ConnectionType, 0);
     EXPECT_EQ(Read("config", "connection"), "<none>");
     EXPECT_TRUE(form.IPTimer->Enabled());
+}
+
+TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced) {
+    ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
+    dialogs.AnswerQuestion(platform::Answer::No);
+    TfrmQuorvik& form = Start();
+    EXPECT_EQ(form.ConnectionType, 1);
+    EXPECT_TRUE(form.IPTimer->Enabled());
+    EXPECT_THAT(controls.lstDebug.lines,
+                ElementsAre("Cannot Read Settings: Not a regular file", "Cannot Save Settings: Not a regular file"));
+    struct stat info {};
+    ASSERT_EQ(::stat(SettingsPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(StartUp, ListsEverySectionButExactlyConfigSortedInBothLists) {

@@ -208,5 +208,49 @@ TEST_F(UpdateCycle, ASettingsFileThatCannotBeWrittenIsReportedEverySecondAndNoth
     EXPECT_EQ(http.requests.size(), 1u);
 }
 
+// Sections that a careless editor or a hostile file can hold. None may stop the cycle for the hosts
+// after it, nor put a password into a host list or the debug list.
+struct OddFileCase {
+    const char* name;
+    std::string hosts; // after the configuration section
+    std::vector<std::string> listed;
+    friend void PrintTo(const OddFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UpdateCycleOddFile : public UpdateCycle, public ::testing::WithParamInterface<OddFileCase> {};
+
+TEST_P(UpdateCycleOddFile, EveryListedHostIsUpdatedInTurnAndNoPasswordIsShown) {
+    SetAddress("10.0.0.7");
+    StartWith(GetParam().hosts);
+    ASSERT_EQ(controls.lstHosts.Items(), GetParam().listed);
+    for (std::size_t i = 0; i < GetParam().listed.size(); ++i) {
+        Tick();
+        ASSERT_EQ(http.requests.size(), i + 1) << Debug().back();
+        Answer("1015");
+    }
+    Tick();
+    EXPECT_EQ(http.requests.size(), GetParam().listed.size());
+    for (const std::string& host : GetParam().listed) {
+        EXPECT_EQ(Read(host, "pointsto"), "10.0.0.7") << host;
+    }
+    for (const std::string& line : Debug()) {
+        EXPECT_THAT(line, ::testing::Not(HasSubstr("secret")));
+    }
+    EXPECT_FALSE(window->Update.UpdateBusy);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UpdateCycleOddFile,
+    ::testing::Values(
+        OddFileCase{"EmptyAndBlankNames", "[]\npassword=secret\n[ ]\n[alpha]\npassword=pw\n", {"alpha"}},
+        OddFileCase{"NamesTheWriterWouldNotMake",
+                    "[a]b]\npassword=pw\n[ spaced ]\n[zulu]\npassword=pw\n",
+                    {"a]b", "spaced", "zulu"}},
+        OddFileCase{"ControlCharactersInNames", "[nu\0l]\npassword=secret\n[t\tab]\n[zulu]\npassword=pw\n"s, {"zulu"}},
+        OddFileCase{"LoneCarriageReturns", "[alpha]\rpassword=secret\r[beta]\rpassword=secret\r", {"alpha", "beta"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace quorvik::apptest

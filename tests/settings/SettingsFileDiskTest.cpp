@@ -153,6 +153,65 @@ TEST_F(SettingsFileDiskTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwri
     EXPECT_EQ(folder_.Read("quorvik.INI"), before);
 }
 
+// Each stands where the settings file should be. None may block a read, be read without end, or be
+// replaced by a write: reads give the defaults, writes are refused, and the reason is told once.
+TEST_F(SettingsFileDiskTest, WhatIsNoRegularFileOfBoundedSizeReadsAsDefaultsAndRefusesWrites) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "Not a regular file"},
+        {"link to /dev/zero", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         "Not a regular file"},
+        {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, "Not a regular file"},
+        {"sparse file of 129 MiB",
+         [](const std::string& path) {
+             std::FILE* file = std::fopen(path.c_str(), "w");
+             std::fputs("[h]\nk=1\n", file);
+             std::fclose(file);
+             ASSERT_EQ(::truncate(path.c_str(), off_t{129} << 20), 0);
+         },
+         "Larger than 128 MiB"},
+    };
+    for (const Case& each : cases) {
+        TempFolder folder;
+        const std::string path = folder.PathOf("quorvik.INI");
+        each.make(path);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        SettingsFile settings(store_, path);
+        std::vector<std::string> reasons;
+        settings.OnUnreadable([&](const std::string& reason) { reasons.push_back(reason); });
+        EXPECT_EQ(settings.ReadString("h", "k", "default"), "default") << each.name;
+        EXPECT_TRUE(settings.ReadSections().empty()) << each.name;
+        EXPECT_EQ(WriteOutcome(settings, [](SettingsFile& s) { s.WriteString("h", "k", "2"); }), each.reason)
+            << each.name;
+        EXPECT_THAT(reasons, ::testing::ElementsAre(each.reason)) << each.name;
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << each.name;
+        EXPECT_EQ(after.st_size, before.st_size) << each.name;
+    }
+}
+
+TEST_F(SettingsFileDiskTest, AFileThatReadsAgainIsReportedAgainWhenItNextFails) {
+    SettingsFile settings(store_, Ini());
+    std::vector<std::string> reasons;
+    settings.OnUnreadable([&](const std::string& reason) { reasons.push_back(reason); });
+    ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+    settings.ReadString("h", "k", "");
+    settings.ReadString("h", "k", "");
+    ::unlink(Ini().c_str());
+    folder_.Write("quorvik.INI", "[h]\nk=1\n");
+    EXPECT_EQ(settings.ReadString("h", "k", ""), "1");
+    ::unlink(Ini().c_str());
+    ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+    settings.ReadString("h", "k", "");
+    EXPECT_THAT(reasons, ::testing::ElementsAre("Not a regular file", "Not a regular file"));
+}
+
 TEST_F(SettingsFileDiskTest, AReadOnlyFileInAnOpenFolderIsNotReplaced) {
     const std::string before = "[h]\nk=1\n";
     folder_.Write("quorvik.INI", before);

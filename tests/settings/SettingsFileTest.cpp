@@ -224,8 +224,51 @@ TEST_F(SettingsFileTest, ReadsOnlyWholeIntegersThatFitAnInt) {
 }
 
 TEST_F(SettingsFileTest, ListsSectionsInFileOrderOncePerName) {
-    SettingsFile& settings = Open("\xEF\xBB\xBF[config]\n[Host.Example]\n[ b ]\n[CONFIG]\n[a[b]\n[broken\n[]\n");
-    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Host.Example", "b", "a[b", ""));
+    // Names that are empty or hold a control character are not listed: they could not be shown,
+    // and an empty one would send an update without a host.
+    using namespace std::string_literals;
+    SettingsFile& settings = Open("\xEF\xBB\xBF[config]\n[Host.Example]\n[ b ]\n[CONFIG]\n[a[b]\n[broken\n"
+                                  "[]\n[ \t ]\n[t\tab]\n[nu\0l]\n[del\x7f]\n[\xC3\xA9t\xC3\xA9]\n"s);
+    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Host.Example", "b", "a[b", "\xC3\xA9t\xC3\xA9"));
+}
+
+TEST_F(SettingsFileTest, EveryListedSectionCanBeWrittenToUnderItsOwnHeader) {
+    // The reader takes the last "]" as the end of the name, so these names could not be written as
+    // new headers; they stand in the file already, so their keys go under the header they have.
+    const std::string before = "[a]b]\npassword=pw\n[[x]\n[ spaced ]\n[q]]\n[last]\n";
+    SettingsFile& settings = Open(before);
+    const std::vector<std::string> listed = settings.ReadSections();
+    ASSERT_THAT(listed, ElementsAre("a]b", "[x", "spaced", "q]", "last"));
+    for (const std::string& name : listed) {
+        EXPECT_NO_THROW(settings.WriteString(name, "lasttried", "10.0.0.7")) << name;
+        EXPECT_EQ(settings.ReadString(name, "lasttried", "nada"), "10.0.0.7") << name;
+    }
+    EXPECT_EQ(settings.ReadSections(), listed) << OnDisk();
+    EXPECT_EQ(OnDisk(), "[a]b]\npassword=pw\nlasttried=10.0.0.7\n[[x]\nlasttried=10.0.0.7\n[ spaced ]\n"
+                        "lasttried=10.0.0.7\n[q]]\nlasttried=10.0.0.7\n[last]\nlasttried=10.0.0.7\n");
+    // A new section still needs a name that reads back as written.
+    EXPECT_THROW(settings.WriteString("new]one", "k", "v"), SettingsError);
+    EXPECT_THROW(settings.WriteString("", "k", "v"), SettingsError);
+}
+
+TEST_F(SettingsFileTest, EachKindOfLineEndEndsALineAndWritesKeepTheFilesOwn) {
+    // Old Mac editors end lines with a lone CR; read as one line, a section name would swallow the
+    // rest of the file, a password with it.
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        TempFolder folder;
+        folder.Write("quorvik.INI", "[alpha]" + eol + "password=secret" + eol + "[beta]" + eol + "pointsto=10.0.0.1");
+        SettingsFile settings(store_, folder.PathOf("quorvik.INI"));
+        const std::string shown = ::testing::PrintToString(eol);
+        EXPECT_THAT(settings.ReadSections(), ElementsAre("alpha", "beta")) << shown;
+        EXPECT_EQ(settings.ReadString("alpha", "password", ""), "secret") << shown;
+        EXPECT_EQ(settings.ReadString("beta", "pointsto", ""), "10.0.0.1") << shown;
+        settings.WriteString("alpha", "lasttried", "10.0.0.7");
+        settings.WriteString("gamma", "pointsto", "10.0.0.8");
+        EXPECT_EQ(folder.Read("quorvik.INI"), "[alpha]" + eol + "password=secret" + eol + "lasttried=10.0.0.7" + eol +
+                                                  "[beta]" + eol + "pointsto=10.0.0.1" + eol + "[gamma]" + eol +
+                                                  "pointsto=10.0.0.8" + eol)
+            << shown;
+    }
 }
 
 TEST_F(SettingsFileTest, MissingFileReadsAsEmptyAndErasingCreatesNothing) {

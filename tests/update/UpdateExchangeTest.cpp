@@ -68,6 +68,9 @@ public:
         return "sealed-" + PercentEncode(plain);
     }
     std::optional<std::string> Open(std::string_view sealed, std::string_view) override {
+        if (throwOnOpen) {
+            throw std::runtime_error("keyring went away");
+        }
         if (lostKey || !sealed.starts_with("sealed-")) {
             return std::nullopt;
         }
@@ -83,6 +86,7 @@ public:
         return plain;
     }
     bool lostKey = false;
+    bool throwOnOpen = false;
 
 private:
     static std::string PercentEncode(std::string_view text) {
@@ -160,10 +164,22 @@ TEST_F(UpdateExchangeTest, PasswordsAreSentAsOneValueEach) {
     EXPECT_NE(transport.requests[1].url.find("&password=nada&"), std::string::npos) << "no password stored";
 }
 
-TEST_F(UpdateExchangeTest, NothingIsSentWithoutAHost) {
-    exchange.SendUpdate();
+TEST_F(UpdateExchangeTest, WithoutAHostNothingIsSentAndTheStateEnds) {
+    // A state left set would stop every later update.
+    Start("");
     EXPECT_TRUE(transport.requests.empty());
     EXPECT_TRUE(lstDebug.lines.empty());
+    EXPECT_FALSE(state.UpdateBusy);
+}
+
+TEST_F(UpdateExchangeTest, AnErrorOnTheWayToTheRequestEndsTheState) {
+    // An unreadable settings file refuses nothing on reading, so a cipher that throws stands in for
+    // whatever may fail between the start and the request.
+    cipher.throwOnOpen = true;
+    EXPECT_THROW(Start("home.example"), std::runtime_error);
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_EQ(state.UpdatingHost, "");
 }
 
 TEST_F(UpdateExchangeTest, UnreadablePasswordIsNeverSent) {

@@ -174,7 +174,8 @@ std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
 }
 
 std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
@@ -184,6 +185,12 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         ThrowReason(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw platform::FileStoreError(platform::NotRegularReason);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > platform::MaxFileBytes) {
+        throw platform::FileStoreError(platform::TooLargeReason);
     }
     platform::FileContents contents;
     contents.stamp = StampOf(info);
@@ -200,6 +207,10 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
         if (got == 0) {
             break;
         }
+        // The file may grow while it is read.
+        if (contents.bytes.size() + static_cast<std::size_t>(got) > platform::MaxFileBytes) {
+            throw platform::FileStoreError(platform::TooLargeReason);
+        }
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return contents;
@@ -211,6 +222,10 @@ platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::strin
     bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) {
         ThrowReason(errno);
+    }
+    // A FIFO or a device in the file's place is not ours to replace.
+    if (exists && !S_ISREG(old.st_mode)) {
+        throw platform::FileStoreError(platform::NotRegularReason);
     }
     // The rename would go through a folder that is open to us; a file that its owner made read-only
     // must stay unchanged all the same.
