@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace quorvik::qt {
 namespace {
@@ -60,6 +64,46 @@ TEST_F(TimerTest, DisabledOrZeroIntervalTimersNeverTick) {
 
     disabled->SetEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stray > 0; }, kPatienceMs)) << "enabling starts it again";
+}
+
+TEST_F(TimerTest, OneSecondTimersTickInOneWakeUpInTheOrderTheyWereMadeAndNeverEarly) {
+    QElapsedTimer clock;
+    clock.start();
+    struct Tick {
+        char timer;
+        qint64 at;
+        int wakeUp; // the event loop's passes since the first tick began, as counted by zero timers
+    };
+    std::vector<Tick> ticks;
+    int passes = 0;
+    const auto record = [&](char timer) {
+        ticks.push_back({timer, clock.elapsed(), passes});
+        QTimer::singleShot(0, [&] { ++passes; });
+    };
+    const auto first = factory.CreateTimer();
+    const auto late = factory.CreateTimer();
+    const auto second = factory.CreateTimer();
+    late->SetEnabled(false);
+    first->SetOnTimer([&] { record('a'); });
+    late->SetOnTimer([&] { record('b'); });
+    second->SetOnTimer([&] { record('c'); });
+    QTest::qWait(300);
+    const qint64 enabledAt = clock.elapsed();
+    late->SetEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 5; }, kPatienceMs));
+
+    ASSERT_GE(ticks.size(), 5u);
+    std::string order;
+    for (const Tick& tick : ticks) {
+        order += tick.timer;
+    }
+    EXPECT_EQ(order.substr(0, 5), "acabc") << "the late one waits for the beat a full second after it was enabled";
+    EXPECT_EQ(ticks[0].wakeUp, ticks[1].wakeUp) << "no pass of the event loop between timers of one beat";
+    EXPECT_EQ(ticks[2].wakeUp, ticks[4].wakeUp);
+    EXPECT_NE(ticks[1].wakeUp, ticks[2].wakeUp);
+    // Never early: the framework's timers may come late, not before their interval.
+    EXPECT_GE(ticks[0].at, 1000 - 5);
+    EXPECT_GE(ticks[3].at - enabledAt, 1000 - 60);
 }
 
 } // namespace

@@ -2,11 +2,20 @@
 
 namespace quorvik::qt {
 
-QtTimer::QtTimer(const ExceptionGuard& guard) : guard_(guard) {
-    // Precise, so that three one-second timers keep to their seconds like the framework's timers.
+QtTimer::QtTimer(const ExceptionGuard& guard, QtSecondBeat* beat) : guard_(guard), beat_(beat) {
+    // Precise, so that a timer keeps to its interval like the framework's timers.
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    if (beat_) {
+        beat_->Join(this);
+    }
     Restart();
+}
+
+QtTimer::~QtTimer() {
+    if (beat_) {
+        beat_->Leave(this);
+    }
 }
 
 void QtTimer::SetInterval(int milliseconds) {
@@ -20,8 +29,12 @@ void QtTimer::SetEnabled(bool enabled) {
 }
 
 void QtTimer::Restart() {
+    const bool onBeat = beat_ && interval_ == QtSecondBeat::kInterval;
+    if (beat_) {
+        beat_->Schedule(this, onBeat && enabled_);
+    }
     // A zero-interval QTimer would fire on every pass of the event loop.
-    if (enabled_ && interval_ > 0) {
+    if (enabled_ && interval_ > 0 && !onBeat) {
         timer_.start(interval_);
     } else {
         timer_.stop();

@@ -5,7 +5,7 @@
 namespace quorvik::qt {
 
 std::unique_ptr<platform::ITimer> QtTimerFactory::CreateTimer() {
-    return std::make_unique<QtTimer>(guard_);
+    return std::make_unique<QtTimer>(guard_, &beat_);
 }
 
 } // namespace quorvik::qt

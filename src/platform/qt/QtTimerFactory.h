@@ -2,9 +2,12 @@
 
 #include "platform/Timer.h"
 #include "platform/qt/ExceptionGuard.h"
+#include "platform/qt/QtSecondBeat.h"
 
 namespace quorvik::qt {
 
+// Its one-second timers share one beat, so that they wake the program once a second together, in
+// the order they were made; the factory must outlive its timers.
 class QtTimerFactory : public platform::ITimerFactory {
 public:
     explicit QtTimerFactory(const ExceptionGuard& guard) : guard_(guard) {}
@@ -13,6 +16,7 @@ public:
 
 private:
     const ExceptionGuard& guard_;
+    QtSecondBeat beat_;
 };
 
 } // namespace quorvik::qt
