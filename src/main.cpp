@@ -7,9 +7,12 @@
 #include "platform/posix/DialupLink.h"
 #include "platform/posix/Environment.h"
 #include "platform/posix/FileStore.h"
+#include "platform/posix/HostFilesWatch.h"
 #include "platform/posix/HostNameAddresses.h"
+#include "platform/posix/WatchedInterfaces.h"
 #include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtChangeNotifier.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainThread.h"
@@ -38,8 +41,13 @@ int main(int argc, char** argv) {
     qt::QtMainThread mainThread(guard);
     posix::FileStore files;
     posix::Environment environment;
-    posix::DialupLink dialup;
-    posix::HostNameAddresses hostAddresses;
+    // One view of the interfaces, kept by the kernel's messages, serves both address sources and
+    // tells of changes as they happen.
+    posix::WatchedInterfaces interfaces;
+    posix::HostFilesWatch hostFiles;
+    qt::QtChangeNotifier changes(guard, interfaces, hostFiles);
+    posix::DialupLink dialup(interfaces);
+    posix::HostNameAddresses hostAddresses(interfaces);
     curl::CurlTransport http(mainThread);
     crypto::UserKeyCipher cipher;
     cipher.StartFetch();
@@ -59,6 +67,7 @@ int main(int argc, char** argv) {
             LocateSettingsFile(environment),
             dialup,
             hostAddresses,
+            changes,
             http,
             tray.Platform(),
             {},

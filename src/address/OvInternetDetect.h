@@ -33,6 +33,8 @@ public:
 
     // The internal timer's tick handler: one poll of the dial-up link.
     void CheckConnection(platform::TObject* sender);
+    // One poll now, as if the internal timer had ticked (it is the sender); the timer keeps its beat.
+    void PollNow() { CheckConnection(timer_.get()); }
 
     // Call the assigned handler, if any, with the sender; a derived detector may react itself.
     virtual void DoConnect(platform::TObject* sender);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/ChangeNotifier.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DialupLink.h"
@@ -33,6 +34,8 @@ struct MainWindowServices {
     std::string settingsPath;
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
+    // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.
+    platform::IChangeNotifier& changes;
     platform::IHttpTransport& httpTransport;
     platform::TrayPlatform tray;
     HttpClientTimeouts httpTimeouts{};

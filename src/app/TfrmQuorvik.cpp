@@ -31,6 +31,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     // No tick, click or reply may reach a window that is going away.
     IPTimer->SetOnTimer({});
     StatusTimer->SetOnTimer({});
+    services_.changes.Watch({});
     HTTP->Cancel();
     FormDestroy();
     SysTray.reset();
@@ -43,6 +44,7 @@ TfrmQuorvik::~TfrmQuorvik() {
 void TfrmQuorvik::BindHandlers() {
     IPTimer->SetOnTimer([this] { IPTimerTimer(); });
     StatusTimer->SetOnTimer([this] { StatusTimerTimer(); });
+    services_.changes.Watch([this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
     HTTP->OnSuccess = [this] { HTTPSuccess(); };
     HTTP->OnFailure = [this] { HTTPFailure(); };
     HTTP->OnAuthenticationNeeded = [this] { HTTPAuthenticationNeeded(); };

@@ -41,6 +41,9 @@ public:
     void IPTimerTimer();
     void StartHostUpdate(const std::string& host);
     void cmdUpdateClick();
+    // A change the system told of: the detector polls at once when an interface changed, then the
+    // update cycle ticks at once, exactly as their timers would have made them.
+    void ChangeNotifierChange(const platform::SystemChanges& changes);
 
     // Update request and reply
     void SendUpdate();

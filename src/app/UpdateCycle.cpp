@@ -43,6 +43,18 @@ void TfrmQuorvik::IPTimerTimer() {
     }
 }
 
+void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
+    // The detector first, so that the tick already sees a dial-up link's new address.
+    if (changes.interfaces) {
+        OvInternetDetect1->PollNow();
+    }
+    // Until start-up has enabled the update timer (the settings file open, the connection type
+    // settled) there is no cycle to run.
+    if (IPTimer->Enabled()) {
+        IPTimerTimer();
+    }
+}
+
 void TfrmQuorvik::StartHostUpdate(const std::string& host) {
     lstDebug.Append("Updating Host: \"" + host + "\"");
     try {

@@ -10,6 +10,7 @@
 #include "fakes/ScriptedDialogs.h"
 #include "fakes/VirtualClock.h"
 #include "platform/posix/FileStore.h"
+#include "support/FakeChangeNotifier.h"
 #include "tray/TrayFakes.h"
 #include "update/FakeHttpTransport.h"
 
@@ -55,6 +56,7 @@ public:
             settingsPath,
             dialup,
             hostAddresses,
+            changes,
             http,
             platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
             {},
@@ -83,6 +85,7 @@ public:
     fakes::FakeHttpTransport http;
     addresstest::ScriptedDialupLink dialup;
     addresstest::ScriptedHostAddresses hostAddresses;
+    fakes::FakeChangeNotifier changes;
     traytest::Journal journal;
     traytest::FakeTrayWindows trayWindows;
     traytest::FakeTrayShell trayShell;

@@ -20,6 +20,7 @@
 #include "platform/qt/QtTrayBackend.h"
 #include "qt/QtTestApplication.h"
 #include "settings/TempFolder.h"
+#include "support/FakeChangeNotifier.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gmock/gmock.h>
@@ -93,6 +94,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     fakes::FakeCipher cipher;
     addresstest::ScriptedDialupLink dialup;
     addresstest::ScriptedHostAddresses machine;
+    fakes::FakeChangeNotifier changes;
     curl::CurlTransport curlTransport(mainThread);
     ObservedTransport http(curlTransport);
     qt::QtTrayBackend tray(application);
@@ -111,6 +113,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
                                         settingsPath,
                                         dialup,
                                         machine,
+                                        changes,
                                         http,
                                         tray.Platform(),
                                         {},

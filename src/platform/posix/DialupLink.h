@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DialupLink.h"
+#include "platform/posix/WatchedInterfaces.h"
 
 #include <ifaddrs.h>
 
@@ -14,10 +15,15 @@ namespace quorvik::posix {
 // IPv4 address, that address (the first, should it carry several) as dotted-quad text.
 std::optional<std::string> DialupAddressFrom(const ifaddrs* interfaces);
 
-// The dial-up link as the kernel's interface list shows it at the moment of the call.
+// The dial-up link as the kernel's interface list shows it at the moment of the call, from the
+// kept view rather than a dump of every interface at every poll.
 class DialupLink : public platform::IDialupLink {
 public:
+    explicit DialupLink(WatchedInterfaces& interfaces) : interfaces_(interfaces) {}
     std::optional<std::string> LocalAddress() override;
+
+private:
+    WatchedInterfaces& interfaces_;
 };
 
 } // namespace quorvik::posix

@@ -1,6 +1,7 @@
 #include "platform/posix/HostNameAddresses.h"
 
 #include "platform/posix/InterfaceList.h"
+#include "platform/posix/InterfaceView.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -41,7 +42,7 @@ std::vector<platform::Ipv4Address> HostNameAddresses::ResolveIPv4(const std::str
 }
 
 std::vector<platform::InterfaceAddress> HostNameAddresses::InterfaceIPv4() {
-    return ReadInterfaceIPv4();
+    return interfaces_ ? InterfaceIPv4Of(interfaces_->Current()) : ReadInterfaceIPv4();
 }
 
 } // namespace quorvik::posix

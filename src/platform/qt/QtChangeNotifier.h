@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ChangeNotifier.h"
+#include "platform/posix/HostFilesWatch.h"
+#include "platform/posix/WatchedInterfaces.h"
+#include "platform/qt/ExceptionGuard.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <memory>
+
+namespace quorvik::qt {
+
+// The kernel's route messages and the host-file watch, waited on by the event loop through socket
+// notifiers. Whatever arrives is read at once (so that the interface view is current), and handed
+// on after a short settling time as one call, so that a burst (an address removed and another
+// added, an editor's several writes) gives one poll and one tick.
+class QtChangeNotifier : public platform::IChangeNotifier {
+public:
+    QtChangeNotifier(const ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
+                     posix::HostFilesWatch& hostFiles);
+    ~QtChangeNotifier() override;
+
+    void Watch(Handler handler) override;
+
+private:
+    void Note(const platform::SystemChanges& changes);
+    void HandOn();
+
+    const ExceptionGuard& guard_;
+    posix::WatchedInterfaces& interfaces_;
+    posix::HostFilesWatch& hostFiles_;
+    std::unique_ptr<QSocketNotifier> interfaceNews_;
+    std::unique_ptr<QSocketNotifier> hostFileNews_;
+    QTimer settle_;
+    platform::SystemChanges pending_;
+    Handler handler_;
+};
+
+} // namespace quorvik::qt
