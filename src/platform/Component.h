@@ -7,8 +7,9 @@
 namespace quorvik::platform {
 
 // The framework's object and component model, as far as Quorvik's components rely on it:
-// an owner that destroys what it owns, a design/destroying state, Loaded once stored properties
-// are read, and removal notices between components.
+// a design/destroying state, Loaded once stored properties are read, and removal notices between
+// components. The owner is named at construction, as the framework's components are; the owning
+// window holds its components as members and destroys them with itself, so none keeps a link back.
 class TObject {
 public:
     virtual ~TObject() = default;
@@ -21,7 +22,7 @@ enum class TOperation { opInsert, opRemove };
 
 class TComponent : public TObject {
 public:
-    explicit TComponent(TComponent* owner) : owner_(owner) {}
+    explicit TComponent(TComponent* owner) { (void)owner; }
     ~TComponent() override {
         destroying_ = true;
         // Components that asked for our removal notice learn that we go.
@@ -36,8 +37,6 @@ public:
     }
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
-
-    TComponent* Owner() const { return owner_; }
 
     bool Designing() const { return designing_; }
     void SetDesigning(bool designing) { designing_ = designing; }
@@ -67,7 +66,6 @@ protected:
 private:
     void RemoveFreeNotification(TComponent* other) { std::erase(watching_, other); }
 
-    TComponent* owner_;
     bool designing_ = false;
     bool destroying_ = false;
     std::vector<TComponent*> freeNotifies_; // who wants to hear of our removal
