@@ -3,7 +3,7 @@
 
 #include "Check.h"
 #include "MemoryFileStore.h"
-#include "settings/IniText.h"
+#include "platform/AsciiText.h"
 #include "settings/SettingsFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -23,7 +23,7 @@ void ReadEverything(SettingsFile& settings) {
     std::set<std::string> seen;
     for (const std::string& name : settings.ReadSections()) {
         // Each section is listed once, whatever the letter case of its repeats.
-        FUZZ_CHECK(seen.insert(quorvik::LowerAscii(name)).second);
+        FUZZ_CHECK(seen.insert(quorvik::ascii::ToLower(name)).second);
         settings.ReadString(name, "pointsto", "nada");
         settings.ReadString(name, "password", "");
     }
@@ -52,7 +52,7 @@ Difference Diff(std::string_view before, std::string_view after) {
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-    return quorvik::LowerAscii(a) == quorvik::LowerAscii(b);
+    return quorvik::ascii::ToLower(a) == quorvik::ascii::ToLower(b);
 }
 
 void CheckWrite(quorvik::fuzz::MemoryFileStore& store, const std::string& section, const std::string& key,

@@ -1,6 +1,6 @@
 #include "app/HostNameRefusal.h"
 
-#include "settings/IniText.h"
+#include "platform/AsciiText.h"
 #include "settings/SectionNameRoundTrips.h"
 
 #include <algorithm>
@@ -31,13 +31,13 @@ std::string HostNameRefusal(std::string_view name, const platform::IHostList& li
         return "The settings file cannot keep the name " + quoted +
                " exactly as typed: a host name cannot hold \"]\", nor begin or end with a blank.";
     }
-    const std::string lower = LowerAscii(name);
+    const std::string lower = ascii::ToLower(name);
     if (lower == ConfigSection) {
         return "The name " + quoted + " is taken by the program's own settings.";
     }
     for (int i = 0; i < listed.Count(); ++i) {
         const std::string existing = listed.At(i);
-        if (LowerAscii(existing) == lower) {
+        if (ascii::ToLower(existing) == lower) {
             return "The host \"" + existing + "\" is in the list already.";
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/AsciiText.h"
 #include "platform/Picture.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -11,12 +11,10 @@ namespace quorvik::platform {
 // The order of both host lists: letters compare without regard to ASCII case, ties break on the
 // bytes, so the order is total and the same in every list.
 inline bool HostListLess(const std::string& a, const std::string& b) {
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                   [&](char x, char y) { return lower(x) < lower(y); });
-    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                      [&](char x, char y) { return lower(x) < lower(y); });
-    return less || (!greater && a < b);
+    if (ascii::LessIgnoringCase(a, b)) {
+        return true;
+    }
+    return !ascii::LessIgnoringCase(b, a) && a < b;
 }
 
 // A sorted host list box. Both host lists of the window use the same ordering, so that a name

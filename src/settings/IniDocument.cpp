@@ -1,5 +1,6 @@
 #include "settings/IniDocument.h"
 
+#include "platform/AsciiText.h"
 #include "settings/IniText.h"
 
 namespace quorvik {
@@ -59,8 +60,12 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
         if (!sections_.empty()) {
             sections_.back().end = index;
         }
-        Section section{
-            static_cast<std::size_t>(name.data() - text_.data()), name.size(), LowerAscii(name), index, index, index};
+        Section section{static_cast<std::size_t>(name.data() - text_.data()),
+                        name.size(),
+                        ascii::ToLower(name),
+                        index,
+                        index,
+                        index};
         firstSection_.Add(section.lowerName, sections_.size());
         sections_.push_back(std::move(section));
         return;
@@ -86,7 +91,7 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
-    std::string lowerName = LowerAscii(name);
+    std::string lowerName = ascii::ToLower(name);
     if (section.keyCount == 0) {
         section.firstKey = keys_.size();
     }
@@ -112,7 +117,7 @@ const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::s
     }
     const Section& first = sections_[*found];
     for (std::size_t i = first.firstKey; i < first.firstKey + first.keyCount; ++i) {
-        if (EqualIgnoringAsciiCase(keys_[i].lowerName, key)) {
+        if (ascii::EqualIgnoringCase(keys_[i].lowerName, key)) {
             return &keys_[i];
         }
     }
@@ -155,7 +160,7 @@ std::string IniDocument::EncodeValue(std::string_view value) {
 }
 
 std::string IniDocument::WithValue(std::string_view section, std::string_view key, std::string_view value) const {
-    const std::string lowerSection = LowerAscii(section);
+    const std::string lowerSection = ascii::ToLower(section);
     const std::string encoded = EncodeValue(value);
     if (const KeyRef* found = FindKey(section, key)) {
         const Line& line = lines_[found->line];
@@ -182,7 +187,7 @@ std::string IniDocument::WithValue(std::string_view section, std::string_view ke
 }
 
 std::optional<std::string> IniDocument::WithoutSection(std::string_view section) const {
-    const std::string lowerSection = LowerAscii(section);
+    const std::string lowerSection = ascii::ToLower(section);
     std::string result;
     std::size_t kept = 0;
     bool erased = false;

@@ -35,36 +35,6 @@ std::string_view TrimIniBlanks(std::string_view text) {
     return text;
 }
 
-namespace {
-char LowerAsciiChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    LowerAsciiInPlace(lower);
-    return lower;
-}
-
-void LowerAsciiInPlace(std::string& text) {
-    for (char& c : text) {
-        c = LowerAsciiChar(c);
-    }
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsListableSectionName(std::string_view name) {
     return !name.empty() && std::none_of(name.begin(), name.end(), IsControlCharacter);
 }

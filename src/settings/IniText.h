@@ -8,12 +8,6 @@ namespace quorvik {
 // The blanks that the reader trims around names and values.
 bool IsIniBlank(char c);
 std::string_view TrimIniBlanks(std::string_view text);
-// Names match without regard to ASCII letter case; other bytes compare exactly.
-std::string LowerAscii(std::string_view text);
-void LowerAsciiInPlace(std::string& text);
-// Whether the two names are the same without regard to ASCII letter case.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // Whether a section read from a file is listed: a name that is empty or holds a control character
 // (a NUL, a tab, the rest of a line) could neither be shown nor be told from another.
 bool IsListableSectionName(std::string_view name);

@@ -1,6 +1,6 @@
 #include "settings/SectionIndex.h"
 
-#include "settings/IniText.h"
+#include "platform/AsciiText.h"
 
 namespace quorvik {
 
@@ -8,7 +8,7 @@ std::uint64_t SectionIndex::Hash(std::string_view name) {
     // FNV-1a over the lower-cased bytes.
     std::uint64_t hash = 14695981039346656037ull;
     for (char c : name) {
-        hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+        hash ^= static_cast<unsigned char>(ascii::ToLower(c));
         hash *= 1099511628211ull;
     }
     return hash;
@@ -22,7 +22,7 @@ std::size_t SectionIndex::SlotOf(std::string_view name, std::uint64_t hash) cons
             return slot;
         }
         const Entry& candidate = entries_[entry - 1];
-        if (candidate.hash == hash && EqualIgnoringAsciiCase(candidate.lowerName, name)) {
+        if (candidate.hash == hash && ascii::EqualIgnoringCase(candidate.lowerName, name)) {
             return slot;
         }
     }
@@ -38,7 +38,7 @@ bool SectionIndex::Add(std::string_view name, std::size_t position) {
     if (slots_[slot] != 0) {
         return false;
     }
-    entries_.push_back({LowerAscii(name), hash, position});
+    entries_.push_back({ascii::ToLower(name), hash, position});
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
     return true;
 }

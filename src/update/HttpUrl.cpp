@@ -1,7 +1,8 @@
 #include "update/HttpUrl.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace quorvik {
 
@@ -16,24 +17,16 @@ bool AllSafe(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsSafeUrlByte);
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool IsHostNameByte(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+    return ascii::IsLetterOrDigit(c) || c == '-' || c == '.' || c == '_';
 }
 
 bool IsIpv6LiteralByte(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+    return ascii::IsHexDigit(c) || c == ':' || c == '.';
 }
 
 bool IsValidPort(std::string_view port) {
-    if (port.empty() || port.size() > 5 ||
-        !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), ascii::IsDigit)) {
         return false;
     }
     const int value = std::stoi(std::string(port));
@@ -88,9 +81,9 @@ bool HasScheme(std::string_view reference) {
         return false;
     }
     const auto scheme = reference.substr(0, colon);
-    return std::isalpha(static_cast<unsigned char>(scheme.front())) &&
-           std::all_of(scheme.begin(), scheme.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    return ascii::IsLetter(scheme.front()) && std::all_of(scheme.begin(), scheme.end(), [](char c) {
+               return ascii::IsLetterOrDigit(c) || c == '+' || c == '-' || c == '.';
+           });
 }
 
 } // namespace
@@ -109,7 +102,7 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view text) {
         return std::nullopt;
     }
     HttpUrl url;
-    url.scheme = Lower(text.substr(0, separator));
+    url.scheme = ascii::ToLower(text.substr(0, separator));
     if (url.scheme != "http" && url.scheme != "https") {
         return std::nullopt;
     }

@@ -1,11 +1,11 @@
 #include "platform/curl/CurlTransport.h"
 
+#include "platform/AsciiText.h"
 #include "platform/curl/CurlGlobal.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <memory>
 
@@ -63,12 +63,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* userData) {
     auto& received = *static_cast<Received*>(userData);
     const std::size_t length = size * count;
@@ -79,7 +73,7 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
         received.headerEnded = false;
     } else if (line == "\r\n" || line == "\n") {
         received.headerEnded = true;
-    } else if (StartsWithNoCase(line, "location:")) {
+    } else if (ascii::StartsWithIgnoringCase(line, "location:")) {
         received.hasLocation = true;
         received.location = Trimmed(line.substr(9));
     }
@@ -114,7 +108,7 @@ struct Progress {
 };
 
 bool IsSecure(const HttpRequest& request) {
-    return StartsWithNoCase(request.url, "https:");
+    return ascii::StartsWithIgnoringCase(request.url, "https:");
 }
 
 // Over TLS the connection counts as made once the secure session stands.
