@@ -5,9 +5,8 @@ namespace quorvik {
 
 namespace {
 
-constexpr const char* VerifyTitle = "Please Verify";
-constexpr const char* CannotAddTitle = "Cannot Add Host";
-constexpr const char* CannotSaveTitle = "Cannot Save Settings";
+constexpr const char* kVerifyTitle = "Please Verify";
+constexpr const char* kCannotAddTitle = "Cannot Add Host";
 constexpr int kMaxEntryLength = 255;
 
 platform::PromptRequest HostNamePrompt() {
@@ -40,21 +39,22 @@ void TfrmQuorvik::cmdAddClick() {
     }
     // Refused right after the name, so that nobody types a password for a host that cannot be added.
     if (const std::string refusal = HostNameRefusal(name, lstHosts); !refusal.empty()) {
-        dialogs.Information(refusal, CannotAddTitle);
+        dialogs.Information(refusal, kCannotAddTitle);
         return;
     }
     const std::string password = dialogs.Prompt(PasswordPrompt(""));
     if (password.empty()) {
         return;
     }
-    if (dialogs.Question("Add host " + Quoted(name) + " to the list?", VerifyTitle) != platform::Answer::Yes) {
+    if (dialogs.Question("Add host " + Quoted(name) + " to the list?", kVerifyTitle) != platform::Answer::Yes) {
         return;
     }
     // The file is written first: a host shows in the lists only once it is really kept.
     try {
         Passwords->Write(name, password);
     } catch (const SettingsError& error) {
-        dialogs.Warning(NotSavedText("Host " + Quoted(name) + " was not added", error), CannotSaveTitle);
+        dialogs.Warning(NotSavedText("Host " + Quoted(name) + " was not added", error),
+                        std::string(kCannotSaveSettings));
         return;
     }
     lstHosts.Add(name);
@@ -77,7 +77,7 @@ void TfrmQuorvik::cmdEditClick() {
     if (answer == stored) {
         return;
     }
-    if (dialogs.Question("Change the password of host " + Quoted(host) + "?", VerifyTitle) != platform::Answer::Yes) {
+    if (dialogs.Question("Change the password of host " + Quoted(host) + "?", kVerifyTitle) != platform::Answer::Yes) {
         return;
     }
     // The password goes to the host that the user confirmed, or nowhere.
@@ -89,7 +89,7 @@ void TfrmQuorvik::cmdEditClick() {
         Passwords->Write(host, answer);
     } catch (const SettingsError& error) {
         dialogs.Warning(NotSavedText("The password of host " + Quoted(host) + " was not changed", error),
-                        CannotSaveTitle);
+                        std::string(kCannotSaveSettings));
     }
 }
 
@@ -103,7 +103,7 @@ void TfrmQuorvik::cmdDeleteClick() {
     }
     const std::string host = lstHosts.At(selected);
     platform::IDialogs& dialogs = services_.dialogs;
-    if (dialogs.Question("Really delete host " + Quoted(host) + "?", VerifyTitle) != platform::Answer::Yes) {
+    if (dialogs.Question("Really delete host " + Quoted(host) + "?", kVerifyTitle) != platform::Answer::Yes) {
         return;
     }
     // Only the host that the user confirmed is deleted.
@@ -114,7 +114,8 @@ void TfrmQuorvik::cmdDeleteClick() {
     try {
         SettingsFile->EraseSection(host);
     } catch (const SettingsError& error) {
-        dialogs.Warning(NotSavedText("Host " + Quoted(host) + " was not deleted", error), CannotSaveTitle);
+        dialogs.Warning(NotSavedText("Host " + Quoted(host) + " was not deleted", error),
+                        std::string(kCannotSaveSettings));
         return;
     }
     // Both lists hold the same names in the same order; the status list goes first because it

@@ -2,14 +2,13 @@
 
 #include "platform/AsciiText.h"
 #include "settings/SectionNameRoundTrips.h"
+#include "settings/SettingsKeys.h"
 
 #include <algorithm>
 
 namespace quorvik {
 
 namespace {
-
-constexpr std::string_view ConfigSection = "config";
 
 bool HoldsControlCharacter(std::string_view name) {
     return std::any_of(name.begin(), name.end(), [](char c) {
@@ -32,7 +31,7 @@ std::string HostNameRefusal(std::string_view name, const platform::IHostList& li
                " exactly as typed: a host name cannot hold \"]\", nor begin or end with a blank.";
     }
     const std::string lower = ascii::ToLower(name);
-    if (lower == ConfigSection) {
+    if (lower == keys::kConfigSection) {
         return "The name " + quoted + " is taken by the program's own settings.";
     }
     for (int i = 0; i < listed.Count(); ++i) {

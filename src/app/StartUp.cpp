@@ -1,13 +1,9 @@
 #include "app/TfrmQuorvik.h"
+#include "settings/SettingsKeys.h"
 
 #include <exception>
 
 namespace quorvik {
-
-namespace {
-constexpr const char* ConfigSection = "config";
-constexpr const char* ConnectionKey = "connection";
-} // namespace
 
 void TfrmQuorvik::FormCreate() {
     try {
@@ -20,7 +16,7 @@ void TfrmQuorvik::FormCreate() {
             *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase);
 
-        switch (SettingsFile->ReadInteger(ConfigSection, ConnectionKey, -1)) {
+        switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case 0:
             ConnectionType = 0;
             break;
@@ -33,7 +29,7 @@ void TfrmQuorvik::FormCreate() {
             } catch (const SettingsError& error) {
                 // The answer holds for this run; the next start asks again. Start-up goes on, so
                 // that the hosts are listed and kept up to date all the same.
-                lstDebug.Append(std::string("Cannot Save Settings: ") + error.what());
+                lstDebug.Append(CannotSaveSettingsLine(error));
             }
             break;
         }
@@ -41,7 +37,7 @@ void TfrmQuorvik::FormCreate() {
         IPTimer->SetEnabled(true);
 
         for (const std::string& name : SettingsFile->ReadSections()) {
-            if (name == ConfigSection) {
+            if (name == keys::kConfigSection) {
                 continue;
             }
             lstHosts.Add(name);
@@ -58,10 +54,10 @@ void TfrmQuorvik::AskConnectionType() {
         "What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL", "Choose Connection Type");
     if (answer == platform::Answer::Yes) {
         ConnectionType = 0;
-        SettingsFile->WriteInteger(ConfigSection, ConnectionKey, 0);
+        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, 0);
     } else if (answer == platform::Answer::No) {
         ConnectionType = 1;
-        SettingsFile->WriteInteger(ConfigSection, ConnectionKey, 1);
+        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, 1);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/TfrmQuorvik.h"
+#include "settings/SettingsKeys.h"
 
 namespace quorvik {
 
@@ -8,8 +9,8 @@ void TfrmQuorvik::RefreshHostStatus() {
         return;
     }
     const std::string host = lstStatusHosts.At(selected);
-    txtLastUpdate.SetText(SettingsFile->ReadString(host, "lastupdate", "Never"));
-    txtPointsTo.SetText(SettingsFile->ReadString(host, "pointsto", "Nothing"));
+    txtLastUpdate.SetText(SettingsFile->ReadString(host, keys::kLastUpdate, keys::kNeverTried));
+    txtPointsTo.SetText(SettingsFile->ReadString(host, keys::kPointsTo, keys::kNothingConfirmed));
 
     if (Update.UpdateBusy && Update.UpdatingHost == host) {
         imgStatus.SetPicture(imgYellow.CurrentPicture());

@@ -3,13 +3,13 @@
 #include "address/CurrentAddress.h"
 #include "address/LocalHostAddress.h"
 #include "settings/LastUpdateFormat.h"
+#include "settings/SettingsKeys.h"
 #include "tray/Icon.h"
 
 namespace quorvik {
 
 namespace {
-constexpr const char* NoAddress = "127.0.0.1";
-constexpr const char* Placeholder = "nada";
+constexpr const char* kNoAddress = "127.0.0.1";
 } // namespace
 
 std::string TfrmQuorvik::GetCurrentAddress() {
@@ -21,21 +21,21 @@ void TfrmQuorvik::IPTimerTimer() {
     txtCurrentIP.SetText(GetCurrentAddress());
     const std::string current = txtCurrentIP.Text();
     SysTray->SetHint(current);
-    if (current != NoAddress) {
+    if (current != kNoAddress) {
         const TIcon green(imgGreen.CurrentPicture());
         SysTray->SetIcon(&green);
     }
-    if (current == NoAddress || Update.UpdateBusy || !SettingsFile) {
+    if (current == kNoAddress || Update.UpdateBusy || !SettingsFile) {
         return;
     }
     // The walk dispatches nothing, so one look at the file serves all of its reads.
     const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
     for (int i = 0; i < lstHosts.Count(); ++i) {
         const std::string host = lstHosts.At(i);
-        if (current == SettingsFile->ReadString(host, "pointsto", Placeholder)) {
+        if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
             continue;
         }
-        if (current == SettingsFile->ReadString(host, "lasttried", Placeholder)) {
+        if (current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown)) {
             continue;
         }
         StartHostUpdate(host);
@@ -58,8 +58,8 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
 void TfrmQuorvik::StartHostUpdate(const std::string& host) {
     lstDebug.Append("Updating Host: \"" + host + "\"");
     try {
-        SettingsFile->WriteString(host, "lasttried", txtCurrentIP.Text());
-        SettingsFile->WriteString(host, "lastupdate", FormatLastUpdate(services_.clock));
+        SettingsFile->WriteString(host, keys::kLastTried, txtCurrentIP.Text());
+        SettingsFile->WriteString(host, keys::kLastUpdate, FormatLastUpdate(services_.clock));
     } catch (const SettingsError& error) {
         // The attempt ends at the failed write, as if it had never started; the next tick tries again.
         ReportSettingsFailure(error);
@@ -78,7 +78,7 @@ void TfrmQuorvik::cmdUpdateClick() {
 }
 
 void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
-    lstDebug.Append(std::string("   Cannot Save Settings: ") + error.what());
+    lstDebug.Append(OutcomeLine(CannotSaveSettingsLine(error)));
 }
 
 // The request and its outcomes are the exchange's; it exists while the settings file is open.

@@ -2,12 +2,12 @@
 
 #include "platform/SecretCipher.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace quorvik {
 
 namespace {
 
-constexpr std::string_view kKey = "password";
 // Tells a protected value from a password stored in the clear by an older version.
 constexpr std::string_view kProtectedPrefix = "qvk1:";
 constexpr std::string_view kPurpose = "quorvik-password-v1";
@@ -18,7 +18,7 @@ PasswordStore::PasswordStore(SettingsFile& settings, platform::ISecretCipher& ci
     : settings_(settings), cipher_(cipher) {}
 
 PasswordStore::Result PasswordStore::Read(std::string_view host, std::string_view defaultValue) {
-    std::optional<std::string> stored = settings_.ReadValue(host, kKey);
+    std::optional<std::string> stored = settings_.ReadValue(host, keys::kPassword);
     if (!stored) {
         return {State::Absent, std::string(defaultValue)};
     }
@@ -38,7 +38,7 @@ void PasswordStore::Write(std::string_view host, std::string_view password) {
     if (!sealed) {
         throw SettingsError("The password could not be protected: no key for this user");
     }
-    settings_.WriteString(host, kKey, std::string(kProtectedPrefix) + *sealed);
+    settings_.WriteString(host, keys::kPassword, std::string(kProtectedPrefix) + *sealed);
 }
 
 } // namespace quorvik

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace quorvik {
 
@@ -10,5 +12,13 @@ class SettingsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The caption of a box, and the start of a debug line, that tell of a refused write.
+inline constexpr std::string_view kCannotSaveSettings = "Cannot Save Settings";
+
+// The debug line for a write that the file system refused.
+inline std::string CannotSaveSettingsLine(const SettingsError& error) {
+    return std::string(kCannotSaveSettings) + ": " + error.what();
+}
 
 } // namespace quorvik

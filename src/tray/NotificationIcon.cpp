@@ -12,7 +12,7 @@ using namespace platform;
 namespace {
 
 // The shell library whose version decides the record size it understands.
-constexpr const char* ShellLibrary = "SHELL32.DLL";
+constexpr const char* kShellLibrary = "SHELL32.DLL";
 
 } // namespace
 
@@ -96,8 +96,8 @@ void TNotificationIcon::SetShowDesign(bool value) {
 }
 
 void TNotificationIcon::FillNotifyData() {
-    FNotifyData.cbSize = FileVersionExceeds(platform_.fileVersion, ShellLibrary, 5, 0, 0, 0) ? NOTIFYICONDATAA_SIZE
-                                                                                             : NOTIFYICONDATAA_V1_SIZE;
+    FNotifyData.cbSize = FileVersionExceeds(platform_.fileVersion, kShellLibrary, 5, 0, 0, 0) ? NOTIFYICONDATAA_SIZE
+                                                                                              : NOTIFYICONDATAA_V1_SIZE;
     FNotifyData.hWnd = FWindowHandle;
     FNotifyData.uID = 0;
     FNotifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -1,6 +1,7 @@
 #include "update/UpdateExchange.h"
 
 #include "settings/SettingsError.h"
+#include "settings/SettingsKeys.h"
 #include "update/ReplyCode.h"
 #include "update/UpdateUrl.h"
 
@@ -8,14 +9,16 @@ namespace quorvik {
 
 namespace {
 
-// Every outcome line stands indented under the attempt's "Updating Host:" line.
-const std::string kOutcomeIndent = "   ";
-
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.starts_with(prefix);
 }
 
 } // namespace
+
+std::string OutcomeLine(std::string_view outcome) {
+    // Indented under the attempt's "Updating Host:" line.
+    return "   " + std::string(outcome);
+}
 
 UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
                                const platform::ITextField& currentAddress, platform::IDebugList& debugList,
@@ -32,7 +35,7 @@ void UpdateExchange::SendUpdate() {
         return;
     }
     try {
-        const auto password = passwords_.Read(host, "nada");
+        const auto password = passwords_.Read(host, keys::kNotYetKnown);
         if (!password.Usable()) {
             // Sending anything in place of the password would tell the service a wrong one.
             EndWith("Password Unreadable");
@@ -59,7 +62,7 @@ void UpdateExchange::HTTPSuccess() {
     if (StartsWith(outcome, "1015")) {
         outcome = "Host points to: " + address;
     }
-    debugList_.Append(kOutcomeIndent + outcome);
+    debugList_.Append(OutcomeLine(outcome));
     if (StartsWith(outcome, "Host")) {
         StorePointsTo(state_.UpdatingHost, address);
     }
@@ -83,7 +86,7 @@ void UpdateExchange::HTTPInvalidHost() {
 }
 
 void UpdateExchange::EndWith(const std::string& outcome) {
-    debugList_.Append(kOutcomeIndent + outcome);
+    debugList_.Append(OutcomeLine(outcome));
     state_.End();
 }
 
@@ -93,9 +96,9 @@ void UpdateExchange::StorePointsTo(const std::string& host, const std::string& a
         return;
     }
     try {
-        settings_.WriteString(host, "pointsto", address);
+        settings_.WriteString(host, keys::kPointsTo, address);
     } catch (const SettingsError& error) {
-        debugList_.Append(kOutcomeIndent + "Cannot Save Settings: " + error.what());
+        debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
     }
 }
 

@@ -9,8 +9,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvik {
+
+// A debug line that tells how an update attempt ended.
+std::string OutcomeLine(std::string_view outcome);
 
 // Sends one host's update request and records how it ended. The window's SendUpdate and its five
 // HTTP event handlers forward here; each handler writes its line and ends the in-flight state.
