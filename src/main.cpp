@@ -1,6 +1,7 @@
 // Wires the real backends to the window logic and runs the event loop.
 
 #include "app/TfrmQuorvik.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/crypto/UserKeyCipher.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
@@ -10,7 +11,6 @@
 #include "platform/posix/HostFilesWatch.h"
 #include "platform/posix/HostNameAddresses.h"
 #include "platform/posix/WatchedInterfaces.h"
-#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtChangeNotifier.h"
 #include "platform/qt/QtClock.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     using namespace quorvik;
 
     curl::CurlGlobal curlGlobal;
-    qt::ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     qt::QtMainWindow mainWindow(guard);
     qt::QtApplication application(mainWindow, guard);
     application.SetTitle("Quorvik");

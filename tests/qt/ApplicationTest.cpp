@@ -1,6 +1,6 @@
 #include "QtTestApplication.h"
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
@@ -26,7 +26,7 @@ constexpr int kPatienceMs = 5000;
 // through an ordinary minimised state.
 class ApplicationTest : public ::testing::Test {
 protected:
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     QtMainWindow window{guard};
     QtApplication application{window, guard};
 };
@@ -112,7 +112,7 @@ TEST_F(ApplicationTest, ProcessMessagesRunsWhatIsQueued) {
 }
 
 TEST(MainThreadTest, WorkPostedFromAnotherThreadRunsOnTheUserInterfaceThread) {
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     int errors = 0;
     guard.SetSink([&](std::exception_ptr) { ++errors; });
     QtMainThread mainThread(guard);

@@ -18,7 +18,7 @@ namespace {
 TEST(QtChangeNotifier, ABurstOfHostFileWritesIsHandedOnAsOneCallOnTheEventLoop) {
     quorvik::testing::TempFolder folder;
     folder.Write("hosts", "127.0.0.1 localhost\n");
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     posix::WatchedInterfaces interfaces;
     posix::HostFilesWatch hostFiles(folder.PathOf("hosts"));
     QtChangeNotifier notifier(guard, interfaces, hostFiles);

@@ -1,6 +1,6 @@
 #include "QtTestApplication.h"
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/qt/HostListBox.h"
 #include "platform/qt/QtHostList.h"
 
@@ -43,7 +43,7 @@ protected:
         clicks.clear();
     }
 
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     HostListBox box{nullptr};
     QtHostList list{box, guard};
     std::vector<int> clicks; // the selected index seen by each click event

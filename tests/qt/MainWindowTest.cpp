@@ -1,6 +1,6 @@
 #include "QtTestApplication.h"
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtPictures.h"
 
@@ -25,7 +25,7 @@ protected:
     QWidget* Find(const char* name) { return window.findChild<QWidget*>(QString::fromLatin1(name)); }
     QTabWidget* Pages() { return window.findChild<QTabWidget*>(QStringLiteral("PageControl1")); }
 
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     QtMainWindow window{guard};
 };
 

@@ -1,6 +1,6 @@
 #include "QtTestApplication.h"
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/qt/QtTimerFactory.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr int kPatienceMs = 5000;
 
 class TimerTest : public ::testing::Test {
 protected:
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     QtTimerFactory factory{guard};
 };
 

@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 #include "X11Session.h"
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainWindow.h"
@@ -49,7 +49,7 @@ protected:
         loop.exec();
     }
 
-    ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     std::unique_ptr<QtMainWindow> window;
     std::unique_ptr<QtApplication> application;
 };

@@ -6,10 +6,10 @@
 #include "address/ScriptedHostAddresses.h"
 #include "app/TfrmQuorvik.h"
 #include "fakes/FakeCipher.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
 #include "platform/posix/FileStore.h"
-#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
@@ -83,7 +83,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     folder.Write("quorvik.INI", "[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\n");
 
     curl::CurlGlobal curlGlobal;
-    qt::ExceptionGuard guard;
+    platform::ExceptionGuard guard;
     qt::QtMainWindow mainWindow(guard);
     qt::QtApplication application(mainWindow, guard);
     qt::QtDialogs dialogs(&mainWindow);

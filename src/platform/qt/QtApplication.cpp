@@ -11,7 +11,7 @@
 
 namespace quorvik::qt {
 
-QtApplication::QtApplication(QWidget& mainWindow, ExceptionGuard& guard)
+QtApplication::QtApplication(QWidget& mainWindow, platform::ExceptionGuard& guard)
     : window_(mainWindow), guard_(guard), skipTaskbar_(X11SkipTaskbar::Create(mainWindow)) {
     guard_.SetSink([this](std::exception_ptr error) { HandleException(error); });
     // Only closing the main window ends the program; a box closed while the window sits in the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 
 #include <QObject>
 
@@ -21,7 +21,7 @@ class QtApplication : public QObject, public platform::IApplication {
     Q_OBJECT
 public:
     // Call on the user-interface thread, after the application object and the window exist.
-    QtApplication(QWidget& mainWindow, ExceptionGuard& guard);
+    QtApplication(QWidget& mainWindow, platform::ExceptionGuard& guard);
     ~QtApplication() override;
 
     void SetTitle(const std::string& title) override;
@@ -43,7 +43,7 @@ private:
     void OnShow();
 
     QWidget& window_;
-    ExceptionGuard& guard_;
+    platform::ExceptionGuard& guard_;
     std::unique_ptr<X11SkipTaskbar> skipTaskbar_; // null off X11
     std::function<void()> onActivate_;
     std::function<void()> onIdle_;

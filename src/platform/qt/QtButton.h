@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Widgets.h"
-#include "platform/qt/ExceptionGuard.h"
 
 #include <QMetaObject>
 #include <QPushButton>
@@ -10,7 +10,7 @@ namespace quorvik::qt {
 
 class QtButton : public platform::IButton {
 public:
-    QtButton(QPushButton& button, const ExceptionGuard& guard) : button_(button), guard_(guard) {}
+    QtButton(QPushButton& button, const platform::ExceptionGuard& guard) : button_(button), guard_(guard) {}
     ~QtButton() override;
     QtButton(const QtButton&) = delete;
     QtButton& operator=(const QtButton&) = delete;
@@ -20,7 +20,7 @@ public:
 
 private:
     QPushButton& button_;
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     QMetaObject::Connection connection_;
 };
 

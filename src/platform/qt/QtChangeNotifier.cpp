@@ -10,7 +10,7 @@ constexpr int kSettleMilliseconds = 10;
 
 } // namespace
 
-QtChangeNotifier::QtChangeNotifier(const ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
+QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
                                    posix::HostFilesWatch& hostFiles)
     : guard_(guard), interfaces_(interfaces), hostFiles_(hostFiles) {
     settle_.setSingleShot(true);

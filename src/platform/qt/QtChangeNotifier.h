@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ChangeNotifier.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/posix/HostFilesWatch.h"
 #include "platform/posix/WatchedInterfaces.h"
-#include "platform/qt/ExceptionGuard.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,7 +18,7 @@ namespace quorvik::qt {
 // added, an editor's several writes) gives one poll and one tick.
 class QtChangeNotifier : public platform::IChangeNotifier {
 public:
-    QtChangeNotifier(const ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
+    QtChangeNotifier(const platform::ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
                      posix::HostFilesWatch& hostFiles);
     ~QtChangeNotifier() override;
 
@@ -28,7 +28,7 @@ private:
     void Note(const platform::SystemChanges& changes);
     void HandOn();
 
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     posix::WatchedInterfaces& interfaces_;
     posix::HostFilesWatch& hostFiles_;
     std::unique_ptr<QSocketNotifier> interfaceNews_;

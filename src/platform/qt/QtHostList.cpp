@@ -20,7 +20,7 @@ std::string NameOf(const QListWidgetItem& item) {
 
 } // namespace
 
-QtHostList::QtHostList(HostListBox& box, const ExceptionGuard& guard) : box_(box), guard_(guard) {}
+QtHostList::QtHostList(HostListBox& box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {}
 
 void QtHostList::Add(const std::string& name) {
     // After any equal names, so a name added twice keeps the order in which it came.

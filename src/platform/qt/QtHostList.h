@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Widgets.h"
-#include "platform/qt/ExceptionGuard.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ class HostListBox;
 // window stay index for index alike.
 class QtHostList : public platform::IHostList {
 public:
-    QtHostList(HostListBox& box, const ExceptionGuard& guard);
+    QtHostList(HostListBox& box, const platform::ExceptionGuard& guard);
 
     void Add(const std::string& name) override;
     void RemoveAt(int index) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     HostListBox& box_;
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
 };
 
 } // namespace quorvik::qt

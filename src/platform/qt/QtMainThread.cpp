@@ -3,7 +3,7 @@
 namespace quorvik::qt {
 
 void QtMainThread::Post(std::function<void()> work) {
-    const ExceptionGuard* guard = &guard_;
+    const platform::ExceptionGuard* guard = &guard_;
     QMetaObject::invokeMethod(
         &receiver_, [guard, work = std::move(work)] { guard->Run(work); }, Qt::QueuedConnection);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/MainThread.h"
-#include "platform/qt/ExceptionGuard.h"
 
 #include <QObject>
 
@@ -11,11 +11,11 @@ namespace quorvik::qt {
 // queued when this object goes is dropped. The guard must outlive it.
 class QtMainThread : public platform::IMainThread {
 public:
-    explicit QtMainThread(const ExceptionGuard& guard) : guard_(guard) {}
+    explicit QtMainThread(const platform::ExceptionGuard& guard) : guard_(guard) {}
     void Post(std::function<void()> work) override;
 
 private:
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     QObject receiver_; // lives on the thread that made it, so queued work runs there
 };
 

@@ -82,7 +82,7 @@ struct QtMainWindow::Widgets {
 };
 
 struct QtMainWindow::Adapters {
-    Adapters(const Widgets& w, const ExceptionGuard& guard)
+    Adapters(const Widgets& w, const platform::ExceptionGuard& guard)
         : lstStatusHosts(*w.lstStatusHosts, guard), txtLastUpdate(*w.txtLastUpdate), txtPointsTo(*w.txtPointsTo),
           imgStatus(*w.imgStatus, Picture::TrafficLightUnlit), imgGreen(*w.imgGreen, Picture::TrafficLightGreen),
           imgYellow(*w.imgYellow, Picture::TrafficLightYellow), imgRed(*w.imgRed, Picture::TrafficLightRed),
@@ -105,7 +105,7 @@ struct QtMainWindow::Adapters {
     QtDebugList lstDebug;
 };
 
-QtMainWindow::QtMainWindow(const ExceptionGuard& guard)
+QtMainWindow::QtMainWindow(const platform::ExceptionGuard& guard)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       guard_(guard), widgets_(std::make_unique<Widgets>()) {

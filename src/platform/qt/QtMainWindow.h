@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/MainWindowControls.h"
-#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtButton.h"
 #include "platform/qt/QtDebugList.h"
 #include "platform/qt/QtHostList.h"
@@ -31,7 +31,7 @@ public:
     static constexpr int kClientWidth = 253;
     static constexpr int kClientHeight = 193;
 
-    explicit QtMainWindow(const ExceptionGuard& guard);
+    explicit QtMainWindow(const platform::ExceptionGuard& guard);
     ~QtMainWindow() override;
 
     platform::MainWindowControls Controls();
@@ -50,7 +50,7 @@ private:
     void BuildDebugPage(QWidget& page);
     void CentreOnScreen();
 
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     std::unique_ptr<Widgets> widgets_;
     std::unique_ptr<Adapters> adapters_;
     bool placed_ = false;

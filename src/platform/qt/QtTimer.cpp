@@ -2,7 +2,7 @@
 
 namespace quorvik::qt {
 
-QtTimer::QtTimer(const ExceptionGuard& guard, QtSecondBeat* beat) : guard_(guard), beat_(beat) {
+QtTimer::QtTimer(const platform::ExceptionGuard& guard, QtSecondBeat* beat) : guard_(guard), beat_(beat) {
     // Precise, so that a timer keeps to its interval like the framework's timers.
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });

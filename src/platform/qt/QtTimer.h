@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Timer.h"
-#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtSecondBeat.h"
 
 #include <QTimer>
@@ -13,7 +13,7 @@ namespace quorvik::qt {
 // beat, it ticks on that beat while its interval is one second (see QtSecondBeat).
 class QtTimer : public platform::ITimer {
 public:
-    explicit QtTimer(const ExceptionGuard& guard, QtSecondBeat* beat = nullptr);
+    explicit QtTimer(const platform::ExceptionGuard& guard, QtSecondBeat* beat = nullptr);
     ~QtTimer() override;
     QtTimer(const QtTimer&) = delete;
     QtTimer& operator=(const QtTimer&) = delete;
@@ -31,7 +31,7 @@ private:
     void Restart();
     void Tick() const;
 
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     QtSecondBeat* beat_;
     QTimer timer_;
     int interval_ = 1000;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Timer.h"
-#include "platform/qt/ExceptionGuard.h"
 #include "platform/qt/QtSecondBeat.h"
 
 namespace quorvik::qt {
@@ -10,12 +10,12 @@ namespace quorvik::qt {
 // the order they were made; the factory must outlive its timers.
 class QtTimerFactory : public platform::ITimerFactory {
 public:
-    explicit QtTimerFactory(const ExceptionGuard& guard) : guard_(guard) {}
+    explicit QtTimerFactory(const platform::ExceptionGuard& guard) : guard_(guard) {}
     // Interval 1000 ms, enabled, no handler; call on the user-interface thread.
     std::unique_ptr<platform::ITimer> CreateTimer() override;
 
 private:
-    const ExceptionGuard& guard_;
+    const platform::ExceptionGuard& guard_;
     QtSecondBeat beat_;
 };
 
