@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     http.Get("http://127.0.0.1:" + harness->service.Port() + "/cgi-bin/cgi_updateip.exe?username=a");
     FUZZ_CHECK(harness->mainThread.PumpUntil([&] { return !http.Busy(); }, 10s));
     FUZZ_CHECK(outcomes == 1);
-    FUZZ_CHECK(http.Body().size() <= quorvik::THttpClient::kMaxBodyBytes);
+    FUZZ_CHECK(http.Body().size() <= quorvik::platform::kMaxBodyBytes);
     // Nothing of this exchange may reach the next one.
     harness->curl.Cancel();
     harness->mainThread.PumpUntil([] { return false; }, 0ms);

@@ -8,15 +8,22 @@
 
 namespace quorvik::platform {
 
+// The exchange's limits wherever nobody sets others: the time for the host name to resolve, for
+// the connection once the name is known, for the whole exchange, and the most of a body that is read.
+inline constexpr std::chrono::milliseconds kLookupTimeout{10000};
+inline constexpr std::chrono::milliseconds kConnectTimeout{10000};
+inline constexpr std::chrono::milliseconds kExchangeTimeout{30000};
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+
 // One GET exactly as the caller composed it: the transport adds no header line of its own, follows
 // no redirect and uses no proxy.
 struct HttpRequest {
-    std::string url;                                 // absolute, "http://" or "https://"
-    std::vector<std::string> headerLines;            // sent in this order, each without its line end
-    std::chrono::milliseconds lookupTimeout{10000};  // for the host name to resolve
-    std::chrono::milliseconds connectTimeout{10000}; // for the connection once the name is known
-    std::chrono::milliseconds totalTimeout{30000};   // for the whole request and reply
-    std::size_t maxBodyBytes = 64 * 1024;            // reading stops there; what came is the body
+    std::string url;                                            // absolute, "http://" or "https://"
+    std::vector<std::string> headerLines;                       // sent in this order, each without its line end
+    std::chrono::milliseconds lookupTimeout = kLookupTimeout;   // for the host name to resolve
+    std::chrono::milliseconds connectTimeout = kConnectTimeout; // for the connection once the name is known
+    std::chrono::milliseconds totalTimeout = kExchangeTimeout;  // for the whole request and reply
+    std::size_t maxBodyBytes = kMaxBodyBytes;                   // reading stops there; what came is the body
 };
 
 enum class HttpTransportResult {

@@ -58,7 +58,7 @@ void THttpClient::Send(const HttpUrl& url) {
     request.lookupTimeout = std::min(timeouts_.lookup, remaining_);
     request.connectTimeout = std::min(timeouts_.connect, remaining_);
     request.totalTimeout = remaining_;
-    request.maxBodyBytes = kMaxBodyBytes;
+    request.maxBodyBytes = platform::kMaxBodyBytes;
     transport_.Get(std::move(request), [this](platform::HttpReply reply) { Handle(std::move(reply)); });
 }
 

@@ -10,9 +10,9 @@
 namespace quorvik {
 
 struct HttpClientTimeouts {
-    std::chrono::milliseconds lookup{10000};   // name not resolved by then: OnInvalidHost
-    std::chrono::milliseconds connect{10000};  // not connected by then: OnConnectionFailed
-    std::chrono::milliseconds exchange{30000}; // whole exchange, redirects included: OnFailure
+    std::chrono::milliseconds lookup = platform::kLookupTimeout;     // name not resolved by then: OnInvalidHost
+    std::chrono::milliseconds connect = platform::kConnectTimeout;   // not connected by then: OnConnectionFailed
+    std::chrono::milliseconds exchange = platform::kExchangeTimeout; // whole exchange, redirects included: OnFailure
 };
 
 // The main window's HTTP component. Get starts an exchange and returns; exactly one outcome
@@ -28,7 +28,6 @@ struct HttpClientTimeouts {
 class THttpClient {
 public:
     static constexpr int kMaxRedirects = 5;
-    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
     explicit THttpClient(platform::IHttpTransport& transport, HttpClientTimeouts timeouts = {});
     ~THttpClient();
