@@ -1,14 +1,12 @@
 #include "platform/crypto/SecretKey.h"
 
+#include "platform/crypto/Base64.h"
+
 #include <sodium.h>
 #include <stdexcept>
 #include <utility>
 
 namespace quorvik::crypto {
-
-namespace {
-constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-}
 
 void InitializeSodium() {
     if (sodium_init() < 0) {
@@ -45,20 +43,14 @@ SecretKey SecretKey::Random() {
 
 std::optional<SecretKey> SecretKey::FromText(std::string_view text) {
     SecretKey key;
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(key.bytes_, kSize, text.data(), text.size(), nullptr, &length, &end, kVariant) != 0 ||
-        length != kSize || end != text.data() + text.size()) {
+    if (DecodeBase64Into(text, {key.bytes_, kSize}) != kSize) {
         return std::nullopt;
     }
     return key;
 }
 
 std::string SecretKey::ToText() const {
-    std::string text(sodium_base64_ENCODED_LEN(kSize, kVariant), '\0');
-    sodium_bin2base64(text.data(), text.size(), bytes_, kSize, kVariant);
-    text.resize(text.find('\0'));
-    return text;
+    return EncodeBase64({bytes_, kSize});
 }
 
 void WipeText(std::string& text) {

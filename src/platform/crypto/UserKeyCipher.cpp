@@ -1,5 +1,7 @@
 #include "platform/crypto/UserKeyCipher.h"
 
+#include "platform/crypto/Base64.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -10,32 +12,11 @@ namespace quorvik::crypto {
 
 namespace {
 
-constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 constexpr std::size_t kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
 const unsigned char* Bytes(std::string_view text) {
     return reinterpret_cast<const unsigned char*>(text.data());
-}
-
-std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
-    std::vector<unsigned char> bytes(text.size() * 3 / 4 + 1);
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end, kVariant) !=
-            0 ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    bytes.resize(length);
-    return bytes;
-}
-
-std::string EncodeBase64(const std::vector<unsigned char>& bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
-    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), kVariant);
-    text.resize(text.find('\0'));
-    return text;
 }
 
 } // namespace
