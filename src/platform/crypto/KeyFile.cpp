@@ -1,70 +1,37 @@
 #include "platform/crypto/KeyFile.h"
 
+#include "platform/FileStore.h"
+#include "platform/posix/Environment.h"
+#include "platform/posix/FileWriting.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvik::crypto {
 
 namespace {
 
-std::string AbsoluteVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::string HomeFolder() {
-    std::string home = AbsoluteVariable("HOME");
-    if (home.empty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-            home = entry->pw_dir;
-        }
-    }
-    return home;
-}
-
 std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return posix::SplitPath(path).folder;
 }
 
-// Creates the folder and any missing parents, private to the user.
-bool MakePrivateFolders(const std::string& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode);
-    }
-    const std::string parent = FolderOf(folder);
-    if (parent != folder && !MakePrivateFolders(parent)) {
+bool WriteAndSync(int fd, const std::string& text) {
+    try {
+        posix::WriteAll(fd, text);
+    } catch (const platform::FileStoreError&) {
         return false;
     }
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
+    return ::fsync(fd) == 0;
 }
 
 } // namespace
 
 std::string DefaultKeyFilePath() {
-    std::string base = AbsoluteVariable("XDG_DATA_HOME");
-    if (base.empty()) {
-        std::string home = HomeFolder();
+    posix::Environment environment;
+    std::string base = environment.Variable("XDG_DATA_HOME").value_or("");
+    if (!base.starts_with('/')) {
+        std::string home = environment.HomeFolder();
         if (home.empty()) {
             return {};
         }
@@ -97,7 +64,7 @@ KeyFile::Loaded KeyFile::Load() const {
 }
 
 std::optional<SecretKey> KeyFile::StoreOrAdopt(SecretKey key) const {
-    if (path_.empty() || !MakePrivateFolders(FolderOf(path_))) {
+    if (path_.empty() || !posix::Environment().MakePrivateFolder(FolderOf(path_))) {
         return std::nullopt;
     }
     // Written under a temporary name and linked into place, so that the key file is either absent
@@ -109,16 +76,17 @@ std::optional<SecretKey> KeyFile::StoreOrAdopt(SecretKey key) const {
         return std::nullopt;
     }
     std::string text = key.ToText() + "\n";
-    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool written = WriteAndSync(fd, text);
     WipeText(text);
     written = ::close(fd) == 0 && written;
     bool linked = written && ::link(temp.c_str(), path_.c_str()) == 0;
     int linkError = errno;
     ::unlink(temp.c_str());
     if (linked) {
-        if (int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
+        try {
+            posix::SyncFolder(FolderOf(path_));
+        } catch (const platform::FileStoreError&) {
+            // The key is in place and in use; only its survival of a power cut right now is less sure.
         }
         return key;
     }

@@ -1,5 +1,7 @@
 #include "platform/posix/FileStore.h"
 
+#include "platform/posix/FileWriting.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,30 +51,17 @@ private:
     int fd_;
 };
 
-struct Place {
-    std::string folder;
-    std::string name;
-};
-
-Place SplitPath(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {".", path};
-    }
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-std::string TempPrefix(const Place& place) {
+std::string TempPrefix(const PathParts& place) {
     return "." + place.name + ".";
 }
 
-std::string TempName(const Place& place, pid_t pid) {
+std::string TempName(const PathParts& place, pid_t pid) {
     return TempPrefix(place) + std::to_string(pid) + ".tmp";
 }
 
 // A process killed between creating its temporary file and renaming it leaves the file behind;
 // the next write removes those of processes that no longer run, so they never pile up.
-void RemoveLeftoverTemps(const Place& place) {
+void RemoveLeftoverTemps(const PathParts& place) {
     DIR* folder = ::opendir(place.folder.c_str());
     if (folder == nullptr) {
         return;
@@ -94,29 +83,6 @@ void RemoveLeftoverTemps(const Place& place) {
         }
     }
     ::closedir(folder);
-}
-
-void WriteAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowReason(errno);
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void SyncFolder(const std::string& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        ThrowReason(errno);
-    }
-    if (::fsync(fd.Get()) != 0) {
-        ThrowReason(errno);
-    }
 }
 
 int CreateTemp(const std::string& tempPath) {
@@ -232,7 +198,7 @@ platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::strin
     if (exists && ::access(path.c_str(), W_OK) != 0) {
         ThrowReason(errno);
     }
-    const Place place = SplitPath(path);
+    const PathParts place = SplitPath(path);
     RemoveLeftoverTemps(place);
     const std::string tempPath = place.folder + "/" + TempName(place, ::getpid());
     Descriptor fd(CreateTemp(tempPath));
