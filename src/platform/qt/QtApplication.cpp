@@ -1,5 +1,6 @@
 #include "platform/qt/QtApplication.h"
 
+#include "platform/qt/Utf8.h"
 #include "platform/qt/X11SkipTaskbar.h"
 
 #include <QAbstractEventDispatcher>
@@ -39,7 +40,7 @@ void QtApplication::SetTitle(const std::string& title) {
     // display name is left unset on purpose: on X11 Qt appends it to every other window's title,
     // so "Choose Connection Type" would read "Choose Connection Type — Quorvik" and come out cut
     // short in a narrow box.
-    window_.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    window_.setWindowTitle(FromUtf8(title));
 }
 
 bool QtApplication::OutOfSight() const {

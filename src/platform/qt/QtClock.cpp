@@ -1,5 +1,6 @@
 #include "platform/qt/QtClock.h"
 
+#include "platform/qt/Utf8.h"
 #include <QDateTime>
 
 namespace quorvik::qt {
@@ -31,7 +32,7 @@ std::string AbbreviatedMonthNameOf(const QLocale& locale, int month) {
     if (month < 1 || month > 12) {
         return {};
     }
-    return locale.monthName(month, QLocale::ShortFormat).toStdString();
+    return ToUtf8(locale.monthName(month, QLocale::ShortFormat));
 }
 
 std::string TimeSeparatorOf(const QLocale& locale) {
@@ -61,7 +62,7 @@ std::string TimeSeparatorOf(const QLocale& locale) {
             continue;
         }
         if (!quoted && c == u'm') {
-            return separator.isEmpty() ? ":" : separator.toStdString();
+            return separator.isEmpty() ? ":" : ToUtf8(separator);
         }
         separator += c;
     }

@@ -1,9 +1,10 @@
 #include "platform/qt/QtDebugList.h"
 
+#include "platform/qt/Utf8.h"
 namespace quorvik::qt {
 
 void QtDebugList::Append(const std::string& line) {
-    box_.addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    box_.addItem(FromUtf8(line));
 }
 
 } // namespace quorvik::qt

@@ -1,6 +1,7 @@
 #include "platform/qt/QtDialogs.h"
 
 #include "platform/qt/QtPromptDialog.h"
+#include "platform/qt/Utf8.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,14 +13,10 @@ namespace {
 
 // The message texts break their lines with single carriage returns.
 QString MessageText(const std::string& text) {
-    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString result = FromUtf8(text);
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(u'\r', u'\n');
     return result;
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Widgets can only come up under a widget application object.
@@ -82,7 +79,7 @@ std::string QtDialogs::Prompt(const platform::PromptRequest& request) {
         // Byte for byte what the caller gave, whatever its encoding.
         return request.prefilled;
     }
-    return dialog.Answer().toStdString();
+    return ToUtf8(dialog.Answer());
 }
 
 void QtDialogs::Information(const std::string& text, const std::string& title) {

@@ -1,6 +1,7 @@
 #include "platform/qt/QtHostList.h"
 
 #include "platform/qt/HostListBox.h"
+#include "platform/qt/Utf8.h"
 
 #include <QByteArray>
 #include <QListWidgetItem>
@@ -34,7 +35,7 @@ void QtHostList::Add(const std::string& name) {
             low = middle + 1;
         }
     }
-    auto* item = new QListWidgetItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    auto* item = new QListWidgetItem(FromUtf8(name));
     item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     box_.insertItem(low, item);
 }

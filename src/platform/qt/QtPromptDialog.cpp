@@ -1,5 +1,6 @@
 #include "platform/qt/QtPromptDialog.h"
 
+#include "platform/qt/Utf8.h"
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,14 +8,6 @@
 #include <QVBoxLayout>
 
 namespace quorvik::qt {
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 QtPromptDialog::QtPromptDialog(const platform::PromptRequest& request, QWidget* parent)
     : QDialog(parent), prefilled_(FromUtf8(request.prefilled)) {

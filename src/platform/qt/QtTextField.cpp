@@ -1,13 +1,14 @@
 #include "platform/qt/QtTextField.h"
 
+#include "platform/qt/Utf8.h"
 namespace quorvik::qt {
 
 void QtTextField::SetText(const std::string& text) {
-    field_.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    field_.setText(FromUtf8(text));
 }
 
 std::string QtTextField::Text() const {
-    return field_.text().toStdString();
+    return ToUtf8(field_.text());
 }
 
 } // namespace quorvik::qt

@@ -2,6 +2,7 @@
 
 #include "platform/Picture.h"
 #include "platform/qt/QtPictures.h"
+#include "platform/qt/Utf8.h"
 
 #include <cstddef>
 #include <cstring>
@@ -116,7 +117,7 @@ QString TipText(const NOTIFYICONDATAA& data) {
     const void* zero = std::memchr(data.szTip, 0, readable);
     const std::size_t length =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data.szTip) : readable - 1;
-    return QString::fromUtf8(data.szTip, static_cast<qsizetype>(length));
+    return FromUtf8(std::string_view(data.szTip, length));
 }
 
 } // namespace quorvik::qt
