@@ -57,21 +57,20 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         TfrmQuorvik frmQuorvik(MainWindowServices{
-            mainWindow.Controls(),
-            application,
-            dialogs,
-            clock,
-            timers,
-            files,
-            cipher,
-            LocateSettingsFile(environment),
-            dialup,
-            hostAddresses,
-            changes,
-            http,
-            tray.Platform(),
-            {},
-            UpdateServiceBase,
+            .controls = mainWindow.Controls(),
+            .application = application,
+            .dialogs = dialogs,
+            .clock = clock,
+            .timers = timers,
+            .files = files,
+            .cipher = cipher,
+            .settingsPath = LocateSettingsFile(environment),
+            .dialup = dialup,
+            .hostAddresses = hostAddresses,
+            .changes = changes,
+            .httpTransport = http,
+            .tray = tray.Platform(),
+            .updateServiceBase = UpdateServiceBase,
         });
         mainWindow.show();
         status = qtApplication.exec();

@@ -46,21 +46,21 @@ public:
 
     MainWindowServices Services(const std::string& settingsPath, const std::string& serviceBase) {
         return MainWindowServices{
-            controls.Controls(),
-            application,
-            dialogs,
-            wallClock,
-            clock,
-            files,
-            cipher,
-            settingsPath,
-            dialup,
-            hostAddresses,
-            changes,
-            http,
-            platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
-            {},
-            serviceBase,
+            .controls = controls.Controls(),
+            .application = application,
+            .dialogs = dialogs,
+            .clock = wallClock,
+            .timers = clock,
+            .files = files,
+            .cipher = cipher,
+            .settingsPath = settingsPath,
+            .dialup = dialup,
+            .hostAddresses = hostAddresses,
+            .changes = changes,
+            .httpTransport = http,
+            .tray =
+                platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
+            .updateServiceBase = serviceBase,
         };
     }
 

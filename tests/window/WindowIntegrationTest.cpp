@@ -103,21 +103,22 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     // No address yet: the host resolves to nothing but loopback.
     machine.resolver[machine.hostName] = {platform::Ipv4Address{127, 0, 1, 1}};
 
-    TfrmQuorvik form(MainWindowServices{mainWindow.Controls(),
-                                        application,
-                                        dialogs,
-                                        clock,
-                                        timers,
-                                        files,
-                                        cipher,
-                                        settingsPath,
-                                        dialup,
-                                        machine,
-                                        changes,
-                                        http,
-                                        tray.Platform(),
-                                        {},
-                                        service.Base()});
+    TfrmQuorvik form(MainWindowServices{
+        .controls = mainWindow.Controls(),
+        .application = application,
+        .dialogs = dialogs,
+        .clock = clock,
+        .timers = timers,
+        .files = files,
+        .cipher = cipher,
+        .settingsPath = settingsPath,
+        .dialup = dialup,
+        .hostAddresses = machine,
+        .changes = changes,
+        .httpTransport = http,
+        .tray = tray.Platform(),
+        .updateServiceBase = service.Base(),
+    });
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListWidget*>("lstStatusHosts");
     auto* light = mainWindow.findChild<QLabel*>("imgStatus");
