@@ -3,8 +3,7 @@
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/crypto/UserKeyCipher.h"
-#include "platform/curl/CurlGlobal.h"
-#include "platform/curl/CurlTransport.h"
+#include "platform/curl/ondemand/OnDemandTransport.h"
 #include "platform/posix/DialupLink.h"
 #include "platform/posix/Environment.h"
 #include "platform/posix/FileStore.h"
@@ -29,7 +28,6 @@ int main(int argc, char** argv) {
     // Quorvik takes no command line; Qt's own options are all it reads.
     using namespace quorvik;
 
-    curl::CurlGlobal curlGlobal;
     platform::ExceptionGuard guard;
     qt::QtMainWindow mainWindow(guard);
     qt::QtApplication application(mainWindow, guard);
@@ -48,9 +46,10 @@ int main(int argc, char** argv) {
     qt::QtChangeNotifier changes(guard, interfaces, hostFiles);
     posix::DialupLink dialup(interfaces);
     posix::HostNameAddresses hostAddresses(interfaces);
-    curl::CurlTransport http(mainThread);
+    // libcurl and the keyring come with the first request and the first password that is sealed
+    // or opened: a run whose hosts are all up to date maps neither.
+    curl::OnDemandTransport http(mainThread);
     crypto::UserKeyCipher cipher;
-    cipher.StartFetch();
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
 

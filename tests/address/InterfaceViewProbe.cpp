@@ -5,6 +5,7 @@
 #include "platform/posix/WatchedInterfaces.h"
 
 #include <ifaddrs.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
@@ -49,8 +50,16 @@ bool Run(const std::string& command) {
 }
 
 void Compare(quorvik::posix::WatchedInterfaces& view, const std::string& step) {
-    const std::vector<LinkSummary> kept = view.Current();
-    const std::vector<LinkSummary> read = FullRead();
+    std::vector<LinkSummary> kept = view.Current();
+    std::vector<LinkSummary> read = FullRead();
+    // A carrier change (IFF_RUNNING) reaches a full read at once but comes as a message only when
+    // the kernel's link watch has run, up to a second later: the view may lag by that much.
+    for (int wait = 0; kept != read && wait < 30; ++wait) {
+        pollfd news{view.Fd(), POLLIN, 0};
+        poll(&news, 1, 100);
+        kept = view.Current();
+        read = FullRead();
+    }
     if (kept == read) {
         std::printf("ok %s\n", step.c_str());
     } else {

@@ -16,9 +16,10 @@ namespace quorvik::crypto {
 // XChaCha20-Poly1305 under the user's key. The key comes, in this order, from the desktop keyring;
 // else from an existing key file; else it is made new and stored in the keyring, and in the key
 // file only when the keyring cannot store it. The keyring is asked once per run, asynchronously:
-// StartFetch() at start-up returns at once, and a Seal or Open asked for before the answer came
-// waits for it in a nested event loop (timers and events keep running), at most keyringWait, after
-// which the key file serves for the rest of the run.
+// StartFetch() returns at once (the first Seal or Open calls it, so that a run that protects
+// nothing never loads the keyring), and a Seal or Open asked for before the answer came waits for
+// it in a nested event loop (timers and events keep running), at most keyringWait, after which the
+// key file serves for the rest of the run.
 class UserKeyCipher : public platform::ISecretCipher {
 public:
     enum class KeySource { None, Keyring, KeyFile };
@@ -27,6 +28,7 @@ public:
         std::chrono::milliseconds keyringWait{30000};
     };
 
+    // The desktop keyring, loaded from its module when it is first asked.
     UserKeyCipher();
     UserKeyCipher(std::unique_ptr<IKeyring> keyring, Options options);
     ~UserKeyCipher() override;
