@@ -31,20 +31,20 @@ public:
 
 // The largest file that Read takes in: some fifty times what a settings file of 100,000 hosts needs,
 // and far below what would strain the machine (a link to an endless device, a runaway log).
-constexpr std::uint64_t MaxFileBytes = std::uint64_t{128} << 20;
-constexpr const char* TooLargeReason = "Larger than 128 MiB";
-constexpr const char* NotRegularReason = "Not a regular file";
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{128} << 20;
+constexpr const char* kTooLargeReason = "Larger than 128 MiB";
+constexpr const char* kNotRegularReason = "Not a regular file";
 
 // Whole-file access for small text files that other programs may edit at any time. Only regular
 // files are read or replaced: a FIFO, a device or a folder in their place is present but refused
-// (NotRegularReason), and opening one never blocks.
+// (kNotRegularReason), and opening one never blocks.
 class IFileStore {
 public:
     virtual ~IFileStore() = default;
     // No value when the file does not exist. Throws FileStoreError for any other failure.
     virtual std::optional<FileStamp> Stat(const std::string& path) = 0;
     // No value when the file does not exist. Throws FileStoreError for any other failure, and for
-    // a file larger than MaxFileBytes (TooLargeReason).
+    // a file larger than kMaxFileBytes (kTooLargeReason).
     virtual std::optional<FileContents> Read(const std::string& path) = 0;
     // Replaces the file, or creates it with mode 0600, so that a crash at any moment leaves either
     // the old or the new contents; both the data and the new name are on disk when it returns. An

@@ -153,10 +153,10 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
         ThrowReason(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw platform::FileStoreError(platform::NotRegularReason);
+        throw platform::FileStoreError(platform::kNotRegularReason);
     }
-    if (static_cast<std::uint64_t>(info.st_size) > platform::MaxFileBytes) {
-        throw platform::FileStoreError(platform::TooLargeReason);
+    if (static_cast<std::uint64_t>(info.st_size) > platform::kMaxFileBytes) {
+        throw platform::FileStoreError(platform::kTooLargeReason);
     }
     platform::FileContents contents;
     contents.stamp = StampOf(info);
@@ -174,8 +174,8 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
             break;
         }
         // The file may grow while it is read.
-        if (contents.bytes.size() + static_cast<std::size_t>(got) > platform::MaxFileBytes) {
-            throw platform::FileStoreError(platform::TooLargeReason);
+        if (contents.bytes.size() + static_cast<std::size_t>(got) > platform::kMaxFileBytes) {
+            throw platform::FileStoreError(platform::kTooLargeReason);
         }
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -191,7 +191,7 @@ platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::strin
     }
     // A FIFO or a device in the file's place is not ours to replace.
     if (exists && !S_ISREG(old.st_mode)) {
-        throw platform::FileStoreError(platform::NotRegularReason);
+        throw platform::FileStoreError(platform::kNotRegularReason);
     }
     // The rename would go through a folder that is open to us; a file that its owner made read-only
     // must stay unchanged all the same.
