@@ -8,9 +8,9 @@
 #include "Check.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
+#include "support/QueuedMainThread.h"
 #include "update/HttpClient.h"
 #include "update/HttpUrl.h"
-#include "update/QueuedMainThread.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -128,7 +128,7 @@ private:
 struct Harness {
     quorvik::curl::CurlGlobal curlGlobal;
     LoopbackService service;
-    quorvik::fakes::QueuedMainThread mainThread;
+    quorvik::test::QueuedMainThread mainThread;
     quorvik::curl::CurlTransport curl{mainThread};
     LoopbackOnly transport{curl, mainThread, service.Port()};
 };

@@ -3,7 +3,7 @@
 // outcome, follows a bounded number of redirects, and sends every request with its own Host line.
 
 #include "Check.h"
-#include "update/FakeHttpTransport.h"
+#include "support/FakeHttpTransport.h"
 #include "update/HttpClient.h"
 #include "update/HttpUrl.h"
 
@@ -34,7 +34,7 @@ HttpReply ReplyFrom(FuzzedDataProvider& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    quorvik::fakes::FakeHttpTransport transport;
+    quorvik::test::FakeHttpTransport transport;
     THttpClient http(transport);
     std::vector<std::string> events;
     http.OnSuccess = [&] { events.push_back("Success"); };

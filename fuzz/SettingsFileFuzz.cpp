@@ -2,9 +2,9 @@
 // (or adds lines), reads back as written, and keeps the list of sections.
 
 #include "Check.h"
-#include "MemoryFileStore.h"
 #include "platform/AsciiText.h"
 #include "settings/SettingsFile.h"
+#include "support/MemoryFileStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -55,7 +55,7 @@ bool SameName(const std::string& a, const std::string& b) {
     return quorvik::ascii::ToLower(a) == quorvik::ascii::ToLower(b);
 }
 
-void CheckWrite(quorvik::fuzz::MemoryFileStore& store, const std::string& section, const std::string& key,
+void CheckWrite(quorvik::test::MemoryFileStore& store, const std::string& section, const std::string& key,
                 const std::string& value) {
     SettingsFile settings(store, path);
     const std::vector<std::string> sectionsBefore = settings.ReadSections();
@@ -91,7 +91,7 @@ void CheckWrite(quorvik::fuzz::MemoryFileStore& store, const std::string& sectio
     FUZZ_CHECK(fresh.ReadSections() == expected);
 }
 
-void CheckErase(quorvik::fuzz::MemoryFileStore& store, const std::string& section) {
+void CheckErase(quorvik::test::MemoryFileStore& store, const std::string& section) {
     SettingsFile settings(store, path);
     settings.EraseSection(section);
     for (const std::string& name : settings.ReadSections()) {
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = input.ConsumeRandomLengthString(24);
     const std::string value = input.ConsumeRandomLengthString(48);
     const bool erase = input.ConsumeBool();
-    quorvik::fuzz::MemoryFileStore store;
+    quorvik::test::MemoryFileStore store;
     store.Replace(path, input.ConsumeRemainingBytesAsString());
 
     SettingsFile reader(store, path);

@@ -4,7 +4,7 @@
 # thirteen that a fresh prefix takes.
 
 # The test areas whose tests build for Windows; the others test Linux backends only.
-set(QUORVIK_WINDOWS_TEST_AREAS fakes_test update tray address win32)
+set(QUORVIK_WINDOWS_TEST_AREAS support_test update tray address platform win32)
 
 # Libraries of the Linux build: a test that needs one of them is not a Windows test.
 set(QUORVIK_LINUX_ONLY_LIBS quorvik_posix quorvik_curl quorvik_crypto quorvik_qt)
@@ -28,7 +28,7 @@ function(quorvik_wine_test name)
         endif()
     endforeach()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_fakes GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_test_support GTest::gmock GTest::gtest_main)
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT}
             WINEPREFIX=${QUORVIK_WINE_PREFIX} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)

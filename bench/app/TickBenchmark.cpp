@@ -1,8 +1,8 @@
 // One update-cycle tick with no host due: the walk reads "pointsto" of every host from an
 // unchanged settings file on disk.
 
-#include "address/ScriptedDialupLink.h"
-#include "app/FakeWindowEnvironment.h"
+#include "support/FakeWindowEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,15 +11,13 @@
 #include <fstream>
 #include <memory>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
-class UpToDateWindow : public apptest::FakeWindowEnvironment {
+class UpToDateWindow : public test::FakeWindowEnvironment {
 public:
     explicit UpToDateWindow(int hosts) {
-        char pattern[] = "/tmp/quorvik-tick-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        std::ofstream file(folder_ + "/quorvik.INI", std::ios::binary);
+        std::ofstream file(folder_.PathOf("quorvik.INI"), std::ios::binary);
         file << "[config]\r\nconnection=1\r\n";
         for (int i = 0; i < hosts; ++i) {
             file << "[host" << i << "]\r\npassword=pw\r\nlasttried=10.0.0.7\r\nlastupdate=Mar 5 2003 14:07\r\n"
@@ -27,17 +25,14 @@ public:
         }
         file.close();
         SetAddress("10.0.0.7");
-        window = std::make_unique<TfrmQuorvik>(Services(folder_ + "/quorvik.INI", "http://update.test"));
+        window = std::make_unique<TfrmQuorvik>(Services(folder_.PathOf("quorvik.INI"), "http://update.test"));
     }
-    ~UpToDateWindow() {
-        window.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    ~UpToDateWindow() { window.reset(); }
 
     std::unique_ptr<TfrmQuorvik> window;
 
 private:
-    std::string folder_;
+    test::TempFolder folder_{"tick"};
 };
 
 void BM_TickWithNoHostDue(benchmark::State& state) {
@@ -65,4 +60,4 @@ BENCHMARK(BM_TickWithNoHostDue)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -9,7 +9,7 @@
 # Only processes started here are stopped, by their ids (xvfb_tray_stop).
 
 FOOTPRINT_ADDRESS=10.0.0.7
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../tests/support/xvfb-tray.sh"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../tests/support/desktop/xvfb-tray.sh"
 
 footprint_private_desktop() {
     local work=$1

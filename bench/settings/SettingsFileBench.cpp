@@ -3,6 +3,7 @@
 
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +18,12 @@ namespace {
 class HostFile {
 public:
     explicit HostFile(int hosts) {
-        std::string pattern = "/tmp/quorvik-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp";
-        path_ = folder_ + "/quorvik.INI";
+        path_ = folder_.PathOf("quorvik.INI");
         for (int i = 0; i < hosts; ++i) {
             names_.push_back("host" + std::to_string(i) + ".example.net");
         }
         Write('1');
     }
-    ~HostFile() { std::filesystem::remove_all(folder_); }
 
     // Rewrites the file in place with another last address digit, so that its stamp changes.
     void Write(char digit) {
@@ -42,7 +40,7 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
 
 private:
-    std::string folder_;
+    quorvik::test::TempFolder folder_{"bench"};
     std::string path_;
     std::vector<std::string> names_;
 };

@@ -1,7 +1,7 @@
 #include "address/CurrentAddress.h"
 
-#include "ScriptedDialupLink.h"
-#include "fakes/VirtualClock.h"
+#include "support/ScriptedDialupLink.h"
+#include "support/VirtualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <ostream>
 #include <string>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
-using addresstest::ScriptedDialupLink;
+using test::ScriptedDialupLink;
 
 struct SelectionCase {
     const char* name;
@@ -32,7 +32,7 @@ class SelectCurrentAddressCases : public ::testing::TestWithParam<SelectionCase>
 
 TEST_P(SelectCurrentAddressCases, ChoosesBySourceOfTheConnectionType) {
     const SelectionCase& c = GetParam();
-    fakes::VirtualClock clock;
+    test::VirtualTimers clock;
     ScriptedDialupLink link;
     for (int i = 0; i < c.polls; ++i) {
         link.reports.push_back(c.linkSays);
@@ -65,4 +65,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -1,5 +1,7 @@
 // The real resolver, host name and interface list, in a namespace of the test's own, so that the
 // machine's name, /etc/hosts and interfaces can be set without touching the machine's.
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+namespace quorvik::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,16 +52,8 @@ protected:
         if (unshare_.empty()) {
             GTEST_SKIP() << "cannot make a private user/mount/network/UTS namespace here (unshare refused)";
         }
-        char pattern[] = "/tmp/quorvik-host-ns-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // Files only: no query may leave the namespace, not even one to a DNS server.
         std::ofstream(dir_ / "nsswitch.conf") << "hosts: files\n";
-    }
-    void TearDown() override {
-        if (!dir_.empty()) {
-            fs::remove_all(dir_);
-        }
     }
 
     // The probe's answer for the host name with these hosts lines, or the reason it could not run.
@@ -72,7 +67,8 @@ protected:
     }
 
     std::string unshare_;
-    fs::path dir_;
+    TempFolder folder_{"host-ns"};
+    const fs::path dir_ = folder_.Path();
 };
 
 struct NamespaceCase {
@@ -107,3 +103,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NamespaceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace quorvik::test

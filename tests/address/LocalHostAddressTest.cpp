@@ -1,6 +1,6 @@
 #include "address/LocalHostAddress.h"
 
-#include "ScriptedHostAddresses.h"
+#include "support/ScriptedHostAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
-using addresstest::ScriptedHostAddresses;
 using platform::InterfaceAddress;
 using platform::Ipv4Address;
+using test::ScriptedHostAddresses;
 
 const InterfaceAddress kLo{{127, 0, 0, 1}, true, true};
 const InterfaceAddress kEth0{{192, 168, 1, 20}, true, false};
@@ -97,4 +97,4 @@ TEST(GetLocalHostAddress, LooksAfreshOnEveryCall) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

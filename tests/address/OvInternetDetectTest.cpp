@@ -1,7 +1,7 @@
 #include "address/OvInternetDetect.h"
 
-#include "ScriptedDialupLink.h"
-#include "fakes/VirtualClock.h"
+#include "support/ScriptedDialupLink.h"
+#include "support/VirtualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
-using addresstest::ScriptedDialupLink;
+using test::ScriptedDialupLink;
 
 // Hands out the virtual clock's timers and remembers the last one, so that a test can tell the
 // detector's internal timer when it shows up as an event's sender.
 class RecordingTimerFactory : public platform::ITimerFactory {
 public:
-    explicit RecordingTimerFactory(fakes::VirtualClock& clock) : clock_(clock) {}
+    explicit RecordingTimerFactory(test::VirtualTimers& clock) : clock_(clock) {}
     std::unique_ptr<platform::ITimer> CreateTimer() override {
         auto timer = clock_.CreateTimer();
         last = timer.get();
@@ -31,11 +31,11 @@ public:
     int created = 0;
 
 private:
-    fakes::VirtualClock& clock_;
+    test::VirtualTimers& clock_;
 };
 
 struct DetectorFixture {
-    fakes::VirtualClock clock;
+    test::VirtualTimers clock;
     RecordingTimerFactory timers{clock};
     ScriptedDialupLink link;
     std::unique_ptr<TOvInternetDetect> detector = std::make_unique<TOvInternetDetect>(nullptr, timers, link);
@@ -192,7 +192,7 @@ public:
 };
 
 TEST(OvInternetDetect, PollGoesThroughTheVirtualEventOperations) {
-    fakes::VirtualClock clock;
+    test::VirtualTimers clock;
     ScriptedDialupLink link;
     link.reports = {"10.0.0.5", std::nullopt};
     CountingDetector detector(nullptr, clock, link);
@@ -205,4 +205,4 @@ TEST(OvInternetDetect, PollGoesThroughTheVirtualEventOperations) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

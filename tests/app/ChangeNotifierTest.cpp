@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 namespace {
 
 using platform::HttpTransportResult;
@@ -112,4 +112,4 @@ TEST_F(ChangeNotifications, NothingRunsBeforeStartUpHasEnabledTheCycleOrAfterThe
 }
 
 } // namespace
-} // namespace quorvik::apptest
+} // namespace quorvik::test

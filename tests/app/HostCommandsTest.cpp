@@ -1,7 +1,7 @@
 // The Add, Edit and Delete buttons of the Hosts page, on scripted boxes and a real settings file.
 
 #include "MainWindowFixture.h"
-#include "fakes/ForkedChild.h"
+#include "support/posix/ForkedChild.h"
 
 #include <gmock/gmock.h>
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 namespace {
 
 using platform::Answer;
@@ -310,22 +310,22 @@ TEST_F(HostCommands, DeleteConfirmedRemovesTheSameNameFromBothListsAndOnlyItsSec
 
 // Root passes every permission check, so the command runs in a child that has given up root, in a
 // folder it may read but not write. The child reports the boxes it showed and both lists.
-using testing::InChildWithoutRoot;
+using test::InChildWithoutRoot;
 
 TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAlone) {
     struct Case {
         const char* what;
-        fakes::FakeButton fakes::FakeControls::*button;
+        test::FakeButton test::FakeControls::*button;
         std::vector<Step> steps;
         std::string says; // what did not happen, for which host
     };
     const Case cases[] = {
         {"add",
-         &fakes::FakeControls::cmdAdd,
+         &test::FakeControls::cmdAdd,
          {Ok("charlie"), Ok("new-pw"), Reply(Answer::Yes)},
          "\"charlie\" was not added"},
-        {"edit", &fakes::FakeControls::cmdEdit, {Ok("new-pw"), Reply(Answer::Yes)}, "\"bravo\" was not changed"},
-        {"delete", &fakes::FakeControls::cmdDelete, {Reply(Answer::Yes)}, "\"bravo\" was not deleted"},
+        {"edit", &test::FakeControls::cmdEdit, {Ok("new-pw"), Reply(Answer::Yes)}, "\"bravo\" was not changed"},
+        {"delete", &test::FakeControls::cmdDelete, {Reply(Answer::Yes)}, "\"bravo\" was not deleted"},
     };
     const std::string before = "[config]\nconnection=1\n[alpha]\npassword=a\n[bravo]\npassword=old-pw\n";
     for (const Case& c : cases) {
@@ -414,4 +414,4 @@ TEST_F(HostCommands, AReplyForADeletedHostWritesNothing) {
 }
 
 } // namespace
-} // namespace quorvik::apptest
+} // namespace quorvik::test

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/FakeWindowEnvironment.h"
-#include "settings/TempFolder.h"
+#include "support/FakeWindowEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 
 // The main window on fakes, with a real settings file in a temporary folder.
 class MainWindowFixture : public ::testing::Test, public FakeWindowEnvironment {
@@ -17,7 +17,7 @@ protected:
 
     std::string SettingsPath() const { return folder.PathOf("quorvik.INI"); }
     void WriteSettings(const std::string& text) const { folder.Write("quorvik.INI", text); }
-    std::string SettingsText() const { return testing::ReadWholeFile(SettingsPath()); }
+    std::string SettingsText() const { return test::ReadWholeFile(SettingsPath()); }
     std::string Read(const std::string& section, const std::string& key, const std::string& fallback = "<none>") {
         return settingsReader.ReadString(section, key, fallback);
     }
@@ -29,11 +29,11 @@ protected:
     }
 
     // One second of virtual time.
-    void Tick() { clock.Advance(1000); }
+    void Tick() { timers.Advance(1000); }
 
-    testing::TempFolder folder;
+    test::TempFolder folder;
     quorvik::SettingsFile settingsReader{files, folder.PathOf("quorvik.INI")};
     std::unique_ptr<TfrmQuorvik> window;
 };
 
-} // namespace quorvik::apptest
+} // namespace quorvik::test

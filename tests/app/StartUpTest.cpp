@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -154,4 +154,4 @@ TEST_F(StartUp, ClosingTheWindowRemovesTheTrayIcon) {
 }
 
 } // namespace
-} // namespace quorvik::apptest
+} // namespace quorvik::test

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 namespace {
 
 using platform::HttpTransportResult;
@@ -69,7 +69,7 @@ TEST_F(StatusDisplay, TheLightFollowsTheInFlightStateThenTheConfirmedAddress) {
 }
 
 TEST_F(StatusDisplay, AHostInFlightShowsYellowWithItsNewAttemptTimeThenGreen) {
-    wallClock.now = {2026, 12, 22, 9, 30};
+    clock.now = {2026, 12, 22, 9, 30};
     controls.lstStatusHosts.UserSelect("bravo");
     Tick(); // the update tick starts bravo; the status tick shows it
     EXPECT_EQ(controls.imgStatus.picture, Picture::TrafficLightYellow);
@@ -90,4 +90,4 @@ TEST_F(StatusDisplay, WithoutASelectionTheLastContentStays) {
 }
 
 } // namespace
-} // namespace quorvik::apptest
+} // namespace quorvik::test

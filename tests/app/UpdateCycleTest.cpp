@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-namespace quorvik::apptest {
+namespace quorvik::test {
 namespace {
 
 using platform::HttpTransportResult;
@@ -57,7 +57,7 @@ TEST_F(UpdateCycle, WithoutAUsableAddressTheIconKeepsItsFirstPictureAndNothingIs
 
 TEST_F(UpdateCycle, ANeverTriedHostIsUpdatedAtTheFirstTickWithAnAddress) {
     SetAddress("10.0.0.7");
-    wallClock.now = {2003, 3, 5, 14, 7};
+    clock.now = {2003, 3, 5, 14, 7};
     StartWith("[alpha]\npassword=pw\n");
     Tick();
     EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\""));
@@ -253,4 +253,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quorvik::apptest
+} // namespace quorvik::test

@@ -3,17 +3,18 @@
 // settings file on disk. Each row checks the outcome line, that the in-flight state ends, and that
 // the next update then starts and goes through. The README's reliability matrix is this table.
 
-#include "FaultServer.h"
+#include "support/posix/FaultServer.h"
 
-#include "fakes/FakeCipher.h"
-#include "fakes/FakeWidgets.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
 #include "platform/posix/FileStore.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "support/FakeCipher.h"
+#include "support/FakeWidgets.h"
+#include "support/QueuedMainThread.h"
+#include "support/TempFolder.h"
 #include "update/HttpClient.h"
-#include "update/QueuedMainThread.h"
 #include "update/UpdateExchange.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,12 @@
 #include <string>
 #include <vector>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 using namespace std::chrono_literals;
-using faulttest::Behaviour;
-using faulttest::FaultServer;
+using test::Behaviour;
+using test::FaultServer;
 using Then = Behaviour::Then;
 using Lines = std::vector<std::string>;
 
@@ -68,25 +69,6 @@ std::string TenMebibytesOf1015() {
     return "1015" + std::string(10 * 1024 * 1024, 'x');
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = "/tmp/quorvik-faults-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 class FaultMatrixTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     FaultMatrixTest() : server(GetParam().script, GetParam().start) {
@@ -114,15 +96,15 @@ protected:
     std::string PointsTo() { return settings.ReadString(host, "pointsto", "nada"); }
 
     FaultServer server;
-    TempFolder folder;
+    test::TempFolder folder{"faults"};
     posix::FileStore files;
-    SettingsFile settings{files, folder.File("quorvik.INI")};
-    fakes::FakeCipher cipher;
+    SettingsFile settings{files, folder.PathOf("quorvik.INI")};
+    test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
-    fakes::FakeTextField txtCurrentIP;
-    fakes::FakeDebugList lstDebug;
+    test::FakeTextField txtCurrentIP;
+    test::FakeDebugList lstDebug;
     UpdateState state;
-    fakes::QueuedMainThread mainThread;
+    test::QueuedMainThread mainThread;
     curl::CurlTransport transport{mainThread};
     // Short, so that every hanging peer is given up on quickly.
     THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1500ms}};
@@ -193,4 +175,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

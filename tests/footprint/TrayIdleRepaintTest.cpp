@@ -2,7 +2,7 @@
 // already. On X each new picture is a repaint of the icon's window, so an unchanged one must not
 // reach Qt: otherwise an idle quorvik repaints its tray icon once a second.
 
-#include "../qt/X11Session.h"
+#include "support/desktop/X11Session.h"
 
 #include "platform/Picture.h"
 #include "platform/TrayNotifyIconData.h"
@@ -19,8 +19,10 @@
 #include <cstring>
 #include <string_view>
 
-namespace quorvik::qt {
+namespace quorvik::test {
 namespace {
+
+using namespace qt;
 
 using namespace platform;
 
@@ -46,8 +48,8 @@ void Settle() {
 }
 
 TEST(TrayIdleRepaint, AnUnchangedPictureIsNotPaintedAgain) {
-    if (!testing::X11Available()) {
-        GTEST_SKIP() << testing::X11Why();
+    if (!test::X11Available()) {
+        GTEST_SKIP() << test::X11Why();
     }
     QtTrayWindows windows;
     QtTrayShell shell(windows);
@@ -76,4 +78,4 @@ TEST(TrayIdleRepaint, AnUnchangedPictureIsNotPaintedAgain) {
 }
 
 } // namespace
-} // namespace quorvik::qt
+} // namespace quorvik::test

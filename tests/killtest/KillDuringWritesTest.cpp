@@ -13,7 +13,8 @@
 // resolves to a known address, and the update service it was built for is a scripted one on
 // 127.0.0.1 that confirms every update at once.
 
-#include "faults/FaultServer.h"
+#include "support/TempFolder.h"
+#include "support/posix/FaultServer.h"
 
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
@@ -48,7 +49,7 @@
 
 extern char** environ;
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,9 +182,6 @@ protected:
             GTEST_SKIP() << "the build's update service is not plain HTTP, so no scripted service can stand in";
         }
         servicePort_ = service->port.empty() ? 80 : std::stoi(service->port);
-        char pattern[] = "/tmp/quorvik-kill-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         if (const std::string why = EnterPrivateMachine(folder_, service->host); !why.empty()) {
             GTEST_SKIP() << why;
         }
@@ -201,13 +199,6 @@ protected:
         settingsPath_ = folder_ / "app" / "quorvik.INI";
         std::ofstream(settingsPath_, std::ios::binary) << InitialSettings();
     }
-    void TearDown() override {
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder_, ignored);
-        }
-    }
-
     pid_t Start() {
         std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen",
                                            "DBUS_SESSION_BUS_ADDRESS=disabled:",
@@ -280,14 +271,15 @@ protected:
     }
 
     int servicePort_ = 80;
-    fs::path folder_;
+    test::TempFolder temp_{"kill"};
+    const fs::path folder_ = temp_.Path();
     fs::path executable_;
     fs::path settingsPath_;
 };
 
 TEST_F(KillDuringWritesTest, SettingsFileStaysWholeWhateverMomentTheProgramDies) {
-    faulttest::FaultServer service({faulttest::Behaviour::Http(200, "OK", "1015")},
-                                   faulttest::FaultServer::Start::Listening, servicePort_);
+    test::FaultServer service({test::Behaviour::Http(200, "OK", "1015")}, test::FaultServer::Start::Listening,
+                              servicePort_);
     std::mt19937 random(std::random_device{}());
     FolderWatch watch(folder_ / "app", "quorvik.INI");
     const auto giveUp = Clock::now() + overallBound;
@@ -344,4 +336,4 @@ TEST_F(KillDuringWritesTest, SettingsFileStaysWholeWhateverMomentTheProgramDies)
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 struct FoldCase {
@@ -44,4 +44,4 @@ TEST(AsciiText, ClassifiesOnlyAsciiLettersAndDigits) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 class FixedClock : public platform::IClock {
@@ -47,4 +47,4 @@ TEST(LastUpdateFormatTest, FormatsMonthDayYearAndTwentyFourHourTime) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

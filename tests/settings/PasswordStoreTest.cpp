@@ -1,14 +1,14 @@
 // How the "password" key's stored text maps to a password, with a cipher stand-in.
 
 #include "settings/PasswordStore.h"
-#include "TempFolder.h"
 #include "platform/SecretCipher.h"
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 using State = PasswordStore::State;
@@ -38,7 +38,7 @@ public:
 
 class PasswordStoreTest : public ::testing::Test {
 protected:
-    testing::TempFolder folder_;
+    test::TempFolder folder_;
     posix::FileStore store_;
     SettingsFile settings_{store_, folder_.PathOf("quorvik.INI")};
     ReversingCipher cipher_;
@@ -81,4 +81,4 @@ TEST_F(PasswordStoreTest, WritesOnlyTheProtectedFormAndRefusesWhenProtectionFail
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -1,9 +1,9 @@
 // How the settings file meets the disk: other programs' edits, refused writes, file modes, crashes.
 
-#include "TempFolder.h"
-#include "fakes/ForkedChild.h"
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
+#include "support/TempFolder.h"
+#include "support/posix/ForkedChild.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,13 +20,13 @@
 #include <thread>
 #include <unistd.h>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
-using testing::FileMode;
-using testing::InChild;
-using testing::InChildWithoutRoot;
-using testing::TempFolder;
+using test::FileMode;
+using test::InChild;
+using test::InChildWithoutRoot;
+using test::TempFolder;
 
 // The reason a write failed, or "written" when it went through.
 std::string WriteOutcome(SettingsFile& settings, const std::function<void(SettingsFile&)>& write) {
@@ -305,4 +305,4 @@ TEST_F(SettingsFileDiskTest, AWriterKilledAtRandomMomentsNeverLeavesATornFile) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -1,9 +1,9 @@
 // The settings file's reading and editing rules, on real files in a temporary folder.
 
 #include "settings/SettingsFile.h"
-#include "TempFolder.h"
 #include "platform/posix/FileStore.h"
 #include "settings/SectionNameRoundTrips.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@
 #include <optional>
 #include <string>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
+using test::TempFolder;
 using ::testing::ElementsAre;
-using testing::TempFolder;
 
 std::string Fixture(const std::string& name) {
     const char* root = std::getenv("QUORVIK_FIXTURES");
-    return testing::ReadWholeFile(std::string(root ? root : "tests/fixtures") + "/windows-profile/" + name);
+    return test::ReadWholeFile(std::string(root ? root : "tests/fixtures") + "/windows-profile/" + name);
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -324,4 +324,4 @@ TEST(SectionNameRoundTripsTest, TellsWhichNamesTheFileHoldsUnchanged) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

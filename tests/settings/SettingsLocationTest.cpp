@@ -1,16 +1,16 @@
 // Where the settings file lies: beside the executable, or in the user's configuration folder.
 
 #include "settings/SettingsLocation.h"
-#include "TempFolder.h"
 #include "platform/Environment.h"
 #include "platform/posix/Environment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 class FakeEnvironment : public platform::IEnvironment {
@@ -87,15 +87,15 @@ TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAnd
 TEST(SettingsLocationTest, ThePosixEnvironmentFindsTheExecutableAndMakesPrivateFolders) {
     posix::Environment environment;
     EXPECT_TRUE(environment.ExecutablePath().ends_with("/settings_location_test")) << environment.ExecutablePath();
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const std::string nested = folder.PathOf("config/quorvik");
     ASSERT_TRUE(environment.MakePrivateFolder(nested));
-    EXPECT_EQ(testing::FileMode(folder.PathOf("config")), 0700u);
-    EXPECT_EQ(testing::FileMode(nested), 0700u);
+    EXPECT_EQ(test::FileMode(folder.PathOf("config")), 0700u);
+    EXPECT_EQ(test::FileMode(nested), 0700u);
     EXPECT_TRUE(environment.MakePrivateFolder(nested));
     EXPECT_TRUE(environment.CanWriteIn(nested));
     EXPECT_FALSE(environment.Exists(nested + "/quorvik.INI"));
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

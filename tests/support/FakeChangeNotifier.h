@@ -2,7 +2,7 @@
 
 #include "platform/ChangeNotifier.h"
 
-namespace quorvik::fakes {
+namespace quorvik::test {
 
 // Tells of the changes the test announces, when it announces them.
 class FakeChangeNotifier : public platform::IChangeNotifier {
@@ -24,4 +24,4 @@ private:
     Handler handler_;
 };
 
-} // namespace quorvik::fakes
+} // namespace quorvik::test

@@ -1,11 +1,11 @@
-#include "TrayFakes.h"
+#include "support/TrayFakes.h"
 #include "tray/ShellHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-namespace quorvik::traytest {
+namespace quorvik::test {
 namespace {
 
 struct Version {
@@ -44,4 +44,4 @@ TEST(FileVersionExceeds, ComparesStrictlyAgainstFiveZeroZeroZero) {
 }
 
 } // namespace
-} // namespace quorvik::traytest
+} // namespace quorvik::test

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace quorvik::traytest {
+namespace quorvik::test {
 namespace {
 
 using namespace platform;
@@ -265,4 +265,4 @@ TEST_F(NotificationIconCallbacks, ADisabledWindowIsNotBroughtForward) {
 }
 
 } // namespace
-} // namespace quorvik::traytest
+} // namespace quorvik::test

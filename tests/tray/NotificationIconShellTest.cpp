@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace quorvik::traytest {
+namespace quorvik::test {
 namespace {
 
 using platform::NIM_ADD;
@@ -266,4 +266,4 @@ TEST_F(NotificationIconShell, RecordSizeFollowsTheShellLibraryVersionAskedAtEver
 }
 
 } // namespace
-} // namespace quorvik::traytest
+} // namespace quorvik::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayFakes.h"
+#include "support/TrayFakes.h"
 #include "tray/NotificationIcon.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace quorvik::traytest {
+namespace quorvik::test {
 
 // A notification icon on fakes, every fake and every event writing to one journal.
 class TrayFixture : public ::testing::Test {
@@ -58,4 +58,4 @@ protected:
     platform::TrayPlatform platform{shell, windows, input, fileVersion, application, application};
 };
 
-} // namespace quorvik::traytest
+} // namespace quorvik::test

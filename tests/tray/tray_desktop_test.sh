@@ -5,7 +5,7 @@
 set -uo pipefail
 harness=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/xvfb-tray.sh"
+source "$here/../support/desktop/xvfb-tray.sh"
 
 artifacts=${QUORVIK_ARTIFACTS:-$(mktemp -d)}
 mkdir -p "$artifacts"

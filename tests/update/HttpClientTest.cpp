@@ -1,6 +1,6 @@
 #include "update/HttpClient.h"
 
-#include "FakeHttpTransport.h"
+#include "support/FakeHttpTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 using platform::HttpReply;
@@ -35,7 +35,7 @@ protected:
         return reply;
     }
 
-    fakes::FakeHttpTransport transport;
+    test::FakeHttpTransport transport;
     THttpClient http{transport, HttpClientTimeouts{3s, 4s, 20s}};
     std::vector<std::string> events;
 };
@@ -187,4 +187,4 @@ TEST_F(HttpClientTest, UnusableUrlFailsWithoutARequest) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 struct ReplyCodeCase {
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

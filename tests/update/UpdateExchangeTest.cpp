@@ -6,8 +6,9 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 
-#include "FakeHttpTransport.h"
-#include "fakes/FakeWidgets.h"
+#include "support/FakeHttpTransport.h"
+#include "support/FakeWidgets.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,11 @@
 #include <string>
 #include <vector>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 using platform::HttpTransportResult;
 using Lines = std::vector<std::string>;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = "/tmp/quorvik-update-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The disk, except that writes can be refused the way a read-only settings file refuses them
 // (as root the file system itself would let every write through).
@@ -127,16 +109,16 @@ protected:
         }
     }
 
-    TempDir folder;
+    test::TempFolder folder{"update"};
     RefusingFileStore store;
     SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
     FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
-    fakes::FakeTextField txtCurrentIP;
-    fakes::FakeDebugList lstDebug;
+    test::FakeTextField txtCurrentIP;
+    test::FakeDebugList lstDebug;
     UpdateState state;
     std::set<std::string> listed{"home.example", "other.example"};
-    fakes::FakeHttpTransport transport;
+    test::FakeHttpTransport transport;
     THttpClient http{transport};
     UpdateExchange exchange{settings,     passwords,
                             txtCurrentIP, lstDebug,
@@ -285,4 +267,4 @@ TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

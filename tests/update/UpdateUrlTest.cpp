@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 TEST(UpdateUrlTest, PlainValuesPassByteForByteInKeyOrder) {
@@ -65,4 +65,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

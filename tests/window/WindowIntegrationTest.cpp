@@ -2,10 +2,7 @@
 // window on the offscreen platform, the real timers, the real libcurl client talking to a
 // scripted update service on 127.0.0.1, and a real settings file.
 
-#include "address/ScriptedDialupLink.h"
-#include "address/ScriptedHostAddresses.h"
 #include "app/TfrmQuorvik.h"
-#include "fakes/FakeCipher.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
@@ -18,10 +15,13 @@
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/QtTimerFactory.h"
 #include "platform/qt/QtTrayBackend.h"
-#include "qt/QtTestApplication.h"
-#include "settings/TempFolder.h"
 #include "support/FakeChangeNotifier.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/FakeCipher.h"
+#include "support/ScriptedDialupLink.h"
+#include "support/ScriptedHostAddresses.h"
+#include "support/TempFolder.h"
+#include "support/posix/ScriptedHttpServer.h"
+#include "support/qt/QtTestApplication.h"
 
 #include <gmock/gmock.h>
 
@@ -34,13 +34,13 @@
 #include <chrono>
 #include <functional>
 
-namespace quorvik {
+namespace quorvik::test {
 namespace {
 
 using platform::Picture;
+using test::ScriptedHttpServer;
+using test::ScriptedReply;
 using ::testing::ElementsAre;
-using testsupport::ScriptedHttpServer;
-using testsupport::ScriptedReply;
 
 // Runs the event loop until the condition holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
@@ -78,7 +78,7 @@ private:
 TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     ScriptedHttpServer service({ScriptedReply::Http(200, "OK", "<html><body>1015</body></html>")});
 
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const std::string settingsPath = folder.PathOf("quorvik.INI");
     folder.Write("quorvik.INI", "[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\n");
 
@@ -91,10 +91,10 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
     posix::FileStore files;
-    fakes::FakeCipher cipher;
-    addresstest::ScriptedDialupLink dialup;
-    addresstest::ScriptedHostAddresses machine;
-    fakes::FakeChangeNotifier changes;
+    test::FakeCipher cipher;
+    test::ScriptedDialupLink dialup;
+    test::ScriptedHostAddresses machine;
+    test::FakeChangeNotifier changes;
     curl::CurlTransport curlTransport(mainThread);
     ObservedTransport http(curlTransport);
     qt::QtTrayBackend tray(application);
@@ -166,8 +166,8 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     }
     EXPECT_THAT(lines, ElementsAre("Updating Host: \"alpha\"", "   Host points to: 192.0.2.10"));
 
-    mainWindow.grab().save(qt::testing::ArtifactPath("window-status-green.png"));
+    mainWindow.grab().save(test::ArtifactPath("window-status-green.png"));
 }
 
 } // namespace
-} // namespace quorvik
+} // namespace quorvik::test

@@ -1,0 +1,398 @@
+#include "platform/curl/CurlTransport.h"
+#include "platform/curl/CurlGlobal.h"
+#include "update/HttpClient.h"
+#include "update/UpdateUrl.h"
+
+#include "support/QueuedMainThread.h"
+#include "support/TempFolder.h"
+#include "support/posix/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedHttpServer;
+using test::ScriptedReply;
+using Then = ScriptedReply::Then;
+
+const curl::CurlGlobal curlGlobal;
+
+const std::string acceptAndTypeLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                                       "Content-type: application/x-www-form-urlencoded\r\n"
+                                       "\r\n";
+
+std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
+    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
+}
+
+// A loopback socket bound to a port on which nothing listens: connecting is refused.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A listener whose accept queue is full: the kernel drops further connection attempts, so a
+// connect neither succeeds nor fails until the client gives up.
+class FullListener {
+public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~FullListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
+// A name server on 127.0.0.1 that takes every query and answers none, made the only one that this
+// process asks: its own view of the files gets a resolver configuration naming only that server.
+// Needs root, as the test runs in CI.
+class SilentNameServer {
+public:
+    bool Start() {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return false;
+        }
+        char confPath[] = "/tmp/quorvik-resolv-XXXXXX";
+        const int conf = ::mkstemp(confPath);
+        if (conf < 0) {
+            return false;
+        }
+        ::close(conf);
+        std::ofstream(confPath) << "nameserver 127.0.0.1\noptions timeout:5 attempts:1\n";
+        const bool mounted = ::mount(confPath, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+        ::unlink(confPath);
+        if (!mounted) {
+            return false;
+        }
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(53);
+        return ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SilentNameServer() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// `openssl s_server` on 127.0.0.1 with a certificate made for the test and vouched for by no
+// authority in the system's store.
+class UntrustedTlsServer {
+public:
+    bool Start() {
+        const std::string key = folder_.PathOf("key.pem");
+        const std::string cert = folder_.PathOf("cert.pem");
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                                 key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) {
+            return false;
+        }
+        port_ = ClosedPort().Port();
+        const std::string accept = "127.0.0.1:" + std::to_string(port_);
+        std::vector<std::string> args{"openssl", "s_server", "-quiet", "-www", "-accept",
+                                      accept,    "-cert",    cert,     "-key", key};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            pid_ = -1;
+            return false;
+        }
+        return WaitUntilListening();
+    }
+    ~UntrustedTlsServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    int Port() const { return port_; }
+
+private:
+    bool WaitUntilListening() const {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            const bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(probe);
+            if (up) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    test::TempFolder folder_{"tls"};
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+class CurlClientTest : public ::testing::Test {
+protected:
+    CurlClientTest() {
+        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
+        http.OnFailure = [this] { events.push_back("Failure"); };
+        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
+        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
+        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
+    }
+
+    static curl::CurlTransportOptions TestHosts() {
+        curl::CurlTransportOptions options;
+        options.fixedHosts["service.test"] = "127.0.0.1";
+        options.fixedHosts["other.test"] = "127.0.0.1";
+        options.fixedHosts["nowhere.invalid"] = std::nullopt;
+        return options;
+    }
+
+    // Starts the exchange and pumps the user-interface queue until its outcome has fired.
+    void Run(const std::string& url) {
+        http.Get(url);
+        EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
+        ASSERT_TRUE(mainThread.PumpUntil([this] { return !http.Busy(); }, 10s));
+    }
+
+    test::QueuedMainThread mainThread;
+    curl::CurlTransport transport{mainThread, TestHosts()};
+    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
+    std::vector<std::string> events;
+};
+
+TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(BuildUpdateUrl("http://service.test:" + std::to_string(server.Port()), "my.host", "p&IPAddress=6.6.6.6 x",
+                       "10.0.0.7"));
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+              "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
+              "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
+              "Host: service.test\r\n" +
+                  acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+struct ReplyCase {
+    const char* name;
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+    ScriptedReply reply;
+    std::vector<std::string> events;
+};
+
+class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
+    ScriptedHttpServer server({GetParam().reply});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlOutcomeTest,
+    ::testing::Values(
+        ReplyCase{"HtmlBody", ScriptedReply::Http(200, "OK", "<html>1015</html>"), {"Success:<html>1015</html>"}},
+        ReplyCase{"EmptyBody", ScriptedReply::Http(200, "OK", ""), {"Success:"}},
+        ReplyCase{"Status404", ScriptedReply::Http(404, "Not Found", "gone"), {"Failure"}},
+        ReplyCase{"Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},
+        ReplyCase{"Status500", ScriptedReply::Http(500, "Server Error", ""), {"Failure"}},
+        ReplyCase{"NotModifiedWithoutLocation", ScriptedReply::Http(304, "Not Modified", ""), {"Failure"}},
+        ReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
+        ReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
+        ReplyCase{"NoHeaderAtAll", {"1015", Then::Close}, {"Success:"}},
+        ReplyCase{"EmptyReply", {"", Then::Close}, {"Failure"}},
+        ReplyCase{"ResetBeforeReply", {"", Then::Reset}, {"Failure"}},
+        ReplyCase{"ResetInsideBody", {"HTTP/1.0 200 OK\r\n\r\n10", Then::Reset}, {"Failure"}},
+        ReplyCase{"CutShort", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1015", Then::Close}, {"Failure"}},
+        ReplyCase{"NeverAnswers", {"", Then::Hold}, {"Failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlClientTest, RefusedConnectionFails) {
+    const ClosedPort closed;
+    Run("http://127.0.0.1:" + std::to_string(closed.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, ConnectionNeverMadeFails) {
+    const FullListener full;
+    Run("http://127.0.0.1:" + std::to_string(full.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, UnresolvedNameIsAnInvalidHost) {
+    Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, NameLookupNeverAnsweredIsAnInvalidHost) {
+    SilentNameServer nameServer;
+    if (!nameServer.Start()) {
+        GTEST_SKIP() << "needs root to give the test its own resolver configuration";
+    }
+    Run("http://stalls.test/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
+    ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
+    Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, CertificateNoAuthorityVouchesForIsRefused) {
+    UntrustedTlsServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs the openssl command";
+    }
+    Run("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
+    ScriptedHttpServer silent({{"", Then::Hold}});
+    Run("https://127.0.0.1:" + std::to_string(silent.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
+    ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({
+        ScriptedReply::Http(302, "Found", "", {"Location: /second?a=1"}),
+        ScriptedReply::Http(301, "Moved", "",
+                            {"location:  http://other.test:" + std::to_string(second.Port()) + "/third"}),
+    });
+    Run(Path(first, "/first"));
+
+    ASSERT_EQ(first.Requests().size(), 2u);
+    EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + acceptAndTypeLines);
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, RedirectLoopEndsAfterFiveHops) {
+    ScriptedHttpServer server({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
+    Run(Path(server, "/loop"));
+    EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+}
+
+TEST_F(CurlClientTest, BodyIsCutAt64KiB) {
+    std::string large(100 * 1024, 'x');
+    large.replace(0, 4, "1015");
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", large)});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:" + large.substr(0, 64 * 1024)}));
+}
+
+TEST_F(CurlClientTest, ProxyFromTheEnvironmentIsIgnored) {
+    ScriptedHttpServer proxy({ScriptedReply::Http(200, "OK", "from proxy")});
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    const std::vector<const char*> names{"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names) {
+        ::setenv(name, proxy.Base().c_str(), 1);
+    }
+    Run(Path(server, "/x"));
+    for (const char* name : names) {
+        ::unsetenv(name);
+    }
+    EXPECT_TRUE(proxy.Requests().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, CancelledRequestDeliversNothing) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    http.Get(Path(server, "/x"));
+    http.Cancel();
+    EXPECT_FALSE(mainThread.PumpUntil([this] { return !events.empty(); }, 300ms));
+}
+
+TEST(CurlTransportLifetimeTest, DestroyingWhileTheServerStallsEndsTheWorker) {
+    ScriptedHttpServer server({{"", Then::Hold}});
+    test::QueuedMainThread mainThread;
+    bool delivered = false;
+    {
+        curl::CurlTransport transport(mainThread);
+        platform::HttpRequest request;
+        request.url = server.Base() + "/x";
+        transport.Get(request, [&](platform::HttpReply) { delivered = true; });
+    }
+    mainThread.PumpUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(delivered);
+}
+
+} // namespace
+} // namespace quorvik::test

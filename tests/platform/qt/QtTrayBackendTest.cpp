@@ -1,0 +1,147 @@
+// The Qt side of the notification area, as far as it runs without a desktop.
+#include "platform/qt/QtTrayBackend.h"
+#include "platform/Picture.h"
+#include "platform/qt/QtTrayPopupMenu.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace quorvik::test {
+namespace {
+
+using namespace qt;
+
+using namespace platform;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Trigger), ElementsAre(513, 514));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::DoubleClick), ElementsAre(515, 514));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Context), ElementsAre(516, 517));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::MiddleClick), ElementsAre(519, 520));
+    EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Unknown), IsEmpty());
+}
+
+TEST(QtTrayShell, TipIsReadUpToTheZeroWithinWhatTheRecordSizeCovers) {
+    struct Case {
+        const char* name;
+        std::uint32_t cbSize;
+        std::string bytes; // szTip's content, without its terminator unless given
+        QString tip;
+    };
+    const Case cases[] = {
+        {"address", 488, "10.0.0.1", "10.0.0.1"},
+        {"full record, longest tip", 488, std::string(127, 'a'), QString(127, 'a')},
+        {"old record ends after 64 bytes", 88, std::string(100, 'b'), QString(63, 'b')},
+        {"UTF-8", 88, "caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NOTIFYICONDATAA data{};
+        data.cbSize = c.cbSize;
+        std::memcpy(data.szTip, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(TipText(data), c.tip);
+    }
+}
+
+TEST(QtTrayWindows, MessagesReachTheirWindowUntilItIsFreed) {
+    QtTrayWindows windows;
+    std::vector<std::int32_t> seen;
+    const WindowHandle first = windows.AllocateHWnd([&](TMessage& message) {
+        seen.push_back(message.LParam);
+        message.Result = 5;
+    });
+    const WindowHandle second = windows.AllocateHWnd([](TMessage&) {});
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+
+    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 513), 5);
+    EXPECT_TRUE(windows.IsWindowEnabled(first));
+    windows.DeallocateHWnd(first);
+    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 514), 0);
+    EXPECT_FALSE(windows.IsWindowEnabled(first));
+    EXPECT_THAT(seen, ElementsAre(513));
+}
+
+TEST(QtTrayWindows, AWindowMayFreeItselfWhileHandlingAMessage) {
+    QtTrayWindows windows;
+    WindowHandle self = 0;
+    std::string captured = "kept alive while it runs";
+    std::string seen;
+    self = windows.AllocateHWnd([&windows, &self, &seen, captured](TMessage&) {
+        windows.DeallocateHWnd(self);
+        seen = captured; // reads the procedure's own state after its window is gone
+    });
+    windows.SendMessage(self, kTrayCallbackMessage, 0, 515);
+    EXPECT_EQ(seen, "kept alive while it runs");
+}
+
+TEST(QtTrayShell, AnAddIsRefusedWhereNoTrayIsAvailable) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+
+    QtTrayWindows windows;
+    QtTrayShell shell(windows);
+    NOTIFYICONDATAA data{};
+    data.hWnd = windows.AllocateHWnd([](TMessage&) {});
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightUnlit);
+    EXPECT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 0);
+    EXPECT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 0) << "nothing was added to modify";
+}
+
+// Answers the menu that is about to open with one key once it is up; closes it after five
+// seconds at the latest, so that a menu that ignores the key cannot hang the test.
+void AnswerMenu(QMenu& menu, QAction* choose, Qt::Key key) {
+    QTimer::singleShot(5000, &menu, &QMenu::close);
+    QObject::connect(
+        &menu, &QMenu::aboutToShow, &menu,
+        [&menu, choose, key] {
+            QTimer::singleShot(0, &menu, [&menu, choose, key] {
+                if (choose) {
+                    menu.setActiveAction(choose);
+                }
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(&menu, &press);
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+TEST(QtTrayPopupMenu, TheChosenItemIsClickedOnceTheMenuHasClosed) {
+    QtTrayPopupMenu menu(nullptr);
+    std::vector<std::string> clicks;
+    QtTrayMenuItem& open = menu.AddItem("Open", [&] { clicks.push_back("open"); });
+    QtTrayMenuItem& quit = menu.AddItem("Quit", [&] {
+        EXPECT_FALSE(menu.Menu().isVisible());
+        clicks.push_back("quit");
+    });
+    open.SetDefault(true);
+    EXPECT_TRUE(open.Default());
+    EXPECT_FALSE(quit.Default());
+    ASSERT_EQ(menu.Items()->size(), 2u);
+
+    AnswerMenu(menu.Menu(), &quit.Action(), Qt::Key_Return);
+    menu.Popup(10, 10);
+    AnswerMenu(menu.Menu(), nullptr, Qt::Key_Escape);
+    menu.Popup(10, 10);
+    EXPECT_THAT(clicks, ElementsAre("quit")) << "Escape dismisses without a click";
+}
+
+TEST(QtTrayPopupMenu, AnErrorInTheItemsClickLeavesPopup) {
+    QtTrayPopupMenu menu(nullptr);
+    QtTrayMenuItem& item = menu.AddItem("Fail", [] { throw std::runtime_error("click"); });
+    AnswerMenu(menu.Menu(), &item.Action(), Qt::Key_Return);
+    EXPECT_THROW(menu.Popup(10, 10), std::runtime_error);
+}
+
+} // namespace
+} // namespace quorvik::test

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/TfrmQuorvik.h"
+#include "platform/posix/FileStore.h"
+#include "support/FakeApplication.h"
+#include "support/FakeChangeNotifier.h"
+#include "support/FakeCipher.h"
+#include "support/FakeClock.h"
+#include "support/FakeHttpTransport.h"
+#include "support/FakeWidgets.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedDialupLink.h"
+#include "support/ScriptedHostAddresses.h"
+#include "support/TrayFakes.h"
+#include "support/VirtualTimers.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace quorvik::test {
+
+// The real file store, with writes that can be made to fail as a read-only or full disk makes them.
+class SwitchableFileStore : public platform::IFileStore {
+public:
+    std::optional<platform::FileStamp> Stat(const std::string& path) override { return real_.Stat(path); }
+    std::optional<platform::FileContents> Read(const std::string& path) override { return real_.Read(path); }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+        if (refuseWrites) {
+            throw platform::FileStoreError("Read-only file system");
+        }
+        return real_.Replace(path, contents);
+    }
+    bool refuseWrites = false;
+
+private:
+    posix::FileStore real_;
+};
+
+// Everything the main window needs, on fakes: virtual time, scripted boxes, a scripted address
+// source (cable/DSL: the host name resolves to what SetAddress said), an HTTP transport the caller
+// answers, a recording notification area, and the real file store.
+class FakeWindowEnvironment {
+public:
+    FakeWindowEnvironment() : trayWindows(journal), trayShell(journal), trayApplication(journal) {}
+
+    MainWindowServices Services(const std::string& settingsPath, const std::string& serviceBase) {
+        return MainWindowServices{
+            .controls = controls.Controls(),
+            .application = application,
+            .dialogs = dialogs,
+            .clock = clock,
+            .timers = timers,
+            .files = files,
+            .cipher = cipher,
+            .settingsPath = settingsPath,
+            .dialup = dialup,
+            .hostAddresses = hostAddresses,
+            .changes = changes,
+            .httpTransport = http,
+            .tray =
+                platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
+            .updateServiceBase = serviceBase,
+        };
+    }
+
+    // The address the machine's host name resolves to from now on ("" for no answer).
+    void SetAddress(const std::string& dotted) {
+        hostAddresses.resolver.clear();
+        unsigned a, b, c, d;
+        if (std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
+            hostAddresses.resolver[hostAddresses.hostName] = {
+                platform::Ipv4Address{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                      static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)}};
+        }
+    }
+
+    SwitchableFileStore files;
+    VirtualTimers timers;
+    FakeClock clock;
+    FakeControls controls;
+    FakeApplication application;
+    ScriptedDialogs dialogs;
+    FakeCipher cipher;
+    FakeHttpTransport http;
+    ScriptedDialupLink dialup;
+    ScriptedHostAddresses hostAddresses;
+    FakeChangeNotifier changes;
+    Journal journal;
+    FakeTrayWindows trayWindows;
+    FakeTrayShell trayShell;
+    FakeTrayInput trayInput;
+    FakeFileVersion fileVersion;
+    FakeTrayApplication trayApplication;
+};
+
+} // namespace quorvik::test

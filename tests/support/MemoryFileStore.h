@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/FileStore.h"
+
+#include <map>
+#include <string>
+
+namespace quorvik::test {
+
+// Files in memory: every Replace gives the file a new stamp, as a real write would.
+class MemoryFileStore : public platform::IFileStore {
+public:
+    std::optional<platform::FileStamp> Stat(const std::string& path) override {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            return std::nullopt;
+        }
+        return StampOf(found->second);
+    }
+    std::optional<platform::FileContents> Read(const std::string& path) override {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            return std::nullopt;
+        }
+        return platform::FileContents{found->second.bytes, StampOf(found->second)};
+    }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+        File& file = files[path];
+        file.bytes = std::string(contents);
+        file.version = ++versions_;
+        return StampOf(file);
+    }
+
+    struct File {
+        std::string bytes;
+        std::uint64_t version = 0;
+    };
+    std::map<std::string, File> files;
+
+private:
+    static platform::FileStamp StampOf(const File& file) {
+        platform::FileStamp stamp;
+        stamp.inode = file.version;
+        stamp.size = file.bytes.size();
+        return stamp;
+    }
+    std::uint64_t versions_ = 0;
+};
+
+} // namespace quorvik::test
