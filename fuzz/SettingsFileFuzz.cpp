@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(48);
     const bool erase = input.ConsumeBool();
     quorvik::test::MemoryFileStore store;
-    store.Replace(path, input.ConsumeRemainingBytesAsString());
+    store.Put(path, input.ConsumeRemainingBytesAsString());
 
     SettingsFile reader(store, path);
     ReadEverything(reader);

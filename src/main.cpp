@@ -9,6 +9,7 @@
 #include "platform/posix/FileStore.h"
 #include "platform/posix/HostFilesWatch.h"
 #include "platform/posix/HostNameAddresses.h"
+#include "platform/posix/ProcessProtection.h"
 #include "platform/posix/WatchedInterfaces.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtChangeNotifier.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    quorvik::posix::ProtectProcess();
     QApplication qtApplication(argc, argv);
     // Quorvik takes no command line; Qt's own options are all it reads.
     using namespace quorvik;

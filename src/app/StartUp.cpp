@@ -1,6 +1,8 @@
 #include "app/TfrmQuorvik.h"
 #include "settings/SettingsKeys.h"
 
+#include "platform/SecretCipher.h"
+
 #include <exception>
 
 namespace quorvik {
@@ -8,6 +10,10 @@ namespace quorvik {
 void TfrmQuorvik::FormCreate() {
     try {
         SettingsFile = std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath);
+        // A key that cannot be trusted makes every stored password unreadable; the Debug page says
+        // why, once.
+        services_.cipher.OnKeyProblem(
+            [this](const std::string& reason) { lstDebug.Append("Cannot Use Key File: " + reason); });
         // Reads of an unreadable file give the defaults; the Debug page says why, once.
         SettingsFile->OnUnreadable(
             [this](const std::string& reason) { lstDebug.Append("Cannot Read Settings: " + reason); });
@@ -62,6 +68,7 @@ void TfrmQuorvik::AskConnectionType() {
 }
 
 void TfrmQuorvik::FormDestroy() {
+    services_.cipher.OnKeyProblem({});
     Exchange.reset();
     Passwords.reset();
     SettingsFile.reset();

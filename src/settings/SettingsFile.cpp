@@ -41,27 +41,31 @@ public:
         }
     }
 
-    // For writes: a file that cannot be read is never replaced, since its contents would be lost.
-    const IniDocument& ForWriting() {
-        try {
-            return Current(Purpose::Writing);
-        } catch (const platform::FileStoreError& error) {
-            Forget();
-            throw SettingsError(error.what());
+    // Makes the new text from the file as it is on disk and stores it, unless `edit` gives none. The
+    // text goes to disk only while the file is still the version it was made from: when another
+    // program changes the file meanwhile, or is still writing it, the edit starts over from what
+    // that program wrote, so that its work is never replaced by a copy made before it.
+    void Edit(const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
+        constexpr int maxLooks = 20; // each look at a changing file waits a short moment
+        for (int look = 0; look < maxLooks; ++look) {
+            const IniDocument& base = ForWriting();
+            const std::optional<platform::FileStamp> baseStamp = stamp_;
+            if (baseStamp && baseStamp != written_ && !Settled(*baseStamp)) {
+                Forget();
+                continue;
+            }
+            std::optional<std::string> text = edit(base);
+            if (!text) {
+                return;
+            }
+            try {
+                Store(std::move(*text), baseStamp);
+                return;
+            } catch (const platform::FileChangedError&) {
+                Forget();
+            }
         }
-    }
-
-    void Store(std::string text) {
-        try {
-            platform::FileStamp stamp = store_.Replace(path_, text);
-            document_ = IniDocument(std::move(text));
-            stamp_ = stamp;
-            known_ = true;
-            checkedInBatch_ = batchDepth_ > 0;
-        } catch (const platform::FileStoreError& error) {
-            Forget();
-            throw SettingsError(error.what());
-        }
+        throw SettingsError("Another program keeps changing the file");
     }
 
     void BeginBatch() { ++batchDepth_; }
@@ -122,6 +126,41 @@ private:
         }
     }
 
+    // For writes: a file that cannot be read is never replaced, since its contents would be lost.
+    const IniDocument& ForWriting() {
+        try {
+            return Current(Purpose::Writing);
+        } catch (const platform::FileStoreError& error) {
+            Forget();
+            throw SettingsError(error.what());
+        }
+    }
+
+    bool Settled(const platform::FileStamp& stamp) {
+        try {
+            return store_.IsSettled(path_, stamp);
+        } catch (const platform::FileStoreError& error) {
+            Forget();
+            throw SettingsError(error.what());
+        }
+    }
+
+    void Store(std::string text, const std::optional<platform::FileStamp>& base) {
+        try {
+            platform::FileStamp stamp = store_.Replace(path_, text, base);
+            document_ = IniDocument(std::move(text));
+            stamp_ = stamp;
+            written_ = stamp;
+            known_ = true;
+            checkedInBatch_ = batchDepth_ > 0;
+        } catch (const platform::FileChangedError&) {
+            throw;
+        } catch (const platform::FileStoreError& error) {
+            Forget();
+            throw SettingsError(error.what());
+        }
+    }
+
     void Forget() {
         known_ = false;
         checkedInBatch_ = false;
@@ -131,7 +170,8 @@ private:
     platform::IFileStore& store_;
     std::string path_;
     IniDocument document_;
-    std::optional<platform::FileStamp> stamp_; // no value: the file was absent
+    std::optional<platform::FileStamp> stamp_;   // no value: the file was absent
+    std::optional<platform::FileStamp> written_; // the version that this object wrote last
     bool known_ = false;
     int batchDepth_ = 0;
     bool checkedInBatch_ = false; // the open batch has looked at the disk already
@@ -190,13 +230,14 @@ int SettingsFile::ReadInteger(std::string_view section, std::string_view key, in
 void SettingsFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Refuse(KeyNameProblem(key));
     Refuse(ValueProblem(value));
-    const IniDocument& document = impl_->ForWriting();
-    // A section that stands in the file needs no new header line, so any name that the file lists
-    // can be written to, however its header was spelt.
-    if (!document.HasSection(section)) {
-        Refuse(SectionNameProblem(section));
-    }
-    impl_->Store(document.WithValue(section, key, value));
+    impl_->Edit([&](const IniDocument& document) -> std::optional<std::string> {
+        // A section that stands in the file needs no new header line, so any name that the file
+        // lists can be written to, however its header was spelt.
+        if (!document.HasSection(section)) {
+            Refuse(SectionNameProblem(section));
+        }
+        return document.WithValue(section, key, value);
+    });
 }
 
 void SettingsFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -209,10 +250,7 @@ std::vector<std::string> SettingsFile::ReadSections() {
 }
 
 void SettingsFile::EraseSection(std::string_view section) {
-    const IniDocument& document = impl_->ForWriting();
-    if (auto text = document.WithoutSection(section)) {
-        impl_->Store(std::move(*text));
-    }
+    impl_->Edit([&](const IniDocument& document) { return document.WithoutSection(section); });
 }
 
 } // namespace quorvik

@@ -84,6 +84,15 @@ TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+TEST_F(StartUp, AKeyThatCannotBeTrustedIsToldOnce) {
+    WriteSettings("[config]\nconnection=1\n");
+    cipher.keyProblem = "/home/u/.local/share/quorvik/settings.key: it belongs to another user";
+    Start();
+    EXPECT_THAT(
+        controls.lstDebug.lines,
+        ElementsAre("Cannot Use Key File: /home/u/.local/share/quorvik/settings.key: it belongs to another user"));
+}
+
 TEST_F(StartUp, ListsEverySectionButExactlyConfigSortedInBothLists) {
     WriteSettings("[zulu]\n[config]\nconnection=1\n[alpha]\npassword=x\n; note\n[Mike]\n");
     Start();

@@ -16,6 +16,7 @@ using State = PasswordStore::State;
 // Seals by reversing the text; opens only what it sealed for the purpose it was given.
 class ReversingCipher : public platform::ISecretCipher {
 public:
+    void OnKeyProblem(std::function<void(const std::string&)>) override {}
     std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override {
         ++calls;
         if (!works) {

@@ -1,6 +1,7 @@
 // How the settings file meets the disk: other programs' edits, refused writes, file modes, crashes.
 
 #include "platform/posix/FileStore.h"
+#include "platform/posix/ProcessProtection.h"
 #include "settings/SettingsFile.h"
 #include "support/TempFolder.h"
 #include "support/posix/ForkedChild.h"
@@ -8,12 +9,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,12 +127,13 @@ TEST_F(SettingsFileDiskTest, AWriteInAReadOnlyFolderFailsWithTheSystemsReasonAnd
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
 }
 
-// A file-size limit makes the temporary file's write fail halfway, as a full disk does.
+// A file-size limit makes the temporary file's write fail halfway, as a full disk does. The process
+// set-up of the program keeps the limit from ending it: the write is refused like any other.
 TEST_F(SettingsFileDiskTest, AWriteThatFailsHalfwayLeavesTheOldFileAndNoTemporaryFile) {
     const std::string before = "[h]\nk=1\n";
     folder_.Write("quorvik.INI", before);
     std::string outcome = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        posix::ProtectProcess();
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         SettingsFile settings(store_, Ini());
@@ -136,6 +141,99 @@ TEST_F(SettingsFileDiskTest, AWriteThatFailsHalfwayLeavesTheOldFileAndNoTemporar
     });
     EXPECT_EQ(outcome, "File too large");
     EXPECT_EQ(folder_.Read("quorvik.INI"), before);
+    EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
+}
+
+TEST_F(SettingsFileDiskTest, TheProtectedProcessLeavesNoCoreDump) {
+    const std::string outcome = InChild([] {
+        posix::ProtectProcess();
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        return std::to_string(::prctl(PR_GET_DUMPABLE)) + " " + std::to_string(core.rlim_cur);
+    });
+    EXPECT_EQ(outcome, "0 0");
+}
+
+// A shared install: the user may write the file but not the folder, so no temporary file can be
+// made beside it. The whole new text then goes over the old one in place; a write that fails
+// halfway puts the old text back.
+TEST_F(SettingsFileDiskTest, AFileInAFolderThatRefusesNewFilesIsRewrittenInPlace) {
+    struct Case {
+        const char* name;
+        rlim_t sizeLimit;
+        std::string value;
+        const char* outcome;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"room enough", RLIM_INFINITY, "10.0.0.7", "written", true},
+        {"file-size limit", 4096, std::string(10000, 'v'), "File too large", false},
+    };
+    for (const Case& each : cases) {
+        TempFolder folder;
+        const std::string ini = folder.PathOf("quorvik.INI");
+        const std::string before = "[h]\nk=1\n; kept\n";
+        folder.Write("quorvik.INI", before);
+        ::chmod(ini.c_str(), 0666);
+        ::chmod(folder.Path().c_str(), 0555);
+        struct stat old {};
+        ::stat(ini.c_str(), &old);
+        const std::string outcome = InChildWithoutRoot([&] {
+            posix::ProtectProcess();
+            rlimit limit{each.sizeLimit, each.sizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SettingsFile settings(store_, ini);
+            return WriteOutcome(settings, [&](SettingsFile& s) { s.WriteString("h", "lasttried", each.value); });
+        });
+        EXPECT_EQ(outcome, each.outcome) << each.name;
+        EXPECT_EQ(folder.Read("quorvik.INI"),
+                  each.changed ? "[h]\nk=1\nlasttried=" + each.value + "\n; kept\n" : before)
+            << each.name;
+        EXPECT_THAT(folder.Names(), ::testing::ElementsAre("quorvik.INI")) << each.name;
+        struct stat now {};
+        ::stat(ini.c_str(), &now);
+        EXPECT_EQ(now.st_ino, old.st_ino) << each.name;
+    }
+}
+
+// An editor that truncates the file and writes it anew over more than a second, while Quorvik
+// writes: a write must neither take the half-written file as its base nor replace what the editor
+// writes with a copy made before it.
+TEST_F(SettingsFileDiskTest, AnotherProgramRewritingTheFileInPlaceLosesNothing) {
+    std::string full;
+    for (int i = 0; i < 300; ++i) {
+        full += "[h" + std::to_string(i) + "]\npassword=pw\npointsto=10.0.0.1\n";
+    }
+    folder_.Write("quorvik.INI", full);
+    full += "[edited]\nby=hand\n";
+    std::atomic<bool> editing{true};
+    std::thread editor([&] {
+        const int fd = ::open(Ini().c_str(), O_WRONLY | O_TRUNC);
+        const std::size_t chunk = full.size() / 26 + 1;
+        for (std::size_t done = 0; done < full.size(); done += chunk) {
+            [[maybe_unused]] auto written = ::write(fd, full.data() + done, std::min(chunk, full.size() - done));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(fd);
+        editing = false;
+    });
+    SettingsFile settings(store_, Ini());
+    int writes = 0;
+    for (int i = 0; editing && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WriteOutcome(settings,
+                     [&](SettingsFile& s) { s.WriteString("h" + std::to_string(i % 300), "lasttried", "10.0.0.7"); });
+        ++writes;
+    }
+    editor.join();
+    ASSERT_GT(writes, 0);
+    settings.WriteString("h0", "lasttried", "10.0.0.8");
+
+    SettingsFile reader(store_, Ini());
+    EXPECT_EQ(reader.ReadSections().size(), 301u);
+    EXPECT_EQ(reader.ReadString("h299", "pointsto", "lost"), "10.0.0.1");
+    EXPECT_EQ(reader.ReadString("edited", "by", "lost"), "hand");
+    EXPECT_EQ(reader.ReadString("h0", "lasttried", "lost"), "10.0.0.8");
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("quorvik.INI"));
 }
 

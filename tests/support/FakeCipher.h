@@ -10,6 +10,11 @@ namespace quorvik::test {
 // password itself, so that a test can tell protected text from clear text in the file.
 class FakeCipher : public platform::ISecretCipher {
 public:
+    void OnKeyProblem(std::function<void(const std::string&)> report) override {
+        if (report && !keyProblem.empty()) {
+            report(keyProblem);
+        }
+    }
     std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override {
         if (!available) {
             return std::nullopt;
@@ -34,6 +39,7 @@ public:
         return plain;
     }
     bool available = true;
+    std::string keyProblem; // reported at once when set
 };
 
 } // namespace quorvik::test

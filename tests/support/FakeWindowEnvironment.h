@@ -25,11 +25,15 @@ class SwitchableFileStore : public platform::IFileStore {
 public:
     std::optional<platform::FileStamp> Stat(const std::string& path) override { return real_.Stat(path); }
     std::optional<platform::FileContents> Read(const std::string& path) override { return real_.Read(path); }
-    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+    bool IsSettled(const std::string& path, const platform::FileStamp& stamp) override {
+        return real_.IsSettled(path, stamp);
+    }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents,
+                                const std::optional<platform::FileStamp>& base) override {
         if (refuseWrites) {
             throw platform::FileStoreError("Read-only file system");
         }
-        return real_.Replace(path, contents);
+        return real_.Replace(path, contents, base);
     }
     bool refuseWrites = false;
 

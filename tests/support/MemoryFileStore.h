@@ -24,7 +24,16 @@ public:
         }
         return platform::FileContents{found->second.bytes, StampOf(found->second)};
     }
-    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+    bool IsSettled(const std::string&, const platform::FileStamp&) override { return true; }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents,
+                                const std::optional<platform::FileStamp>& base) override {
+        if (Stat(path) != base) {
+            throw platform::FileChangedError();
+        }
+        return Put(path, contents);
+    }
+    // Another program's write.
+    platform::FileStamp Put(const std::string& path, std::string_view contents) {
         File& file = files[path];
         file.bytes = std::string(contents);
         file.version = ++versions_;

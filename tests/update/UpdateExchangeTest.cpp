@@ -31,11 +31,15 @@ class RefusingFileStore : public platform::IFileStore {
 public:
     std::optional<platform::FileStamp> Stat(const std::string& path) override { return disk_.Stat(path); }
     std::optional<platform::FileContents> Read(const std::string& path) override { return disk_.Read(path); }
-    platform::FileStamp Replace(const std::string& path, std::string_view contents) override {
+    bool IsSettled(const std::string& path, const platform::FileStamp& stamp) override {
+        return disk_.IsSettled(path, stamp);
+    }
+    platform::FileStamp Replace(const std::string& path, std::string_view contents,
+                                const std::optional<platform::FileStamp>& base) override {
         if (refuse) {
             throw platform::FileStoreError("Permission denied");
         }
-        return disk_.Replace(path, contents);
+        return disk_.Replace(path, contents, base);
     }
     bool refuse = false;
 
@@ -46,6 +50,7 @@ private:
 // Seals by prefixing; once `lostKey` is set nothing sealed opens any more.
 class FakeCipher : public platform::ISecretCipher {
 public:
+    void OnKeyProblem(std::function<void(const std::string&)>) override {}
     std::optional<std::string> Seal(std::string_view plain, std::string_view) override {
         return "sealed-" + PercentEncode(plain);
     }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvik::crypto {
@@ -40,17 +41,92 @@ std::string DefaultKeyFilePath() {
     return base + "/quorvik/settings.key";
 }
 
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Empty when the folder may hold the user's key.
+std::string FolderProblem(const struct stat& folder) {
+    if (folder.st_uid != ::geteuid()) {
+        return "its folder belongs to another user";
+    }
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "other users may write to its folder";
+    }
+    return {};
+}
+
+std::string FileProblem(const struct stat& file) {
+    if (!S_ISREG(file.st_mode)) {
+        return "it is not a regular file";
+    }
+    if (file.st_uid != ::geteuid()) {
+        return "it belongs to another user";
+    }
+    if ((file.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return "other users may read or change it";
+    }
+    return {};
+}
+
+KeyFile::Loaded Untrusted(const std::string& path, const std::string& problem) {
+    return {KeyFile::State::Untrusted, std::nullopt, path + ": " + problem};
+}
+
+} // namespace
+
 KeyFile::Loaded KeyFile::Load() const {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {errno == ENOENT ? State::Missing : State::Broken, std::nullopt};
+    // The file is opened through the folder that was checked, so that neither can be swapped for
+    // another between the check and the read.
+    Descriptor folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        if (errno == ENOENT) {
+            return {State::Missing, std::nullopt, {}};
+        }
+        return errno == ELOOP || errno == ENOTDIR ? Untrusted(path_, "its folder is a link or no folder")
+                                                  : Loaded{State::Broken, std::nullopt, {}};
+    }
+    struct stat folderInfo {};
+    if (::fstat(folder.Get(), &folderInfo) != 0) {
+        return {State::Broken, std::nullopt, {}};
+    }
+    if (std::string problem = FolderProblem(folderInfo); !problem.empty()) {
+        return Untrusted(path_, problem);
+    }
+    // O_NONBLOCK: a FIFO in the key's place must not hold up the start.
+    Descriptor fd(::openat(folder.Get(), posix::SplitPath(path_).name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT) {
+            return {State::Missing, std::nullopt, {}};
+        }
+        return errno == ELOOP ? Untrusted(path_, "it is a link") : Loaded{State::Broken, std::nullopt, {}};
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        return {State::Broken, std::nullopt, {}};
+    }
+    if (std::string problem = FileProblem(info); !problem.empty()) {
+        return Untrusted(path_, problem);
     }
     std::string text(256, '\0');
-    ssize_t got = ::read(fd, text.data(), text.size());
-    ::close(fd);
+    ssize_t got = ::read(fd.Get(), text.data(), text.size());
     if (got < 0) {
         WipeText(text);
-        return {State::Broken, std::nullopt};
+        return {State::Broken, std::nullopt, {}};
     }
     text.resize(static_cast<std::size_t>(got));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -60,11 +136,15 @@ KeyFile::Loaded KeyFile::Load() const {
     WipeText(text);
     // A key file that does not hold a key is left alone: replacing it would lose for good whatever
     // passwords it once protected.
-    return key ? Loaded{State::Loaded, std::move(key)} : Loaded{State::Broken, std::nullopt};
+    return key ? Loaded{State::Loaded, std::move(key), {}} : Loaded{State::Broken, std::nullopt, {}};
 }
 
 std::optional<SecretKey> KeyFile::StoreOrAdopt(SecretKey key) const {
     if (path_.empty() || !posix::Environment().MakePrivateFolder(FolderOf(path_))) {
+        return std::nullopt;
+    }
+    // Only into a folder that no one else can plant a key in; Load says why not.
+    if (Load().state == State::Untrusted) {
         return std::nullopt;
     }
     // Written under a temporary name and linked into place, so that the key file is either absent

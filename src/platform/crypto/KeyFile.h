@@ -11,13 +11,22 @@ namespace quorvik::crypto {
 // ~/.local/share, then quorvik/settings.key. Empty when no home folder can be found.
 std::string DefaultKeyFilePath();
 
-// A key file of mode 0600 in a folder of mode 0700.
+// A key file of mode 0600 in a folder of mode 0700. Whoever can put a file there can plant a key that
+// Quorvik then trusts, so a key file is used only when it is a regular file (not a link) that the
+// user owns and no one else may read or write, in a folder that the user owns and no one else may
+// write; otherwise it is neither used nor replaced.
 class KeyFile {
 public:
-    enum class State { Missing, Loaded, Broken };
+    enum class State {
+        Missing,   // no key file, in a folder that may hold one (or no folder yet)
+        Loaded,    // key holds the key
+        Broken,    // a key file that holds no key
+        Untrusted, // the file or its folder fails the rules above; reason says which
+    };
     struct Loaded {
         State state = State::Missing;
         std::optional<SecretKey> key;
+        std::string reason;
     };
 
     explicit KeyFile(std::string path) : path_(std::move(path)) {}

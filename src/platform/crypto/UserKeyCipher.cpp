@@ -64,7 +64,7 @@ void UserKeyCipher::OnKeyringRead(IKeyring::ReadOutcome outcome, std::string sec
         UseKeyFile();
         return;
     }
-    KeyFile::Loaded existing = keyFile_.Load();
+    KeyFile::Loaded existing = LoadKeyFile();
     if (existing.state != KeyFile::State::Missing) {
         Settle(std::move(existing.key), KeySource::KeyFile);
         return;
@@ -88,8 +88,28 @@ void UserKeyCipher::OnKeyringWrite(bool stored) {
     }
 }
 
+KeyFile::Loaded UserKeyCipher::LoadKeyFile() {
+    KeyFile::Loaded loaded = keyFile_.Load();
+    if (loaded.state == KeyFile::State::Untrusted && keyProblem_.empty()) {
+        keyProblem_ = loaded.reason;
+        if (reportKeyProblem_) {
+            keyProblemReported_ = true;
+            reportKeyProblem_(keyProblem_);
+        }
+    }
+    return loaded;
+}
+
+void UserKeyCipher::OnKeyProblem(std::function<void(const std::string& reason)> report) {
+    reportKeyProblem_ = std::move(report);
+    if (!keyProblem_.empty() && !keyProblemReported_ && reportKeyProblem_) {
+        keyProblemReported_ = true;
+        reportKeyProblem_(keyProblem_);
+    }
+}
+
 void UserKeyCipher::UseKeyFile() {
-    KeyFile::Loaded existing = keyFile_.Load();
+    KeyFile::Loaded existing = LoadKeyFile();
     if (existing.state != KeyFile::State::Missing) {
         Settle(std::move(existing.key), KeySource::KeyFile);
         return;

@@ -6,6 +6,7 @@
 #include "platform/crypto/SecretKey.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,7 @@ public:
     // Where the key of this run came from; None until it has settled, or when none could be had.
     KeySource Source() const { return source_; }
 
+    void OnKeyProblem(std::function<void(const std::string& reason)> report) override;
     std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override;
     std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override;
 
@@ -50,6 +52,8 @@ private:
     void OnKeyringRead(IKeyring::ReadOutcome outcome, std::string secret);
     void OnKeyringWrite(bool stored);
     void UseKeyFile();
+    // The key file's key, or no value when it is missing; an untrusted one is reported.
+    KeyFile::Loaded LoadKeyFile();
     void Settle(std::optional<SecretKey> key, KeySource source);
 
     std::unique_ptr<IKeyring> keyring_;
@@ -60,6 +64,9 @@ private:
     std::optional<SecretKey> key_;
     std::optional<SecretKey> offeredToKeyring_; // a new key while the keyring is asked to store it
     QEventLoop* waiting_ = nullptr;
+    std::string keyProblem_;
+    bool keyProblemReported_ = false;
+    std::function<void(const std::string&)> reportKeyProblem_;
 };
 
 } // namespace quorvik::crypto

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorvik::posix {
@@ -85,11 +86,19 @@ void RemoveLeftoverTemps(const PathParts& place) {
     ::closedir(folder);
 }
 
+bool IsFolderRefusal(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// -1 when the folder refuses new files (errno tells why); throws for any other failure.
 int CreateTemp(const std::string& tempPath) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             return fd;
+        }
+        if (IsFolderRefusal(errno)) {
+            return -1;
         }
         if (errno != EEXIST) {
             ThrowReason(errno);
@@ -126,9 +135,7 @@ std::string ThroughLinks(const std::string& path) {
     return target;
 }
 
-} // namespace
-
-std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
+std::optional<platform::FileStamp> StampAt(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -137,6 +144,117 @@ std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
         ThrowReason(errno);
     }
     return StampOf(info);
+}
+
+// The last look before the new contents take the file's place.
+void EnsureUnchanged(const std::string& path, const std::optional<platform::FileStamp>& base) {
+    if (StampAt(path) != base) {
+        throw platform::FileChangedError();
+    }
+}
+
+std::string ReadAllAt(int fd, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ThrowReason(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void WriteAllAt(int fd, std::string_view contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t written = ::pwrite(fd, contents.data() + done, contents.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            ThrowReason(errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void Overwrite(int fd, std::string_view contents) {
+    WriteAllAt(fd, contents);
+    if (::ftruncate(fd, static_cast<off_t>(contents.size())) != 0) {
+        ThrowReason(errno);
+    }
+    if (::fsync(fd) != 0) {
+        ThrowReason(errno);
+    }
+}
+
+// For a file that the user may write in a folder that the user may not: no temporary file can be
+// made beside it, so the whole new text goes over the old one. A write that fails (a full disk, a
+// size limit) puts the old text back, which fits where the new one did not.
+platform::FileStamp ReplaceInPlace(const std::string& path, std::string_view contents,
+                                   const std::optional<platform::FileStamp>& base) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        ThrowReason(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        ThrowReason(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw platform::FileStoreError(platform::kNotRegularReason);
+    }
+    if (!base || StampOf(info) != *base) {
+        throw platform::FileChangedError();
+    }
+    const std::string old = ReadAllAt(fd.Get(), static_cast<std::size_t>(info.st_size));
+    try {
+        Overwrite(fd.Get(), contents);
+    } catch (const platform::FileStoreError&) {
+        try {
+            Overwrite(fd.Get(), old);
+        } catch (const platform::FileStoreError&) {
+            // The first reason is the one that tells the user what to mend.
+        }
+        throw;
+    }
+    if (::fstat(fd.Get(), &info) != 0) {
+        ThrowReason(errno);
+    }
+    if (fd.Close() != 0) {
+        ThrowReason(errno);
+    }
+    return StampOf(info);
+}
+
+} // namespace
+
+bool FileStore::IsSettled(const std::string& path, const platform::FileStamp& stamp) {
+    // A file untouched for a second is taken as settled: an editor that writes bit by bit moves
+    // the modification time with every bit.
+    constexpr std::int64_t settledAfterNs = 1'000'000'000;
+    constexpr timespec moment{0, 100'000'000};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    if (nowNs - stamp.modifiedNs >= settledAfterNs) {
+        return true;
+    }
+    ::nanosleep(&moment, nullptr);
+    return StampAt(path) == stamp;
+}
+
+std::optional<platform::FileStamp> FileStore::Stat(const std::string& path) {
+    return StampAt(path);
 }
 
 std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
@@ -182,7 +300,8 @@ std::optional<platform::FileContents> FileStore::Read(const std::string& path) {
     return contents;
 }
 
-platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::string_view contents) {
+platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::string_view contents,
+                                       const std::optional<platform::FileStamp>& base) {
     const std::string path = ThroughLinks(linkOrPath);
     struct stat old {};
     bool exists = ::stat(path.c_str(), &old) == 0;
@@ -202,6 +321,12 @@ platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::strin
     RemoveLeftoverTemps(place);
     const std::string tempPath = place.folder + "/" + TempName(place, ::getpid());
     Descriptor fd(CreateTemp(tempPath));
+    if (fd.Get() < 0) {
+        if (!exists) {
+            ThrowReason(errno);
+        }
+        return ReplaceInPlace(path, contents, base);
+    }
     try {
         if (exists) {
             CopyAttributes(fd.Get(), old);
@@ -217,6 +342,7 @@ platform::FileStamp FileStore::Replace(const std::string& linkOrPath, std::strin
         if (fd.Close() != 0) {
             ThrowReason(errno);
         }
+        EnsureUnchanged(path, base);
         if (::rename(tempPath.c_str(), path.c_str()) != 0) {
             ThrowReason(errno);
         }

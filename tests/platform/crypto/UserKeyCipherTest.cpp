@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvik::test {
 namespace {
@@ -214,6 +217,76 @@ TEST_F(UserKeyCipherTest, AKeyFileThatHoldsNoKeyIsLeftAloneAndNothingIsProtected
     PasswordStore passwords(settings, *cipher);
     EXPECT_THROW(passwords.Write("host", "secret"), SettingsError);
     EXPECT_EQ(settings.ReadValue("host", "password"), std::nullopt);
+}
+
+// Each is a way for another user to plant a key that Quorvik would then trust (or to read the
+// user's). Such a key file is neither used nor replaced, and the reason is told once.
+TEST_F(UserKeyCipherTest, AKeyFileThatOthersCouldHavePlantedIsNeitherUsedNorReplaced) {
+    constexpr uid_t otherUser = 65534;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder, const std::string& file)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"readable by the group", [](auto&, auto& file) { ::chmod(file.c_str(), 0640); },
+         "other users may read or change it"},
+        {"writable by others", [](auto&, auto& file) { ::chmod(file.c_str(), 0606); },
+         "other users may read or change it"},
+        {"another user's file", [](auto&, auto& file) { ASSERT_EQ(::chown(file.c_str(), otherUser, otherUser), 0); },
+         "it belongs to another user"},
+        {"a link to the user's own key",
+         [](auto&, auto& file) {
+             ASSERT_EQ(::rename(file.c_str(), (file + ".real").c_str()), 0);
+             ASSERT_EQ(::symlink((file + ".real").c_str(), file.c_str()), 0);
+         },
+         "it is a link"},
+        {"a FIFO",
+         [](auto&, auto& file) {
+             ::unlink(file.c_str());
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "it is not a regular file"},
+        {"a folder of another user",
+         [](auto& folder, auto&) { ASSERT_EQ(::chown(folder.c_str(), otherUser, otherUser), 0); },
+         "its folder belongs to another user"},
+        {"a folder that others may write", [](auto& folder, auto&) { ::chmod(folder.c_str(), 0777); },
+         "other users may write to its folder"},
+    };
+    for (const Case& each : cases) {
+        TempFolder folder;
+        const std::string keyFolder = folder.PathOf("quorvik");
+        const std::string keyFile = keyFolder + "/settings.key";
+        const std::string sealed = KeyFileCipher(keyFile)->Seal("secret", "p").value();
+        each.make(keyFolder, keyFile);
+        struct stat before {};
+        ASSERT_EQ(::lstat(keyFile.c_str(), &before), 0) << each.name;
+
+        auto cipher = KeyFileCipher(keyFile);
+        std::vector<std::string> reasons;
+        cipher->OnKeyProblem([&](const std::string& reason) { reasons.push_back(reason); });
+        EXPECT_EQ(cipher->Open(sealed, "p"), std::nullopt) << each.name;
+        EXPECT_EQ(cipher->Seal("new", "p"), std::nullopt) << each.name;
+        EXPECT_EQ(cipher->Source(), KeySource::None) << each.name;
+        EXPECT_THAT(reasons, ::testing::ElementsAre(keyFile + ": " + each.problem)) << each.name;
+        struct stat after {};
+        ASSERT_EQ(::lstat(keyFile.c_str(), &after), 0) << each.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << each.name;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << each.name;
+    }
+}
+
+TEST_F(UserKeyCipherTest, NoKeyFileIsMadeInAFolderOfAnotherUser) {
+    // Another user made quorvik/ in a shared XDG_DATA_HOME before this user's first start.
+    const std::string keyFolder = folder_.PathOf("quorvik");
+    ASSERT_EQ(::mkdir(keyFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(keyFolder.c_str(), 65534, 65534), 0);
+    auto cipher = KeyFileCipher(keyFolder + "/settings.key");
+    std::vector<std::string> reasons;
+    cipher->OnKeyProblem([&](const std::string& reason) { reasons.push_back(reason); });
+    EXPECT_EQ(cipher->Seal("secret", "p"), std::nullopt);
+    EXPECT_THAT(reasons, ::testing::ElementsAre(keyFolder + "/settings.key: its folder belongs to another user"));
+    EXPECT_TRUE(std::filesystem::is_empty(keyFolder));
 }
 
 // What the tests and CI see: no session bus, so the desktop keyring fails fast and the key file serves.
