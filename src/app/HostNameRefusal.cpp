@@ -4,25 +4,12 @@
 #include "settings/SectionNameRoundTrips.h"
 #include "settings/SettingsKeys.h"
 
-#include <algorithm>
-
 namespace quorvik {
-
-namespace {
-
-bool HoldsControlCharacter(std::string_view name) {
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 32 || byte == 127;
-    });
-}
-
-} // namespace
 
 std::string HostNameRefusal(std::string_view name, const platform::IHostList& listed) {
     // Checked first, and without quoting the name: a line break or another control character would
     // garble the very message that explains the refusal.
-    if (HoldsControlCharacter(name)) {
+    if (ascii::HoldsControl(name)) {
         return "A host name cannot hold line breaks or other control characters.";
     }
     const std::string quoted = "\"" + std::string(name) + "\"";

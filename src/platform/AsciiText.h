@@ -27,6 +27,16 @@ constexpr bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+// The C0 controls and DEL: a NUL, a tab, a line break.
+constexpr bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
+constexpr bool HoldsControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return IsControl(c); });
+}
+
 constexpr char ToLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -1,6 +1,6 @@
 #include "settings/IniText.h"
 
-#include <algorithm>
+#include "platform/AsciiText.h"
 
 namespace quorvik {
 
@@ -8,11 +8,6 @@ namespace {
 
 bool HoldsLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
-}
-
-bool IsControlCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
 }
 
 bool HasOuterBlanks(std::string_view text) {
@@ -36,7 +31,7 @@ std::string_view TrimIniBlanks(std::string_view text) {
 }
 
 bool IsListableSectionName(std::string_view name) {
-    return !name.empty() && std::none_of(name.begin(), name.end(), IsControlCharacter);
+    return !name.empty() && !ascii::HoldsControl(name);
 }
 
 std::string SectionNameProblem(std::string_view name) {
