@@ -4,7 +4,12 @@
 
 namespace quorvik::platform {
 
-enum class Answer { Yes, No, Failed };
+enum class Answer {
+    Yes,
+    No,
+    Dismissed, // closed or escaped without an answer
+    Failed,    // the box could not come up
+};
 
 struct PromptRequest {
     std::string title;

@@ -63,12 +63,16 @@ TEST_F(StartUp, AsksOnlyWhenTheStoredTypeIsNeitherZeroNorOne) {
     }
 }
 
-TEST_F(StartUp, ABoxThatFailsToComeUpChangesNothing) {
-    dialogs.AnswerQuestion(platform::Answer::Failed);
-    TfrmQuorvik& form = Start();
-    EXPECT_EQ(form.ConnectionType, 0);
-    EXPECT_EQ(Read("config", "connection"), "<none>");
-    EXPECT_TRUE(form.IPTimer->Enabled());
+TEST_F(StartUp, ABoxClosedWithoutAnAnswerOrThatFailsToComeUpChangesNothing) {
+    for (const platform::Answer answer : {platform::Answer::Dismissed, platform::Answer::Failed}) {
+        dialogs = {};
+        dialogs.AnswerQuestion(answer);
+        TfrmQuorvik& form = Start();
+        EXPECT_EQ(form.ConnectionType, 0);
+        EXPECT_EQ(Read("config", "connection"), "<none>");
+        EXPECT_TRUE(form.IPTimer->Enabled());
+        window.reset();
+    }
 }
 
 TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced) {

@@ -63,10 +63,16 @@ platform::Answer QtDialogs::Question(const std::string& text, const std::string&
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
     box.setDefaultButton(yes);
-    // Closing the box or Escape answers No.
-    box.setEscapeButton(no);
+    // Closing the box or Escape answers neither: a hidden button takes them, since the box would
+    // otherwise give them to No (or, with no button for them, refuse to close).
+    QPushButton* dismiss = box.addButton(QString(), QMessageBox::RejectRole);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
     box.exec();
-    return box.clickedButton() == yes ? platform::Answer::Yes : platform::Answer::No;
+    if (box.clickedButton() == yes) {
+        return platform::Answer::Yes;
+    }
+    return box.clickedButton() == no ? platform::Answer::No : platform::Answer::Dismissed;
 }
 
 std::string QtDialogs::Prompt(const platform::PromptRequest& request) {

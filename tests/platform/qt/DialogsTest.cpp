@@ -130,20 +130,23 @@ TEST_F(DialogsTest, QuestionShowsItsLinesTitleAndYesNoButtons) {
     EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
 }
 
-TEST_F(DialogsTest, QuestionAnswersNoForNoEscapeAndClosing) {
+// Closing the box or Escape answers neither Yes nor No, so that nothing is taken as the user's
+// choice: the connection question then comes again at the next start.
+TEST_F(DialogsTest, QuestionAnswersNoOnlyForNoAndNothingForEscapeOrClosing) {
     struct Way {
         const char* what;
         std::function<void(QWidget&)> act;
+        Answer answer;
     };
     const Way ways[] = {
-        {"No", [](QWidget& modal) { static_cast<QMessageBox&>(modal).button(QMessageBox::No)->click(); }},
-        {"Escape", [](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); }},
-        {"closing the box", [](QWidget& modal) { modal.close(); }},
+        {"No", [](QWidget& modal) { static_cast<QMessageBox&>(modal).button(QMessageBox::No)->click(); }, Answer::No},
+        {"Escape", [](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); }, Answer::Dismissed},
+        {"closing the box", [](QWidget& modal) { modal.close(); }, Answer::Dismissed},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
         WhenModalOpens(way.act);
-        EXPECT_EQ(dialogs.Question("Really delete host \"alpha\"?", "Please Verify"), Answer::No);
+        EXPECT_EQ(dialogs.Question("Really delete host \"alpha\"?", "Please Verify"), way.answer);
     }
 }
 
