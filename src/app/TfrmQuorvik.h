@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorvik {
@@ -103,6 +104,8 @@ private:
     // Logs a settings write that failed during an update attempt; the attempt ends there.
     void ReportSettingsFailure(const SettingsError& error);
     void ForwardToExchange(void (UpdateExchange::*step)());
+    // The first host in list order whose address is out of date, or none.
+    std::optional<std::string> FirstDueHost(const std::string& current);
 
     MainWindowServices services_;
 };

@@ -28,19 +28,27 @@ void TfrmQuorvik::IPTimerTimer() {
     if (current == kNoAddress || Update.UpdateBusy || !SettingsFile) {
         return;
     }
-    // The walk dispatches nothing, so one look at the file serves all of its reads.
+    if (const std::optional<std::string> host = FirstDueHost(current)) {
+        StartHostUpdate(*host);
+    }
+}
+
+std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current) {
+    // The walk dispatches nothing, so one look at the file serves all of its reads. The batch ends
+    // with the walk: starting the update may wait for the keyring in a nested event loop, where a
+    // status refresh must see the file as it is then.
     const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
     for (int i = 0; i < lstHosts.Count(); ++i) {
-        const std::string host = lstHosts.At(i);
+        std::string host = lstHosts.At(i);
         if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
             continue;
         }
         if (current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown)) {
             continue;
         }
-        StartHostUpdate(host);
-        return;
+        return host;
     }
+    return std::nullopt;
 }
 
 void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {

@@ -208,6 +208,22 @@ TEST_F(UpdateCycle, ASettingsFileThatCannotBeWrittenIsReportedEverySecondAndNoth
     EXPECT_EQ(http.requests.size(), 1u);
 }
 
+TEST_F(UpdateCycle, AStatusRefreshWhileTheKeyIsAwaitedSeesTheFileAsItIsThen) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=qvk1:sealed[quorvik-password-v1]7077\n");
+    controls.lstStatusHosts.UserSelect("alpha");
+    std::string shownInTheWait;
+    cipher.whileOpening = [&] {
+        // Another program confirms the address meanwhile; then a status tick runs in the wait.
+        WriteSettings(SettingsText() + "pointsto=10.9.9.9\n");
+        window->StatusTimerTimer();
+        shownInTheWait = controls.txtPointsTo.Text();
+    };
+    Tick();
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(shownInTheWait, "10.9.9.9");
+}
+
 // Sections that a careless editor or a hostile file can hold. None may stop the cycle for the hosts
 // after it, nor put a password into a host list or the debug list.
 struct OddFileCase {

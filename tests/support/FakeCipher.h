@@ -2,6 +2,7 @@
 
 #include "platform/SecretCipher.h"
 
+#include <functional>
 #include <string>
 
 namespace quorvik::test {
@@ -28,6 +29,10 @@ public:
         return sealed;
     }
     std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override {
+        // Where the real cipher may wait for the keyring in a nested event loop.
+        if (whileOpening) {
+            whileOpening();
+        }
         const std::string prefix = "sealed[" + std::string(purpose) + "]";
         if (!available || sealed.substr(0, prefix.size()) != prefix || (sealed.size() - prefix.size()) % 2) {
             return std::nullopt;
@@ -40,6 +45,7 @@ public:
     }
     bool available = true;
     std::string keyProblem; // reported at once when set
+    std::function<void()> whileOpening;
 };
 
 } // namespace quorvik::test
