@@ -28,7 +28,9 @@ struct HttpRequest {
 
 enum class HttpTransportResult {
     Replied,         // a status line and header arrived; the body is what came up to the close or the cap
-    NotHttp,         // the peer answered with something that is not an HTTP reply
+    NotHttp,         // the peer answered with something that is not an HTTP reply; the body is the
+                     // whole answer as it came (up to the close or the cap), or empty where it
+                     // could not be read at all
     HostNotFound,    // the host name does not resolve
     LookupTimedOut,  // the host name lookup did not finish in time
     ConnectFailed,   // refused, unreachable, or the secure connection could not be set up

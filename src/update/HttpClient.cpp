@@ -21,6 +21,21 @@ std::vector<std::string> RequestHeaderLines(const HttpUrl& url) {
 
 } // namespace
 
+std::string BodyOfRawReply(std::string_view raw) {
+    // The first line is the status line, whatever it holds; header lines follow up to an empty one.
+    std::size_t lineEnd = raw.find('\n');
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t next = lineEnd + 1;
+        const std::size_t nextEnd = raw.find('\n', next);
+        const std::string_view line = raw.substr(next, nextEnd == std::string_view::npos ? nextEnd : nextEnd - next);
+        if (nextEnd != std::string_view::npos && (line.empty() || line == "\r")) {
+            return std::string(raw.substr(nextEnd + 1));
+        }
+        lineEnd = nextEnd;
+    }
+    return {};
+}
+
 THttpClient::THttpClient(platform::IHttpTransport& transport, HttpClientTimeouts timeouts)
     : transport_(transport), timeouts_(timeouts) {}
 
@@ -72,8 +87,8 @@ void THttpClient::Handle(platform::HttpReply reply) {
         HandleStatus(reply);
         return;
     case Result::NotHttp:
-        // No readable status counts as status 0, a success; the transport kept no body.
-        body_.clear();
+        // No readable status counts as status 0, a success, with the body after the first empty line.
+        body_ = BodyOfRawReply(reply.body);
         Finish(OnSuccess);
         return;
     case Result::HostNotFound:

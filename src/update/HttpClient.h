@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvik {
 
@@ -14,6 +15,10 @@ struct HttpClientTimeouts {
     std::chrono::milliseconds connect = platform::kConnectTimeout;   // not connected by then: OnConnectionFailed
     std::chrono::milliseconds exchange = platform::kExchangeTimeout; // whole exchange, redirects included: OnFailure
 };
+
+// A reply that is not HTTP read as one: the first line counts as its status line, the lines up to
+// the first empty one as its header, and what follows is the body (empty without such a line).
+std::string BodyOfRawReply(std::string_view raw);
 
 // The main window's HTTP component. Get starts an exchange and returns; exactly one outcome
 // follows later on the user-interface thread, through the events below:

@@ -156,8 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {Behaviour::Http(304, "Not Modified", ""), Confirms()},
                   {"   Failure"},
                   untouched},
-        // No readable status counts as status 0, a success; nothing of such a reply is taken as a code.
-        FaultCase{"GarbageStatusLine", {{"SPAM \x01\x7f garbage\r\n\r\n1015"}, Confirms()}, {"   "}, untouched},
+        // No readable status counts as status 0, a success, with the body after the first empty line.
+        FaultCase{"GarbageStatusLine",
+                  {{"SPAM \x01\x7f garbage\r\n\r\n1015"}, Confirms()},
+                  {"   Host points to: " + firstAddress},
+                  firstAddress},
+        FaultCase{"StatusLineWithoutACode", {{"HTTP/1.0 abc\r\n\r\n1015"}, Confirms()}, {"   "}, untouched},
         FaultCase{"NoHeaderAtAll", {{"1015"}, Confirms()}, {"   "}, untouched},
         FaultCase{"ConnectionRefused", {Confirms()}, {"   Connection Failed"}, untouched, FaultServer::Start::Refusing},
         FaultCase{"ResetAfterTheRequest", {{"", Then::Reset}, Confirms()}, {"   Failure"}, untouched},

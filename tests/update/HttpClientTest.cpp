@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, HttpClientOutcomeTest,
     ::testing::Values(OutcomeCase{"Status200", HttpTransportResult::Replied, 200, {"Success:body"}},
                       OutcomeCase{"Status298", HttpTransportResult::Replied, 298, {"Success:body"}},
-                      OutcomeCase{"NotHttpIsStatusZeroWithNoBody", HttpTransportResult::NotHttp, 0, {"Success:"}},
+                      OutcomeCase{"NotHttpIsStatusZero", HttpTransportResult::NotHttp, 0, {"Success:"}},
                       OutcomeCase{"Status299", HttpTransportResult::Replied, 299, {"Failure"}},
                       OutcomeCase{"Status304", HttpTransportResult::Replied, 304, {"Failure"}},
                       OutcomeCase{"Status404", HttpTransportResult::Replied, 404, {"Failure"}},
@@ -92,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"ConnectTimedOut", HttpTransportResult::ConnectTimedOut, 0, {"ConnectionFailed"}},
                       OutcomeCase{"OtherTransportError", HttpTransportResult::Failed, 0, {"Failure"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BodyOfRawReplyTest, IsWhatFollowsTheFirstEmptyLineAfterTheStatusLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"SPAM garbage\r\n\r\n1015", "1015"},
+        {"SPAM\nX: y\n\n1015\r\n\r\nmore", "1015\r\n\r\nmore"},
+        {"SPAM\r\nX: y\n\r\n1015", "1015"},
+        {"\r\n\r\n1015", "1015"}, // an empty status line is no header end
+        {"\n1015", ""},
+        {"1015", ""},
+        {"SPAM\r\n1015", ""},
+        {"SPAM\r\n\r", ""},
+        {"", ""},
+    };
+    for (const auto& [raw, body] : cases) {
+        EXPECT_EQ(BodyOfRawReply(raw), body) << ::testing::PrintToString(raw);
+    }
+}
 
 TEST_F(HttpClientTest, FollowsEachRedirectStatusWithItsOwnHost) {
     http.Get("http://service.test:8080/start");

@@ -137,15 +137,28 @@ std::optional<HttpTransportResult> TimeOutOf(CURL* easy, const HttpRequest& requ
     return std::nullopt;
 }
 
+// libcurl hands an answer that does not begin like an HTTP reply over whole, as the body of an HTTP/0.9
+// reply (status 0, no header lines).
+bool IsRawAnswer(CURL* easy) {
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return version == 0 && status == 0;
+}
+
 HttpTransportResult ResultOf(CURLcode code, CURL* easy, const HttpRequest& request, const Received& received) {
-    if (code == CURLE_OK && !received.headerEnded) {
-        return HttpTransportResult::Failed;
+    const bool whole = code == CURLE_OK || (code == CURLE_WRITE_ERROR && received.capped);
+    if (whole && !received.headerEnded) {
+        // Either not HTTP at all, or an HTTP reply cut inside its header, which may carry a cut code.
+        return IsRawAnswer(easy) ? HttpTransportResult::NotHttp : HttpTransportResult::Failed;
     }
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && received.capped)) {
+    if (whole) {
         return HttpTransportResult::Replied;
     }
     if (code == CURLE_UNSUPPORTED_PROTOCOL) {
-        // What libcurl says of a status line without a numeric code, or of a reply with no header.
+        // What libcurl says of a status line that begins with "HTTP/" but holds no numeric code;
+        // it keeps none of such a reply.
         return HttpTransportResult::NotHttp;
     }
     if (code == CURLE_COULDNT_RESOLVE_HOST) {
@@ -213,6 +226,8 @@ void SetOptions(EasyHandle& handle, const HttpRequest& request, Received& receiv
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    // An answer that is not HTTP is read all the same: it counts as status 0, a success.
+    curl_easy_setopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);
     // No proxy, whatever the environment says: the request goes straight to the service.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
@@ -299,6 +314,9 @@ HttpReply Perform(const HttpRequest& request, const CurlTransportOptions& option
         }
     }
     reply.result = ResultOf(code, handle.easy, request, received);
+    if (reply.result == HttpTransportResult::NotHttp) {
+        reply.body = std::move(received.body);
+    }
     if (reply.result == HttpTransportResult::Replied) {
         long status = 0;
         curl_easy_getinfo(handle.easy, CURLINFO_RESPONSE_CODE, &status);

@@ -270,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},
         ReplyCase{"Status500", ScriptedReply::Http(500, "Server Error", ""), {"Failure"}},
         ReplyCase{"NotModifiedWithoutLocation", ScriptedReply::Http(304, "Not Modified", ""), {"Failure"}},
+        // An answer that is not HTTP counts as status 0, a success, with the body after its first
+        // empty line. A status line that begins with "HTTP/" without a code is refused by libcurl
+        // before anything of it is kept, so its body stays empty.
+        ReplyCase{"GarbageStatusLine", {"SPAM \x01\x7f garbage\r\n\r\n1015", Then::Close}, {"Success:1015"}},
+        ReplyCase{"GarbageWithHeaderLines",
+                  {"SPAM\nX: y\n\n<b>1015</b>\n\nmore", Then::Close},
+                  {"Success:<b>1015</b>\n\nmore"}},
+        ReplyCase{"GarbageWithoutAnEmptyLine", {"SPAM\r\n1015", Then::Close}, {"Success:"}},
         ReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
         ReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
         ReplyCase{"NoHeaderAtAll", {"1015", Then::Close}, {"Success:"}},
