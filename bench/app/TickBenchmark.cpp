@@ -1,5 +1,8 @@
 // One update-cycle tick with no host due: the walk reads "pointsto" of every host from an
-// unchanged settings file on disk.
+// unchanged settings file on disk. Besides the time it reports the settings file's size and the
+// process's resident memory (now and at its peak, from /proc/self/status) once the window holds the
+// file. The peak is the process's own, so run one host count per process to read it for that count
+// (bench/app/scale.sh does).
 
 #include "support/FakeWindowEnvironment.h"
 #include "support/TempFolder.h"
@@ -10,9 +13,22 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace quorvik::test {
 namespace {
+
+// A figure of /proc/self/status, in bytes; 0 where there is none.
+double StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::stod(line.substr(key.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
 
 class UpToDateWindow : public test::FakeWindowEnvironment {
 public:
@@ -23,6 +39,7 @@ public:
             file << "[host" << i << "]\r\npassword=pw\r\nlasttried=10.0.0.7\r\nlastupdate=Mar 5 2003 14:07\r\n"
                  << "pointsto=10.0.0.7\r\n";
         }
+        fileBytes = static_cast<double>(file.tellp());
         file.close();
         SetAddress("10.0.0.7");
         window = std::make_unique<TfrmQuorvik>(Services(folder_.PathOf("quorvik.INI"), "http://update.test"));
@@ -30,6 +47,7 @@ public:
     ~UpToDateWindow() { window.reset(); }
 
     std::unique_ptr<TfrmQuorvik> window;
+    double fileBytes = 0;
 
 private:
     test::TempFolder folder_{"tick"};
@@ -43,19 +61,26 @@ void BM_TickWithNoHostDue(benchmark::State& state) {
         // The recording stand-in for the notification area would otherwise grow with every tick.
         subject.trayShell.calls.clear();
         subject.journal.clear();
+        subject.hostAddresses.askedNames.clear();
+        subject.fileVersion.asked.clear();
     }
     if (!subject.http.requests.empty()) {
         state.SkipWithError("a host was due");
     }
     state.SetComplexityN(state.range(0));
+    state.counters["file_MB"] = subject.fileBytes / 1e6;
+    state.counters["rss_MB"] = StatusBytes("VmRSS") / 1e6;
+    state.counters["peak_rss_MB"] = StatusBytes("VmHWM") / 1e6;
     state.counters["per_host"] =
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TickWithNoHostDue)
+    ->Arg(1)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
