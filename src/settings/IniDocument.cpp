@@ -3,6 +3,10 @@
 #include "platform/AsciiText.h"
 #include "settings/IniText.h"
 
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
 namespace quorvik {
 
 namespace {
@@ -16,6 +20,9 @@ bool IsComment(std::string_view trimmed) {
 } // namespace
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+    if (text_.size() > std::numeric_limits<Offset>::max()) {
+        throw std::length_error("The settings file is too large to read");
+    }
     Parse();
 }
 
@@ -23,6 +30,9 @@ void IniDocument::Parse() {
     // CRLF, LF and a lone CR (old Mac editors) each end a line. A new line follows the file's own
     // convention, judged by its first line break; a file without one yet gets LF.
     eol_ = "\n";
+    // Nearly every line of a settings file is a key: one reservation spares the copies of growing
+    // (a hint only: a file of lone CRs grows as it goes).
+    keys_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     std::size_t lineStart = 0;
     while (lineStart < text_.size()) {
@@ -32,21 +42,21 @@ void IniDocument::Parse() {
         if (lineBreak != std::string::npos) {
             const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
             next = end + (crlf ? 2 : 1);
-            if (lines_.empty()) {
+            if (lineStart == 0) {
                 eol_ = text_.substr(end, next - end);
             }
         }
-        lines_.push_back({lineStart, end, next});
         std::size_t contentBegin = lineStart == 0 ? begin : lineStart;
-        ParseLine(lines_.size() - 1, std::string_view(text_).substr(contentBegin, end - contentBegin));
+        ParseLine({lineStart, end, next}, std::string_view(text_).substr(contentBegin, end - contentBegin));
         lineStart = next;
     }
     if (!sections_.empty()) {
-        sections_.back().end = lines_.size();
+        sections_.back().end = static_cast<Offset>(text_.size());
     }
 }
 
-void IniDocument::ParseLine(std::size_t index, std::string_view content) {
+void IniDocument::ParseLine(const Line& line, std::string_view content) {
+    const auto offset = [this](std::string_view part) { return static_cast<Offset>(part.data() - text_.data()); };
     std::string_view trimmed = TrimIniBlanks(content);
     if (trimmed.empty() || IsComment(trimmed)) {
         return;
@@ -57,17 +67,14 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
             return;
         }
         std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
+        const auto headerBegin = static_cast<Offset>(line.begin);
         if (!sections_.empty()) {
-            sections_.back().end = index;
+            sections_.back().end = headerBegin;
         }
-        Section section{static_cast<std::size_t>(name.data() - text_.data()),
-                        name.size(),
-                        ascii::ToLower(name),
-                        index,
-                        index,
-                        index};
-        firstSection_.Add(section.lowerName, sections_.size());
-        sections_.push_back(std::move(section));
+        Section section{offset(name), static_cast<Offset>(name.size()), headerBegin,
+                        headerBegin,  static_cast<Offset>(line.end),    static_cast<Offset>(line.next)};
+        sections_.push_back(section);
+        sections_.back().first = firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt());
         return;
     }
     auto equals = trimmed.find('=');
@@ -79,45 +86,40 @@ void IniDocument::ParseLine(std::size_t index, std::string_view content) {
         return;
     }
     Section& section = sections_.back();
-    section.lastKey = index;
-    if (firstSection_.Find(section.lowerName) != sections_.size() - 1) {
+    section.lastLineEnd = static_cast<Offset>(line.end);
+    section.lastLineNext = static_cast<Offset>(line.next);
+    if (!section.first) {
         return; // a later section of a name that appeared before: the first one is the one read
     }
     std::string_view afterEquals = trimmed.substr(equals + 1);
     std::string_view value = TrimIniBlanks(afterEquals);
     // A new value replaces the old one from its first character on, so the key keeps its spelling
     // and the blanks around "=".
-    std::size_t valueStart = static_cast<std::size_t>((value.empty() ? afterEquals : value).data() - text_.data());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
-    }
-    std::string lowerName = ascii::ToLower(name);
+    const Offset valueStart = offset(value.empty() ? afterEquals : value);
     if (section.keyCount == 0) {
-        section.firstKey = keys_.size();
+        section.firstKey = static_cast<Offset>(keys_.size());
     }
     for (std::size_t i = section.firstKey; i < section.firstKey + section.keyCount; ++i) {
-        if (keys_[i].lowerName == lowerName) {
+        if (ascii::EqualIgnoringCase(View(keys_[i].nameBegin, keys_[i].nameSize), name)) {
             return; // a repeated key: the first one is the one read
         }
     }
-    keys_.push_back(
-        {std::move(lowerName), index, valueStart, static_cast<std::size_t>(value.data() - text_.data()), value.size()});
+    keys_.push_back({offset(name), static_cast<Offset>(name.size()), valueStart, static_cast<Offset>(line.end)});
     ++section.keyCount;
 }
 
-const IniDocument::Section* IniDocument::FirstSection(std::string_view lowerName) const {
-    const std::optional<std::size_t> found = firstSection_.Find(lowerName);
+const IniDocument::Section* IniDocument::FirstSection(std::string_view name) const {
+    const std::optional<Offset> found = firstSection_.Find(name, NameAt());
     return found ? &sections_[*found] : nullptr;
 }
 
 const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::string_view key) const {
-    const std::optional<std::size_t> found = firstSection_.Find(section);
-    if (!found) {
+    const Section* first = FirstSection(section);
+    if (first == nullptr) {
         return nullptr;
     }
-    const Section& first = sections_[*found];
-    for (std::size_t i = first.firstKey; i < first.firstKey + first.keyCount; ++i) {
-        if (ascii::EqualIgnoringCase(keys_[i].lowerName, key)) {
+    for (std::size_t i = first->firstKey; i < first->firstKey + first->keyCount; ++i) {
+        if (ascii::EqualIgnoringCase(View(keys_[i].nameBegin, keys_[i].nameSize), key)) {
             return &keys_[i];
         }
     }
@@ -129,15 +131,24 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
     if (found == nullptr) {
         return std::nullopt;
     }
-    return std::string_view(text_).substr(found->readBegin, found->readSize);
+    return ValueOf(*found);
+}
+
+std::string_view IniDocument::ValueOf(const KeyRef& key) const {
+    // The value runs from its start to the line's end less the blanks there, as ParseLine trimmed it.
+    std::string_view value = TrimIniBlanks(View(key.valueStart, key.lineEnd - key.valueStart));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
     names.reserve(firstSection_.Size());
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const std::string_view name = std::string_view(text_).substr(sections_[i].nameBegin, sections_[i].nameSize);
-        if (firstSection_.Find(sections_[i].lowerName) == i && IsListableSectionName(name)) {
+    for (const Section& section : sections_) {
+        const std::string_view name = View(section.nameBegin, section.nameSize);
+        if (section.first && IsListableSectionName(name)) {
             names.emplace_back(name);
         }
     }
@@ -145,11 +156,11 @@ std::vector<std::string> IniDocument::SectionNames() const {
 }
 
 bool IniDocument::HasSection(std::string_view section) const {
-    return firstSection_.Find(section).has_value();
+    return FirstSection(section) != nullptr;
 }
 
-std::string IniDocument::Terminator(const Line& line) const {
-    return line.next > line.end ? text_.substr(line.end, line.next - line.end) : eol_;
+std::string IniDocument::Terminator(Offset end, Offset next) const {
+    return next > end ? text_.substr(end, next - end) : eol_;
 }
 
 std::string IniDocument::EncodeValue(std::string_view value) {
@@ -160,22 +171,24 @@ std::string IniDocument::EncodeValue(std::string_view value) {
 }
 
 std::string IniDocument::WithValue(std::string_view section, std::string_view key, std::string_view value) const {
-    const std::string lowerSection = ascii::ToLower(section);
     const std::string encoded = EncodeValue(value);
     if (const KeyRef* found = FindKey(section, key)) {
-        const Line& line = lines_[found->line];
-        std::string result = text_.substr(0, found->valueStart);
+        std::string result;
+        result.reserve(text_.size() - (found->lineEnd - found->valueStart) + encoded.size());
+        result.append(text_, 0, found->valueStart);
         result += encoded;
-        result.append(text_, line.end, std::string::npos);
+        result.append(text_, found->lineEnd, std::string::npos);
         return result;
     }
     std::string keyLine = std::string(key) + "=" + encoded + eol_;
-    if (const Section* existing = FirstSection(lowerSection)) {
-        const Line& after = lines_[existing->lastKey];
-        std::string result = text_.substr(0, after.end);
-        result += Terminator(after);
+    if (const Section* existing = FirstSection(section)) {
+        const std::string terminator = Terminator(existing->lastLineEnd, existing->lastLineNext);
+        std::string result;
+        result.reserve(text_.size() + terminator.size() + keyLine.size());
+        result.append(text_, 0, existing->lastLineEnd);
+        result += terminator;
         result += keyLine;
-        result.append(text_, after.next, std::string::npos);
+        result.append(text_, existing->lastLineNext, std::string::npos);
         return result;
     }
     std::string result = text_;
@@ -187,18 +200,15 @@ std::string IniDocument::WithValue(std::string_view section, std::string_view ke
 }
 
 std::optional<std::string> IniDocument::WithoutSection(std::string_view section) const {
-    const std::string lowerSection = ascii::ToLower(section);
     std::string result;
     std::size_t kept = 0;
     bool erased = false;
     for (const Section& each : sections_) {
-        if (each.lowerName != lowerSection) {
+        if (!ascii::EqualIgnoringCase(View(each.nameBegin, each.nameSize), section)) {
             continue;
         }
-        std::size_t from = lines_[each.header].begin;
-        std::size_t to = each.end < lines_.size() ? lines_[each.end].begin : text_.size();
-        result.append(text_, kept, from - kept);
-        kept = to;
+        result.append(text_, kept, each.headerBegin - kept);
+        kept = each.end;
         erased = true;
     }
     if (!erased) {

@@ -3,6 +3,7 @@
 #include "settings/SectionIndex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,41 +34,52 @@ public:
     std::optional<std::string> WithoutSection(std::string_view section) const;
 
 private:
+    // Every position is an offset into text_, and nothing holds a copy of a name: at 100,000 hosts
+    // the index is then about as large as the text, where copies and per-line records made it five
+    // times larger. A text beyond 4 GiB cannot be indexed (the constructor throws std::length_error).
+    using Offset = std::uint32_t;
+    struct KeyRef {
+        Offset nameBegin;
+        Offset nameSize;
+        Offset valueStart; // after "=" and the blanks that follow it
+        Offset lineEnd;    // the line terminator follows
+    };
+    struct Section {
+        Offset nameBegin;
+        Offset nameSize;
+        Offset headerBegin; // start of the header line
+        Offset end;         // start of the next section's header line, or the text's end
+        // The last key line, or the header when there is none: a new key goes after it.
+        Offset lastLineEnd;
+        Offset lastLineNext;
+        // Where the keys of a name's first section stand in keys_, each once (the first wins), in
+        // file order. A section holds a handful of keys, so a scan of this short run beats a hash.
+        Offset firstKey = 0;
+        Offset keyCount = 0;
+        bool first = false; // the first section of its name, the one that is read
+    };
     struct Line {
         std::size_t begin;
         std::size_t end;  // content ends here, the line terminator follows
         std::size_t next; // start of the next line
     };
-    struct KeyRef {
-        std::string lowerName;
-        std::size_t line;
-        std::size_t valueStart; // after "=" and the blanks that follow it
-        std::size_t readBegin;
-        std::size_t readSize;
-    };
-    struct Section {
-        std::size_t nameBegin;
-        std::size_t nameSize;
-        std::string lowerName;
-        std::size_t header;  // line index
-        std::size_t lastKey; // line index of the last key line, or the header
-        std::size_t end;     // line index of the next section's header, or the line count
-        // Where the keys of a name's first section stand in keys_, each once (the first wins), in
-        // file order. A section holds a handful of keys, so a scan of this short run beats a hash.
-        std::size_t firstKey = 0;
-        std::size_t keyCount = 0;
-    };
 
     void Parse();
-    void ParseLine(std::size_t index, std::string_view content);
-    const Section* FirstSection(std::string_view lowerName) const;
+    void ParseLine(const Line& line, std::string_view content);
+    std::string_view View(Offset begin, Offset size) const { return std::string_view(text_).substr(begin, size); }
+    // What the section index compares a name with: the name of the section at a position.
+    auto NameAt() const {
+        return [this](Offset position) { return View(sections_[position].nameBegin, sections_[position].nameSize); };
+    }
+    // The value as read, found again from where it starts and where its line ends.
+    std::string_view ValueOf(const KeyRef& key) const;
+    const Section* FirstSection(std::string_view name) const;
     const KeyRef* FindKey(std::string_view section, std::string_view key) const;
-    std::string Terminator(const Line& line) const;
+    std::string Terminator(Offset end, Offset next) const;
     static std::string EncodeValue(std::string_view value);
 
     std::string text_;
     std::string eol_;
-    std::vector<Line> lines_;
     std::vector<Section> sections_;
     SectionIndex firstSection_; // where the first section of each name stands in sections_
     std::vector<KeyRef> keys_;  // section by section, so that each section's keys lie together

@@ -6,6 +6,7 @@
 #include "settings/IniText.h"
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 namespace quorvik {
@@ -107,7 +108,7 @@ private:
         }
         unreadable_.reset();
         if (contents) {
-            document_ = IniDocument(std::move(contents->bytes));
+            Adopt(std::move(contents->bytes));
             stamp_ = contents->stamp;
         } else {
             document_ = IniDocument();
@@ -148,7 +149,7 @@ private:
     void Store(std::string text, const std::optional<platform::FileStamp>& base) {
         try {
             platform::FileStamp stamp = store_.Replace(path_, text, base);
-            document_ = IniDocument(std::move(text));
+            Adopt(std::move(text));
             stamp_ = stamp;
             written_ = stamp;
             known_ = true;
@@ -158,6 +159,17 @@ private:
         } catch (const platform::FileStoreError& error) {
             Forget();
             throw SettingsError(error.what());
+        }
+    }
+
+    // The old version goes before the new one is parsed, so that a large file is never held twice.
+    void Adopt(std::string text) {
+        known_ = false;
+        document_ = IniDocument();
+        try {
+            document_ = IniDocument(std::move(text));
+        } catch (const std::length_error& error) {
+            throw platform::FileStoreError(error.what());
         }
     }
 
