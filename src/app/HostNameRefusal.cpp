@@ -22,8 +22,8 @@ std::string HostNameRefusal(std::string_view name, const platform::IHostList& li
         return "The name " + quoted + " is taken by the program's own settings.";
     }
     for (int i = 0; i < listed.Count(); ++i) {
-        const std::string existing = listed.At(i);
-        if (ascii::ToLower(existing) == lower) {
+        const std::string& existing = listed.At(i);
+        if (ascii::EqualIgnoringCase(existing, lower)) {
             return "The host \"" + existing + "\" is in the list already.";
         }
     }

@@ -39,14 +39,14 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
     // status refresh must see the file as it is then.
     const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
     for (int i = 0; i < lstHosts.Count(); ++i) {
-        std::string host = lstHosts.At(i);
+        const std::string& host = lstHosts.At(i);
         if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
             continue;
         }
         if (current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown)) {
             continue;
         }
-        return host;
+        return host; // a copy, made only for the host that is due
     }
     return std::nullopt;
 }
@@ -82,7 +82,8 @@ void TfrmQuorvik::cmdUpdateClick() {
     if (selected < 0 || Update.UpdateBusy || !SettingsFile) {
         return;
     }
-    StartHostUpdate(lstStatusHosts.At(selected));
+    // A copy: the update dispatches events, and a handler among them may change the list.
+    StartHostUpdate(std::string(lstStatusHosts.At(selected)));
 }
 
 void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {

@@ -26,7 +26,8 @@ public:
     virtual void Add(const std::string& name) = 0;
     // Removing the selected entry leaves no selection; removing one before it keeps the same entry selected.
     virtual void RemoveAt(int index) = 0;
-    virtual std::string At(int index) const = 0;
+    // Valid until the list next changes: keep a copy across anything that can dispatch events.
+    virtual const std::string& At(int index) const = 0;
     virtual int Count() const = 0;
     // -1 when nothing is selected.
     virtual int SelectedIndex() const = 0;

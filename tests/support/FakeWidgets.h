@@ -14,7 +14,7 @@ class FakeHostList : public platform::IHostList {
 public:
     void Add(const std::string& name) override;
     void RemoveAt(int index) override;
-    std::string At(int index) const override { return items_.at(static_cast<std::size_t>(index)); }
+    const std::string& At(int index) const override { return items_.at(static_cast<std::size_t>(index)); }
     int Count() const override { return static_cast<int>(items_.size()); }
     int SelectedIndex() const override { return selected_; }
     void SetOnClick(std::function<void()> handler) override { onClick_ = std::move(handler); }

@@ -27,6 +27,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -120,15 +121,15 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
         .updateServiceBase = service.Base(),
     });
     mainWindow.show();
-    auto* statusHosts = mainWindow.findChild<QListWidget*>("lstStatusHosts");
+    auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");
     auto* light = mainWindow.findChild<QLabel*>("imgStatus");
     ASSERT_NE(statusHosts, nullptr);
     ASSERT_NE(light, nullptr);
     auto lightIs = [&](Picture picture) { return form.imgStatus.CurrentPicture() == picture; };
 
     // The user selects alpha: never tried, so red.
-    ASSERT_EQ(statusHosts->count(), 1);
-    const QRect row = statusHosts->visualItemRect(statusHosts->item(0));
+    ASSERT_EQ(statusHosts->model()->rowCount(), 1);
+    const QRect row = statusHosts->visualRect(statusHosts->model()->index(0, 0));
     QTest::mouseClick(statusHosts->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(lightIs(Picture::TrafficLightRed));
     EXPECT_EQ(form.txtPointsTo.Text(), "Nothing");

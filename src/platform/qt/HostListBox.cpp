@@ -5,8 +5,11 @@
 
 namespace quorvik::qt {
 
-HostListBox::HostListBox(QWidget* parent) : QListWidget(parent) {
+HostListBox::HostListBox(QWidget* parent) : QListView(parent) {
+    setModel(&names_);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font: the view need not measure each of many thousands.
+    setUniformItemSizes(true);
 }
 
 int HostListBox::SelectedRow() const {
@@ -16,11 +19,11 @@ int HostListBox::SelectedRow() const {
 
 void HostListBox::mousePressEvent(QMouseEvent* event) {
     rowAtPress_ = SelectedRow();
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
 void HostListBox::mouseReleaseEvent(QMouseEvent* event) {
-    QListWidget::mouseReleaseEvent(event);
+    QListView::mouseReleaseEvent(event);
     // A click on the entry that is already selected counts as a selection too, so that the
     // display refreshes at once; a drag that ends off the entries counts when it moved the selection.
     const bool onEntry = indexAt(event->position().toPoint()).isValid();
@@ -31,7 +34,7 @@ void HostListBox::mouseReleaseEvent(QMouseEvent* event) {
 
 void HostListBox::keyPressEvent(QKeyEvent* event) {
     const int before = SelectedRow();
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
     if (SelectedRow() != before) {
         NotifyUserSelect();
     }

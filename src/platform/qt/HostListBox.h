@@ -1,18 +1,22 @@
 #pragma once
 
-#include <QListWidget>
+#include "platform/qt/HostListModel.h"
+
+#include <QListView>
 
 #include <functional>
 
 namespace quorvik::qt {
 
-// A list box that tells apart the user's selections from the program's own changes: only a
-// mouse click or a key press that leaves an entry selected calls the selection handler.
-class HostListBox : public QListWidget {
+// A list box of host names that tells apart the user's selections from the program's own changes:
+// only a mouse click or a key press that leaves an entry selected calls the selection handler.
+class HostListBox : public QListView {
     Q_OBJECT
 public:
     explicit HostListBox(QWidget* parent);
 
+    HostListModel& Hosts() { return names_; }
+    const HostListModel& Hosts() const { return names_; }
     // The selected row, or -1.
     int SelectedRow() const;
     void SetOnUserSelect(std::function<void()> handler) { onUserSelect_ = std::move(handler); }
@@ -25,6 +29,7 @@ protected:
 private:
     void NotifyUserSelect() const;
 
+    HostListModel names_{this};
     std::function<void()> onUserSelect_;
     int rowAtPress_ = -1;
 };

@@ -1,67 +1,42 @@
 #include "platform/qt/QtHostList.h"
 
 #include "platform/qt/HostListBox.h"
-#include "platform/qt/Utf8.h"
 
-#include <QByteArray>
-#include <QListWidgetItem>
-
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvik::qt {
-
-namespace {
-
-// The name as it was added, byte for byte, whatever its encoding.
-constexpr int kNameRole = Qt::UserRole;
-
-std::string NameOf(const QListWidgetItem& item) {
-    return item.data(kNameRole).toByteArray().toStdString();
-}
-
-} // namespace
 
 QtHostList::QtHostList(HostListBox& box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {}
 
 void QtHostList::Add(const std::string& name) {
     // After any equal names, so a name added twice keeps the order in which it came.
-    int low = 0;
-    int high = box_.count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (platform::HostListLess(name, NameOf(*box_.item(middle)))) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    auto* item = new QListWidgetItem(FromUtf8(name));
-    item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    box_.insertItem(low, item);
+    const std::vector<std::string>& names = box_.Hosts().Names();
+    const auto at = std::upper_bound(names.begin(), names.end(), name, platform::HostListLess);
+    box_.Hosts().Insert(static_cast<int>(at - names.begin()), name);
 }
 
 void QtHostList::RemoveAt(int index) {
-    if (index < 0 || index >= box_.count()) {
+    if (index < 0 || index >= Count()) {
         throw std::out_of_range("list index out of bounds");
     }
     const bool removesSelected = index == box_.SelectedRow();
-    delete box_.takeItem(index);
+    box_.Hosts().Remove(index);
     if (removesSelected) {
         // Qt would move the current entry to a neighbour; the list must be left with no selection.
         box_.selectionModel()->clear();
     }
 }
 
-std::string QtHostList::At(int index) const {
-    const QListWidgetItem* item = box_.item(index);
-    if (!item) {
+const std::string& QtHostList::At(int index) const {
+    if (index < 0 || index >= Count()) {
         throw std::out_of_range("list index out of bounds");
     }
-    return NameOf(*item);
+    return box_.Hosts().Names()[static_cast<std::size_t>(index)];
 }
 
 int QtHostList::Count() const {
-    return box_.count();
+    return static_cast<int>(box_.Hosts().Names().size());
 }
 
 int QtHostList::SelectedIndex() const {

@@ -36,8 +36,9 @@ protected:
             list.Add(name);
         }
     }
+    QString Shown(int row) const { return box.model()->index(row, 0).data().toString(); }
     void ClickEntry(int row) {
-        const QRect where = box.visualItemRect(box.item(row));
+        const QRect where = box.visualRect(box.model()->index(row, 0));
         QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, where.center());
     }
     void UserSelect(int row) { // as the user would, and forget the click it gives
@@ -55,7 +56,7 @@ TEST_F(HostListTest, AddPlacesEachNameByTheSharedRuleAndKeepsDuplicates) {
     Fill({"zulu", "beta", "Alpha", "_x", "alpha", "Beta", "10", "beta"});
     const std::vector<std::string> expected{"10", "_x", "Alpha", "alpha", "Beta", "beta", "beta", "zulu"};
     EXPECT_EQ(Entries(), expected);
-    EXPECT_EQ(box.item(2)->text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Shown(2), QStringLiteral("Alpha"));
     EXPECT_TRUE(clicks.empty()) << "the program's own additions are no user selection";
 }
 
@@ -65,7 +66,7 @@ TEST_F(HostListTest, NamesComeBackByteForByte) {
     list.Add("Zoë.example.net");
     EXPECT_EQ(list.At(0), latin1Name);
     EXPECT_EQ(list.At(1), "Zoë.example.net");
-    EXPECT_EQ(box.item(1)->text(), QString::fromUtf8("Zoë.example.net"));
+    EXPECT_EQ(Shown(1), QString::fromUtf8("Zoë.example.net"));
 }
 
 TEST_F(HostListTest, OutOfRangeIndexesFailLikeTheFramework) {
@@ -90,7 +91,9 @@ TEST_F(HostListTest, RemoveAtKeepsOrDropsTheSelectionAsTheLogicExpects) {
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        box.clear();
+        while (list.Count() > 0) {
+            list.RemoveAt(0);
+        }
         Fill({"alpha", "bravo", "charlie", "delta"});
         UserSelect(c.selected);
         const std::string selectedName = list.At(c.selected);
