@@ -3,6 +3,7 @@
 
 #include "Check.h"
 #include "platform/AsciiText.h"
+#include "settings/IniText.h"
 #include "settings/SettingsFile.h"
 #include "support/MemoryFileStore.h"
 
