@@ -3,13 +3,13 @@
 #   footprint_private_desktop WORK   (inside the namespaces) names the machine quorvik-bench, makes
 #                                    that name resolve to $FOOTPRINT_ADDRESS from the hosts file
 #                                    only, brings up loopback, sets temporary XDG folders and no
-#                                    session bus, and starts Xvfb with trayer
+#                                    session bus, and starts the test desktop (Xvfb with trayer)
 #   footprint_quorvik WORK BUILD N   copies the build's quorvik (and its modules) to WORK/app, beside a settings file
 #                                    of N hosts that are all up to date; prints the copy's path
-# Only processes started here are stopped, by their ids (xvfb_tray_stop).
+# Only processes started here are stopped, by their ids (test_desktop_stop).
 
 FOOTPRINT_ADDRESS=10.0.0.7
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../tests/support/desktop/xvfb-tray.sh"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../tests/support/desktop/test-desktop.sh"
 
 footprint_private_desktop() {
     local work=$1
@@ -23,7 +23,7 @@ footprint_private_desktop() {
     ip link set lo up
     export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config \
         XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-    xvfb_tray_start "$work/x"
+    test_desktop_start "$work/x"
 }
 
 footprint_quorvik() {

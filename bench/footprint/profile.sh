@@ -28,7 +28,7 @@ cleanup() {
         kill "$valgrindPid" 2>/dev/null || true
         wait "$valgrindPid" 2>/dev/null || true
     fi
-    xvfb_tray_stop
+    test_desktop_stop
     rm -rf "$work"
 }
 trap cleanup EXIT

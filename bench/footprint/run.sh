@@ -36,7 +36,7 @@ fi
 work=$(mktemp -d /tmp/quorvik-footprint-XXXXXX)
 source "$here/desktop.sh"
 cleanup() {
-    xvfb_tray_stop
+    test_desktop_stop
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -29,6 +29,8 @@ import urllib.parse
 # Nothing written into the source tree: the helpers are imported without leaving compiled copies.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The test desktop's Python side, from the tests' support library.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
 from update_service import Reply, UpdateService, page  # noqa: E402

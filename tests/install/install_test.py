@@ -19,7 +19,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+# The test desktop's Python side, from the tests' support library.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
 

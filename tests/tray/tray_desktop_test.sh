@@ -5,7 +5,7 @@
 set -uo pipefail
 harness=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/desktop/xvfb-tray.sh"
+source "$here/../support/desktop/test-desktop.sh"
 
 artifacts=${QUORVIK_ARTIFACTS:-$(mktemp -d)}
 mkdir -p "$artifacts"
@@ -17,7 +17,7 @@ cleanup() {
         kill "$harnessPid" 2>/dev/null || true
         wait "$harnessPid" 2>/dev/null || true
     fi
-    xvfb_tray_stop
+    test_desktop_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,7 +28,7 @@ fail() {
     exit 1
 }
 
-xvfb_tray_start "$work"
+test_desktop_start "$work"
 status=$?
 ((status == 0)) || exit "$status"
 echo "X server on $DISPLAY with a tray host"

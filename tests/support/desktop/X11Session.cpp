@@ -6,10 +6,9 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -23,82 +22,132 @@ namespace quorvik::test {
 
 namespace {
 
-constexpr int kStartPatienceMs = 10000;
+constexpr int kStartPatienceMs = 30000;
+constexpr int kStopPatienceMs = 10000;
 
 std::string failure;
 
-pid_t Spawn(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return 0;
-    }
-    return pid;
-}
-
-void Stop(pid_t& pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-    }
-}
-
-// Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
-std::string StartXvfb(pid_t& pid) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (pid > 0 && poll(&ready, 1, kStartPatienceMs) == 1) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') {
-            break;
+// The desktop's bring-up, run with --serve: it prints NAME=VALUE lines and READY once the
+// desktop is up ("SKIP: ..." or "FAIL: ..." when it cannot come up) and keeps it until its input
+// closes.
+class DesktopServer {
+public:
+    // The variables for the desktop's clients, or an empty list with `why` filled in.
+    std::vector<std::pair<std::string, std::string>> Start(const std::string& size, std::string& why) {
+        int toServer[2];
+        int fromServer[2];
+        if (pipe(toServer) != 0 || pipe(fromServer) != 0) {
+            why = "no pipe for the test desktop";
+            return {};
         }
-        number += c;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toServer[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromServer[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toServer[1]);
+        posix_spawn_file_actions_addclose(&actions, fromServer[0]);
+        std::vector<std::string> arguments{"bash", QUORVIK_TEST_DESKTOP, "--serve", "--size", size};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&pid_, "bash", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toServer[0]);
+        close(fromServer[1]);
+        input_ = toServer[1];
+        if (spawned != 0) {
+            pid_ = 0;
+            close(fromServer[0]);
+            why = "could not run " QUORVIK_TEST_DESKTOP;
+            return {};
+        }
+        auto variables = ReadUntilReady(fromServer[0], why);
+        close(fromServer[0]);
+        return variables;
     }
-    close(fds[0]);
-    return number;
-}
+
+    // Closing its input tells the bring-up to stop what it started; SIGTERM if it does not.
+    void Stop() {
+        if (input_ >= 0) {
+            close(input_);
+            input_ = -1;
+        }
+        if (pid_ <= 0) {
+            return;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopPatienceMs);
+        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                kill(pid_, SIGTERM);
+                waitpid(pid_, nullptr, 0);
+                break;
+            }
+            usleep(20000);
+        }
+        pid_ = 0;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> ReadUntilReady(int from, std::string& why) {
+        std::vector<std::pair<std::string, std::string>> variables;
+        std::string line;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartPatienceMs);
+        while (true) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+            pollfd ready{from, POLLIN, 0};
+            char c = 0;
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1 || read(from, &c, 1) != 1) {
+                why = "the test desktop did not come up (" + line + ")";
+                return {};
+            }
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == "READY") {
+                return variables;
+            }
+            if (line.rfind("SKIP: ", 0) == 0 || line.rfind("FAIL: ", 0) == 0) {
+                why = line.substr(6);
+                return {};
+            }
+            if (const auto equals = line.find('='); equals != std::string::npos) {
+                variables.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+            }
+            line.clear();
+        }
+    }
+
+    pid_t pid_ = 0;
+    int input_ = -1;
+};
 
 class X11Environment : public ::testing::Environment {
 public:
     void SetUp() override {
-        const std::string display = StartXvfb(xvfb_);
-        if (display.empty()) {
-            failure = "Xvfb could not start (is the xvfb package installed?)";
+        const auto variables = desktop_.Start("1024x768", failure);
+        if (variables.empty()) {
             return;
         }
-        setenv("DISPLAY", (":" + display).c_str(), 1);
+        for (const auto& [name, value] : variables) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        trayer_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                         "--height", "32", "--SetDockType", "true"});
-        if (trayer_ == 0) {
-            failure = "trayer could not start (is the trayer package installed?)";
-            return;
-        }
         application_ = std::make_unique<QApplication>(argc_, argv_);
         if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kStartPatienceMs)) {
-            failure = "trayer started, but no notification area came up";
+            failure = "the test desktop came up, but Qt sees no notification area on it";
         }
     }
     void TearDown() override {
         application_.reset();
-        Stop(trayer_);
-        Stop(xvfb_);
+        desktop_.Stop();
     }
 
 private:
-    pid_t xvfb_ = 0;
-    pid_t trayer_ = 0;
+    DesktopServer desktop_;
     int argc_ = 1;
     char name_[24] = "quorvik-x11-test";
     char* argv_[2] = {name_, nullptr};

@@ -1,6 +1,7 @@
 """A private X desktop for the tests that run Quorvik as a person does.
 
-An Xvfb server with an XEmbed tray host (trayer) in it; windows found and driven with xdotool;
+The test desktop of test-desktop.sh (an Xvfb server with an XEmbed tray host, trayer, in it);
+windows found and driven with xdotool;
 screenshots and pixel colours through ImageMagick; texts read back through the clipboard. Every
 wait has a deadline, and only processes started here are stopped, each by its own id.
 """
@@ -12,6 +13,9 @@ import subprocess
 import time
 
 COMMAND_SECONDS = 15
+START_SECONDS = 30
+# The one bring-up of the test desktop, shared with the shell and C++ tests.
+TEST_DESKTOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-desktop.sh")
 
 
 class Failure(Exception):
@@ -72,36 +76,26 @@ class Desktop:
 
     # -- start-up ---------------------------------------------------------------------------
 
-    def start(self):
-        if not _installed("Xvfb"):
-            raise Skip("Xvfb is not installed")
-        display_file = os.path.join(self.work, "display")
-        read_end, write_end = os.pipe()
-        log = open(os.path.join(self.work, "xvfb.log"), "wb")
-        # Xvfb picks a free display itself and writes its number to the descriptor it is given.
-        xvfb = subprocess.Popen(dying_with_us(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self._size, "-nolisten", "tcp"]),
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        log.close()
-        os.close(write_end)
-        self._processes.adopt("Xvfb", xvfb)
-        number = _read_line(read_end, 10)
-        os.close(read_end)
-        if not number:
-            raise Skip("Xvfb cannot run here: " + _tail(os.path.join(self.work, "xvfb.log")))
-        with open(display_file, "w") as out:
-            out.write(number)
-        self.env["DISPLAY"] = ":" + number
-        wait_until(10, lambda: self._ok(["xdpyinfo"]), "the X server to answer")
-
-        self._processes.start(
-            "trayer",
-            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-             "--height", "32", "--SetDockType", "true"],
-            self.env, os.path.join(self.work, "trayer.log"))
-        # The tray host's own window shows before it owns the tray selection: a short settle.
-        wait_until(10, lambda: '"panel"' in self.tree(), "the tray host to come up")
-        time.sleep(0.5)
+    def start(self, tray="xembed"):
+        """Brings the test desktop up through test-desktop.sh, which stays until the test ends."""
+        size = "%dx%d" % self._size
+        server = subprocess.Popen(dying_with_us(["bash", TEST_DESKTOP, "--serve", "--tray", tray, "--size", size,
+                                                 "--work", self.work]),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self._processes.adopt("test desktop", server)
+        variables = {}
+        deadline = time.monotonic() + START_SECONDS
+        while True:
+            line = _read_line(server.stdout.fileno(), deadline - time.monotonic())
+            if line == "READY":
+                break
+            if line.startswith("SKIP: "):
+                raise Skip(line[len("SKIP: "):])
+            if not line or line.startswith("FAIL: "):
+                raise Failure("the test desktop did not come up: " + (line[len("FAIL: "):] or "no answer"))
+            name, _, value = line.partition("=")
+            variables[name] = value
+        self.env.update(variables)
 
     # -- commands ---------------------------------------------------------------------------
 
@@ -254,27 +248,17 @@ def dying_with_us(argv):
     return ["setpriv", "--pdeathsig", "KILL", "--"] + list(argv)
 
 
-def _installed(program):
-    return any(os.access(os.path.join(folder, program), os.X_OK)
-               for folder in os.environ.get("PATH", "").split(os.pathsep) if folder)
-
-
 def _read_line(fd, seconds):
+    """One line from the descriptor within `seconds` ("" at its end or the deadline); read a byte at
+    a time, so that nothing after the line is taken from the descriptor."""
     data = b""
-    deadline = time.monotonic() + seconds
-    while b"\n" not in data and time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if ready:
-            chunk = os.read(fd, 64)
-            if not chunk:
-                break
-            data += chunk
-    return data.decode().strip()
-
-
-def _tail(path, lines=10):
-    try:
-        with open(path, errors="replace") as f:
-            return "".join(f.readlines()[-lines:]).strip()
-    except OSError:
-        return "(no log)"
+    deadline = time.monotonic() + max(seconds, 0)
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        byte = os.read(fd, 1)
+        if not byte:
+            break
+        data += byte
+    return data.decode(errors="replace").strip()

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The one bring-up of the test desktop: a private X server (Xvfb, no window manager) with a
+# notification-area host in it. The shell tests and benchmarks source this file; the C++ tests
+# (desktop/X11Session.cpp) and the Python ones (desktop/desktop.py) run it with --serve.
+#
+# Sourced from bash:
+#   test_desktop_start WORK [--tray KIND] [--size WxH]
+#           starts the desktop, with its logs in WORK, and exports the variables its clients need
+#           (DISPLAY, listed in TEST_DESKTOP_VARIABLES); returns 77 when it cannot run here and 1
+#           when it started but its tray never came up, with the reason on standard error
+#   test_desktop_stop           stops what test_desktop_start started (safe to call twice)
+#   wait_until SECONDS CMD...   runs CMD every 0.1 s until it succeeds or SECONDS have passed
+#   embedded_windows_of_class CLASS   the windows of a WM_CLASS that sit inside another window
+# Run:
+#   test-desktop.sh --serve [--tray KIND] [--size WxH] [--work DIR]
+#           starts the desktop, prints a NAME=VALUE line for each variable of
+#           TEST_DESKTOP_VARIABLES and then READY, and keeps the desktop until its standard input
+#           closes or it gets SIGTERM. When the desktop cannot start it prints "SKIP: why" (status
+#           77) or "FAIL: why" (status 1) instead.
+#   test-desktop.sh [--tray KIND] [--size WxH] [--work DIR] -- COMMAND [ARG...]
+#           runs COMMAND on the desktop and ends with its status (77 when there is no desktop).
+# Tray kinds: xembed (trayer, the default) and none; a new kind is one more
+# _test_desktop_tray_<kind> function. Every wait has a deadline, and only processes started here
+# are stopped, by their ids.
+
+TEST_DESKTOP_PIDS=()
+TEST_DESKTOP_VARIABLES=()
+# What is started here dies with the shell that started it, however that ends.
+if command -v setpriv >/dev/null 2>&1; then
+    _TEST_DESKTOP_DYING_WITH_US=(setpriv --pdeathsig TERM --)
+else
+    _TEST_DESKTOP_DYING_WITH_US=()
+fi
+
+wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        if "$@" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    "$@" >/dev/null 2>&1
+}
+
+# The ids of the windows of a WM_CLASS that are embedded somewhere, that is whose parent is not
+# the root window: tray icons, for a program that has no other embedded window.
+embedded_windows_of_class() {
+    local class=$1 window
+    for window in $(xdotool search --class "$class" 2>/dev/null); do
+        if ! xwininfo -tree -id "$window" 2>/dev/null | grep -q '^  Parent window id: .*(the root window)'; then
+            echo "$window"
+        fi
+    done
+}
+
+test_desktop_start() {
+    local work=$1 tray=xembed size=640x480
+    shift
+    while (($#)); do
+        case $1 in
+        --tray) tray=$2 ;;
+        --size) size=$2 ;;
+        *)
+            echo "test_desktop_start: unknown option $1" >&2
+            return 2
+            ;;
+        esac
+        shift 2
+    done
+    if ! declare -F "_test_desktop_tray_$tray" >/dev/null; then
+        echo "test_desktop_start: no tray of kind $tray" >&2
+        return 2
+    fi
+    mkdir -p "$work"
+    local status=0
+    _test_desktop_x_server "$work" "$size" || status=$?
+    if ((status == 0)); then
+        "_test_desktop_tray_$tray" "$work" || status=$?
+    fi
+    if ((status == 77)); then
+        test_desktop_stop
+    fi
+    return "$status"
+}
+
+test_desktop_stop() {
+    local i pid
+    # Reverse order: the clients of the X server before the server.
+    for ((i = ${#TEST_DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${TEST_DESKTOP_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    TEST_DESKTOP_PIDS=()
+}
+
+_test_desktop_x_server() {
+    local work=$1 size=$2
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "SKIP: Xvfb is not installed" >&2
+        return 77
+    fi
+    # Xvfb picks a free display number itself and writes it to the given descriptor.
+    local displayFile=$work/display
+    : >"$displayFile"
+    "${_TEST_DESKTOP_DYING_WITH_US[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
+        3>"$displayFile" >"$work/xvfb.log" 2>&1 &
+    TEST_DESKTOP_PIDS+=($!)
+    if ! wait_until 10 test -s "$displayFile"; then
+        echo "SKIP: Xvfb cannot run here: $(tail -n 5 "$work/xvfb.log")" >&2
+        return 77
+    fi
+    DISPLAY=":$(tr -d '[:space:]' <"$displayFile")"
+    export DISPLAY
+    TEST_DESKTOP_VARIABLES+=(DISPLAY)
+    if ! wait_until 10 xdpyinfo; then
+        echo "SKIP: Xvfb started but $DISPLAY never answered" >&2
+        return 77
+    fi
+}
+
+_test_desktop_tray_none() {
+    :
+}
+
+# trayer, an XEmbed tray host. It owns the system-tray selection once it is ready to embed icons;
+# its own window shows up on the root before that, so wait for the window and then a short settle.
+_test_desktop_tray_xembed() {
+    local work=$1
+    "${_TEST_DESKTOP_DYING_WITH_US[@]}" trayer --edge top --align right --widthtype pixel --width 200 \
+        --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
+    TEST_DESKTOP_PIDS+=($!)
+    if ! wait_until 10 _test_desktop_window_named '"trayer"\|"panel"'; then
+        echo "the tray host (trayer) did not come up on $DISPLAY: $(tail -n 5 "$work/trayer.log")" >&2
+        return 1
+    fi
+    sleep 0.5
+}
+
+_test_desktop_window_named() {
+    xwininfo -root -tree 2>/dev/null | grep -q "$1"
+}
+
+_test_desktop_main() {
+    local serve=0 work="" options=()
+    while (($#)); do
+        case $1 in
+        --serve) serve=1 ;;
+        --work)
+            work=$2
+            shift
+            ;;
+        --tray | --size)
+            options+=("$1" "$2")
+            shift
+            ;;
+        --)
+            shift
+            break
+            ;;
+        *)
+            echo "test-desktop.sh: unknown option $1" >&2
+            exit 2
+            ;;
+        esac
+        shift
+    done
+    if ((!serve && $# == 0)); then
+        echo "usage: test-desktop.sh --serve [options] | [options] -- COMMAND [ARG...]" >&2
+        exit 2
+    fi
+    local removeWork=""
+    if [[ -z $work ]]; then
+        work=$(mktemp -d)
+        removeWork=$work
+    fi
+    # shellcheck disable=SC2064 # the folder is known now
+    trap "_test_desktop_leave '$removeWork'" EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+
+    local status=0 reason
+    test_desktop_start "$work" "${options[@]}" 2>"$work/start.log" || status=$?
+    if ((!serve)); then
+        cat "$work/start.log" >&2
+        if ((status != 0)); then
+            exit "$status"
+        fi
+        "$@"
+        exit $?
+    fi
+    if ((status != 0)); then
+        reason=$(tr '\n' ' ' <"$work/start.log")
+        reason=${reason#SKIP: }
+        if ((status == 77)); then
+            echo "SKIP: $reason"
+        else
+            echo "FAIL: $reason"
+        fi
+        exit "$status"
+    fi
+    local name
+    for name in "${TEST_DESKTOP_VARIABLES[@]}"; do
+        printf '%s=%s\n' "$name" "${!name}"
+    done
+    echo READY
+    # Until the client closes our input; in the background, so that SIGTERM is taken at once.
+    cat <&0 >/dev/null &
+    _TEST_DESKTOP_WAITER=$!
+    wait "$_TEST_DESKTOP_WAITER"
+}
+
+_test_desktop_leave() {
+    local removeWork=$1
+    if [[ -n ${_TEST_DESKTOP_WAITER:-} ]]; then
+        kill "$_TEST_DESKTOP_WAITER" 2>/dev/null || true
+    fi
+    test_desktop_stop
+    if [[ -n $removeWork ]]; then
+        rm -rf "$removeWork"
+    fi
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    _test_desktop_main "$@"
+fi
