@@ -12,7 +12,11 @@ start)
     # still goes away by itself when the stop step never comes. Neither it nor the programs that
     # the boot leaves running may hold the caller's output open: ctest would wait for them.
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # Booting also starts the prefix's service processes, which would otherwise come up with the
+    # first test program and hold its output open until the server ends.
+    if [ -f "$WINEPREFIX/system.reg" ]; then
+        wineboot </dev/null >"$WINEPREFIX.boot.log" 2>&1
+    else
         wineboot --init </dev/null >"$WINEPREFIX.boot.log" 2>&1
     fi
     ;;
