@@ -1,7 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvik::platform {
 
@@ -11,13 +11,16 @@ public:
     virtual ~IEnvironment() = default;
     // Full path of the running executable; empty when it cannot be found.
     virtual std::string ExecutablePath() = 0;
-    virtual std::optional<std::string> Variable(const std::string& name) = 0;
-    // The user's home folder; empty when it cannot be found.
-    virtual std::string HomeFolder() = 0;
+    // The characters that end a folder's name in a path; the first is the one that joins a folder
+    // and a name ("/" on Linux; "\\/" on Windows, which takes both).
+    virtual std::string_view PathSeparators() = 0;
+    // The user's own folder for Quorvik's settings, for when the executable's folder cannot hold
+    // them; empty when it cannot be found. It need not exist yet.
+    virtual std::string UserSettingsFolder() = 0;
     virtual bool Exists(const std::string& path) = 0;
     // Whether the user may create files in the folder.
     virtual bool CanWriteIn(const std::string& folder) = 0;
-    // Creates the folder and its missing parents, each private to the user (mode 0700).
+    // Creates the folder and its missing parents, each private to the user.
     virtual bool MakePrivateFolder(const std::string& folder) = 0;
 };
 

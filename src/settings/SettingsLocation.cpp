@@ -8,24 +8,15 @@ namespace {
 
 constexpr std::string_view kDefaultName = "quorvik.INI";
 
-std::size_t NameStart(std::string_view path) {
-    auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-std::string UserConfigFolder(platform::IEnvironment& environment) {
-    std::optional<std::string> configured = environment.Variable("XDG_CONFIG_HOME");
-    if (configured && configured->starts_with('/')) {
-        return *configured;
-    }
-    std::string home = environment.HomeFolder();
-    return home.empty() ? std::string() : home + "/.config";
+std::size_t NameStart(std::string_view path, std::string_view separators) {
+    auto separator = path.find_last_of(separators);
+    return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
 } // namespace
 
-std::string WithIniExtension(std::string_view path) {
-    std::size_t nameStart = NameStart(path);
+std::string WithIniExtension(std::string_view path, std::string_view separators) {
+    std::size_t nameStart = NameStart(path, separators);
     auto dot = path.rfind('.');
     // A dot that opens the name (a hidden file) starts no extension.
     std::size_t end = dot != std::string_view::npos && dot > nameStart ? dot : path.size();
@@ -33,24 +24,25 @@ std::string WithIniExtension(std::string_view path) {
 }
 
 std::string LocateSettingsFile(platform::IEnvironment& environment) {
+    const std::string_view separators = environment.PathSeparators();
     std::string executable = environment.ExecutablePath();
-    std::string beside = executable.empty() ? std::string() : WithIniExtension(executable);
+    std::string beside = executable.empty() ? std::string() : WithIniExtension(executable, separators);
     if (!beside.empty()) {
-        std::size_t nameStart = NameStart(beside);
-        std::string folder = nameStart == 0 ? "." : nameStart == 1 ? "/" : beside.substr(0, nameStart - 1);
+        std::size_t nameStart = NameStart(beside, separators);
+        // The folder with its closing separator, so that a root ("/", "C:\") stays one.
+        std::string folder = nameStart == 0 ? "." : beside.substr(0, nameStart);
         if (environment.Exists(beside) || environment.CanWriteIn(folder)) {
             return beside;
         }
     }
-    std::string name = beside.empty() ? std::string(kDefaultName) : beside.substr(NameStart(beside));
-    std::string base = UserConfigFolder(environment);
-    if (base.empty()) {
+    std::string name = beside.empty() ? std::string(kDefaultName) : beside.substr(NameStart(beside, separators));
+    std::string folder = environment.UserSettingsFolder();
+    if (folder.empty()) {
         return beside.empty() ? std::string(kDefaultName) : beside;
     }
-    std::string folder = base + "/quorvik";
     // Should this fail, the first write fails with the system's reason, which is where it belongs.
     environment.MakePrivateFolder(folder);
-    return folder + "/" + name;
+    return folder + separators.front() + name;
 }
 
 } // namespace quorvik

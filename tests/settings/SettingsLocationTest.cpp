@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 namespace quorvik::test {
@@ -16,11 +17,8 @@ namespace {
 class FakeEnvironment : public platform::IEnvironment {
 public:
     std::string ExecutablePath() override { return executable; }
-    std::optional<std::string> Variable(const std::string& name) override {
-        auto found = variables.find(name);
-        return found == variables.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::string HomeFolder() override { return home; }
+    std::string_view PathSeparators() override { return separators; }
+    std::string UserSettingsFolder() override { return userFolder; }
     bool Exists(const std::string& path) override { return files.contains(path); }
     bool CanWriteIn(const std::string& folder) override { return writable.contains(folder); }
     bool MakePrivateFolder(const std::string& folder) override {
@@ -29,8 +27,8 @@ public:
     }
 
     std::string executable;
-    std::map<std::string, std::string> variables;
-    std::string home = "/home/ann";
+    std::string separators = "/";
+    std::string userFolder = "/home/ann/.config/quorvik";
     std::set<std::string> files;
     std::set<std::string> writable;
     std::vector<std::string> made;
@@ -45,42 +43,91 @@ TEST(SettingsLocationTest, ReplacesTheExtensionOfTheFileNameOnly) {
     for (const auto& [path, expected] : cases) {
         EXPECT_EQ(WithIniExtension(path), expected) << path;
     }
+    EXPECT_EQ(WithIniExtension("C:\\q.d\\quorvik", "\\/"), "C:\\q.d\\quorvik.INI");
+    EXPECT_EQ(WithIniExtension("C:/q.d/quorvik.exe", "\\/"), "C:/q.d/quorvik.INI");
 }
 
 TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAndHoldsNoFile) {
     struct Case {
         const char* name;
+        std::string executable;
+        std::string separators;
+        std::string folder; // the executable's, as the environment is asked about it
         bool folderWritable;
         bool fileBeside;
-        std::optional<std::string> configHome;
         std::string expected;
     };
+    const std::string linuxUser = "/home/ann/.config/quorvik/quorvik.INI";
+    const std::string windowsUser = "C:\\Users\\ann\\AppData\\Roaming\\Quorvik\\quorvik.INI";
     const Case cases[] = {
-        {"portable build", true, false, "/cfg", "/opt/q/quorvik.INI"},
-        {"existing file in a closed folder", false, true, "/cfg", "/opt/q/quorvik.INI"},
-        {"installed build", false, false, "/cfg", "/cfg/quorvik/quorvik.INI"},
-        {"no XDG_CONFIG_HOME", false, false, std::nullopt, "/home/ann/.config/quorvik/quorvik.INI"},
-        {"relative XDG_CONFIG_HOME", false, false, "cfg", "/home/ann/.config/quorvik/quorvik.INI"},
-        {"empty XDG_CONFIG_HOME", false, false, "", "/home/ann/.config/quorvik/quorvik.INI"},
+        {"portable build", "/opt/q/quorvik", "/", "/opt/q/", true, false, "/opt/q/quorvik.INI"},
+        {"existing file in a closed folder", "/opt/q/quorvik", "/", "/opt/q/", false, true, "/opt/q/quorvik.INI"},
+        {"installed build", "/opt/q/quorvik", "/", "/opt/q/", false, false, linuxUser},
+        {"in the root folder", "/quorvik", "/", "/", true, false, "/quorvik.INI"},
+        {"Windows, portable", "C:\\Q\\quorvik.exe", "\\/", "C:\\Q\\", true, false, "C:\\Q\\quorvik.INI"},
+        {"Windows, drive root", "C:\\quorvik.exe", "\\/", "C:\\", true, false, "C:\\quorvik.INI"},
+        {"Windows, installed", "C:\\Program Files\\Q\\quorvik.exe", "\\/", "C:\\Program Files\\Q\\", false, false,
+         windowsUser},
     };
     for (const Case& each : cases) {
         FakeEnvironment environment;
-        environment.executable = "/opt/q/quorvik";
+        environment.executable = each.executable;
+        environment.separators = each.separators;
+        if (each.separators != "/") {
+            environment.userFolder = "C:\\Users\\ann\\AppData\\Roaming\\Quorvik";
+        }
         if (each.folderWritable) {
-            environment.writable.insert("/opt/q");
+            environment.writable.insert(each.folder);
         }
         if (each.fileBeside) {
-            environment.files.insert("/opt/q/quorvik.INI");
-        }
-        if (each.configHome) {
-            environment.variables["XDG_CONFIG_HOME"] = *each.configHome;
+            environment.files.insert(WithIniExtension(each.executable, each.separators));
         }
         EXPECT_EQ(LocateSettingsFile(environment), each.expected) << each.name;
         bool perUser = !each.folderWritable && !each.fileBeside;
-        EXPECT_EQ(environment.made.size(), perUser ? 1u : 0u) << each.name;
+        ASSERT_EQ(environment.made.size(), perUser ? 1u : 0u) << each.name;
         if (perUser) {
-            EXPECT_EQ(environment.made.front() + "/quorvik.INI", each.expected) << each.name;
+            EXPECT_EQ(environment.made.front(), environment.userFolder) << each.name;
         }
+    }
+}
+
+TEST(SettingsLocationTest, WithoutAUserFolderStaysBesideTheExecutable) {
+    FakeEnvironment environment;
+    environment.executable = "/opt/q/quorvik";
+    environment.userFolder.clear();
+    EXPECT_EQ(LocateSettingsFile(environment), "/opt/q/quorvik.INI");
+    EXPECT_TRUE(environment.made.empty());
+}
+
+// Sets an environment variable for one scope, or removes it, and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SettingsLocationTest, ThePosixUserFolderFollowsXdgConfigHomeWhenItIsAbsolute) {
+    ScopedVariable home("HOME", "/home/ann");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/cfg", "/cfg/quorvik"},
+        {nullptr, "/home/ann/.config/quorvik"},
+        {"cfg", "/home/ann/.config/quorvik"},
+        {"", "/home/ann/.config/quorvik"},
+    };
+    for (const auto& [configHome, expected] : cases) {
+        ScopedVariable variable("XDG_CONFIG_HOME", configHome);
+        EXPECT_EQ(posix::Environment().UserSettingsFolder(), expected) << (configHome ? configHome : "unset");
     }
 }
 

@@ -33,6 +33,14 @@ std::string Environment::HomeFolder() {
     return {};
 }
 
+std::string Environment::UserSettingsFolder() {
+    if (std::string configured = Variable("XDG_CONFIG_HOME").value_or(""); configured.starts_with('/')) {
+        return configured + "/quorvik";
+    }
+    std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.config/quorvik";
+}
+
 bool Environment::Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
