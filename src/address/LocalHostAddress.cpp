@@ -42,9 +42,21 @@ std::vector<platform::Ipv4Address> OwnInterfaceAddresses(platform::IHostAddresse
     return addresses;
 }
 
+class LookupScope {
+public:
+    explicit LookupScope(platform::IHostAddresses& host) : host_(host) { host_.BeginLookup(); }
+    ~LookupScope() { host_.EndLookup(); }
+    LookupScope(const LookupScope&) = delete;
+    LookupScope& operator=(const LookupScope&) = delete;
+
+private:
+    platform::IHostAddresses& host_;
+};
+
 } // namespace
 
 std::string GetLocalHostAddress(platform::IHostAddresses& host) {
+    const LookupScope lookup(host);
     const std::optional<std::string> name = HostName(host);
     if (!name) {
         return {};

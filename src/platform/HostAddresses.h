@@ -25,6 +25,12 @@ class IHostAddresses {
 public:
     virtual ~IHostAddresses() = default;
 
+    // One lookup of the machine's own address lies between these two, so that a platform whose
+    // socket library must be started (Windows Sockets) starts it once for the lookup and stops it
+    // again; every begin is ended, on the failure paths too. Nothing to do elsewhere.
+    virtual void BeginLookup() {}
+    virtual void EndLookup() {}
+
     // Writes the machine's host name into the buffer as the system call does: the name is complete only
     // when a terminating zero lies within the buffer. False when the query itself fails.
     virtual bool QueryHostName(std::span<char> buffer) = 0;

@@ -50,6 +50,10 @@ TEST_P(GetLocalHostAddressCases, GivesTheLastUsableAddress) {
     }
     host.interfaces = c.interfaces;
     EXPECT_EQ(GetLocalHostAddress(host), c.expected);
+    // The socket library is started once for the lookup and stopped again, whatever the outcome.
+    EXPECT_EQ(host.lookupsBegun, 1);
+    EXPECT_EQ(host.lookupsEnded, 1);
+    EXPECT_FALSE(host.outsideLookup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
