@@ -29,8 +29,10 @@ function(quorvik_wine_test name)
     endforeach()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_test_support GTest::gmock GTest::gtest_main)
+    # Wine turns Unix file names into Windows ones in the Unix locale's encoding: a UTF-8 one that
+    # every system has, so that names outside ASCII survive and the user locale is English.
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT}
+        COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} LANG=C.UTF-8 LC_ALL=C.UTF-8 ${ARG_ENVIRONMENT}
             WINEPREFIX=${QUORVIK_WINE_PREFIX} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "windows;${ARG_LABELS}")
 endfunction()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/SecretCipher.h"
+
+namespace quorvik::win32 {
+
+// Secrets protected with the Windows user's own data protection (DPAPI): only the same user, on
+// the same machine or with the same roaming profile, can open them. The purpose goes in as the
+// extra entropy, so that text sealed for one use does not open for another. The sealed text is
+// "dpapi1:" and the protected bytes in hexadecimal digits: one line with no character that the
+// settings file treats specially.
+class Win32DpapiCipher : public platform::ISecretCipher {
+public:
+    std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override;
+    std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override;
+};
+
+} // namespace quorvik::win32
