@@ -6,7 +6,8 @@
 # The test areas whose tests build for Windows; the others test Linux backends only.
 set(QUORVIK_WINDOWS_TEST_AREAS support_test update tray address platform win32)
 
-# Libraries of the Linux build: a test that needs one of them is not a Windows test.
+# Libraries of the Linux build: a test that needs one of them, or any Quorvik library that the
+# Windows build does not make, is not a Windows test.
 set(QUORVIK_LINUX_ONLY_LIBS quorvik_posix quorvik_curl quorvik_crypto quorvik_qt)
 
 set(QUORVIK_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
@@ -23,7 +24,7 @@ set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 function(quorvik_wine_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     foreach(lib ${ARG_LIBS})
-        if(lib IN_LIST QUORVIK_LINUX_ONLY_LIBS OR lib MATCHES "^Qt6::")
+        if(lib IN_LIST QUORVIK_LINUX_ONLY_LIBS OR lib MATCHES "^Qt6::" OR (lib MATCHES "^quorvik_" AND NOT TARGET ${lib}))
             return()
         endif()
     endforeach()
