@@ -7,11 +7,11 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 
-#include "Win32TempFolder.h"
+#include "Win32Files.h"
 
 #include <gtest/gtest.h>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 constexpr std::string_view kPurpose = "quorvik-password-v1";
@@ -59,7 +59,7 @@ TEST(Win32DpapiCipherTest, AChangedOrForeignTextDoesNotOpen) {
 }
 
 TEST(Win32DpapiCipherTest, APasswordInTheSettingsFileReadsBackAndATamperedOneReadsAsUnreadable) {
-    Win32TempFolder folder;
+    WideNamedFolder folder;
     win32::Win32FileStore files;
     win32::Win32DpapiCipher cipher;
     SettingsFile settings(files, folder.PathOf("quorvik.INI"));
@@ -79,4 +79,4 @@ TEST(Win32DpapiCipherTest, APasswordInTheSettingsFileReadsBackAndATamperedOneRea
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test

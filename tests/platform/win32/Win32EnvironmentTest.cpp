@@ -2,12 +2,12 @@
 
 #include "platform/win32/Win32Environment.h"
 
-#include "Win32TempFolder.h"
+#include "Win32Files.h"
 #include "settings/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 TEST(Win32EnvironmentTest, FindsTheExecutableAndPutsTheSettingsBesideIt) {
@@ -27,7 +27,7 @@ TEST(Win32EnvironmentTest, TheUserFolderIsUnderTheRoamingApplicationData) {
 }
 
 TEST(Win32EnvironmentTest, MakesNestedFoldersAndTellsWhereFilesCanBeMade) {
-    Win32TempFolder temp;
+    WideNamedFolder temp;
     win32::Win32Environment environment;
     const std::string nested = temp.PathOf("Roaming\\Quorvik");
     EXPECT_FALSE(environment.CanWriteIn(nested));
@@ -42,4 +42,4 @@ TEST(Win32EnvironmentTest, MakesNestedFoldersAndTellsWhereFilesCanBeMade) {
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test

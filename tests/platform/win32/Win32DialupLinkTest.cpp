@@ -5,14 +5,14 @@
 
 #include "address/CurrentAddress.h"
 #include "address/OvInternetDetect.h"
-#include "fakes/VirtualClock.h"
+#include "support/VirtualTimers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ostream>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 using win32::RasConnectionRecord;
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Win32DialupLinkTest, UnderWineNoLinkIsListedAndTheDialupAddressIsLoopback) {
     win32::Win32DialupLink link;
     EXPECT_FALSE(link.LocalAddress());
-    fakes::VirtualClock clock;
+    VirtualTimers clock;
     TOvInternetDetect detector(nullptr, clock, link);
     clock.Advance(1000);
     EXPECT_EQ(detector.IP(), "");
@@ -149,4 +149,4 @@ TEST(Win32DialupLinkTest, UnderWineNoLinkIsListedAndTheDialupAddressIsLoopback) 
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test

@@ -1,61 +1,22 @@
-#include "Win32TempFolder.h"
+#include "Win32Files.h"
 
 #include "platform/win32/Win32Text.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <stdexcept>
 
-namespace quorvik::win32test {
-
-namespace {
+namespace quorvik::test {
 
 using win32::Utf8ToWide;
 using win32::WideToUtf8;
 
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") {
-                continue;
-            }
-            const std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                RemoveTree(path);
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-} // namespace
-
-Win32TempFolder::Win32TempFolder() {
-    static std::atomic<int> made{0};
-    wchar_t base[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-    if (length == 0) {
-        throw std::runtime_error("no temporary folder");
-    }
-    // Greek, Cyrillic and a sharp s: no single code page holds all three.
-    const std::wstring folder = std::wstring(base, length) + L"quorvik-\u03b1\u0436\u00df-" +
-                                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(made++);
+WideNamedFolder::WideNamedFolder() {
+    const std::wstring folder = Utf8ToWide(base_.Path()) + L"\\quorvik-\u03b1\u0436\u00df";
     if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-        throw std::runtime_error("cannot make the temporary folder: error " + std::to_string(GetLastError()));
+        throw std::runtime_error("cannot make the folder: error " + std::to_string(GetLastError()));
     }
     path_ = WideToUtf8(folder);
-}
-
-Win32TempFolder::~Win32TempFolder() {
-    RemoveTree(Utf8ToWide(path_));
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -105,4 +66,4 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-} // namespace quorvik::win32test
+} // namespace quorvik::test

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 TEST(Win32ClockTest, GivesTheLocalTimeAndTheUsersMonthNamesAndSeparator) {
@@ -34,4 +34,4 @@ TEST(Win32ClockTest, GivesTheLocalTimeAndTheUsersMonthNamesAndSeparator) {
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test

@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 // Whether a start of the socket library is left unmatched: stopping it then succeeds (and takes
@@ -50,4 +50,4 @@ TEST(Win32HostNameAddressesTest, ListsTheInterfaceAddressesWithTheirState) {
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test

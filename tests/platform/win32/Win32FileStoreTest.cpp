@@ -2,7 +2,7 @@
 
 #include "platform/win32/Win32FileStore.h"
 
-#include "Win32TempFolder.h"
+#include "Win32Files.h"
 #include "platform/win32/Win32Text.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace quorvik::win32test {
+namespace quorvik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -18,7 +18,7 @@ using ::testing::HasSubstr;
 
 class Win32FileStoreTest : public ::testing::Test {
 protected:
-    Win32TempFolder folder;
+    WideNamedFolder folder;
     win32::Win32FileStore store;
     const std::string path = folder.PathOf("quorvik-\xc3\xa9t\xc3\xa9.INI"); // "é" twice, in UTF-8
 };
@@ -77,6 +77,7 @@ TEST_F(Win32FileStoreTest, AReadOnlyFileIsRefusedAndStaysAsItWas) {
     }
     EXPECT_EQ(ReadWhole(path), "kept");
     EXPECT_EQ(NamesIn(folder.Path()).size(), 1u);
+    SetFileAttributesW(win32::Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL); // so that it can go
 }
 
 TEST_F(Win32FileStoreTest, AFolderInTheFilesPlaceIsRefused) {
@@ -108,4 +109,4 @@ TEST_F(Win32FileStoreTest, AChangeByAnotherProgramIsSeen) {
 }
 
 } // namespace
-} // namespace quorvik::win32test
+} // namespace quorvik::test
