@@ -11,6 +11,9 @@ namespace quorvik::win32 {
 // settings file treats specially.
 class Win32DpapiCipher : public platform::ISecretCipher {
 public:
+    // The key is the system's, kept in the user's profile under the user's logon: there is no key
+    // of Quorvik's own that could lie where it cannot be trusted, so there is never a report.
+    void OnKeyProblem(std::function<void(const std::string& reason)>) override {}
     std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override;
     std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override;
 };

@@ -168,13 +168,8 @@ void WriteAll(HANDLE file, std::string_view contents) {
     }
 }
 
-// What the new version keeps of the old file's attributes; read-only is refused before.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-} // namespace
-
-std::optional<platform::FileStamp> Win32FileStore::Stat(const std::string& path) {
-    Handle file(OpenExisting(Utf8ToWide(path), FILE_READ_ATTRIBUTES));
+std::optional<platform::FileStamp> StampAt(const std::wstring& path) {
+    Handle file(OpenExisting(path, FILE_READ_ATTRIBUTES));
     if (!file.Valid()) {
         const DWORD error = GetLastError();
         if (IsMissing(error)) {
@@ -183,6 +178,99 @@ std::optional<platform::FileStamp> Win32FileStore::Stat(const std::string& path)
         ThrowReason(error);
     }
     return StampOf(InformationOf(file.Get()));
+}
+
+// The last look before the new contents take the file's place.
+void EnsureUnchanged(const std::wstring& path, const std::optional<platform::FileStamp>& base) {
+    if (StampAt(path) != base) {
+        throw platform::FileChangedError();
+    }
+}
+
+std::string ReadRest(HANDLE file) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            ThrowReason(GetLastError());
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + got > platform::kMaxFileBytes) {
+            throw platform::FileStoreError(platform::kTooLargeReason);
+        }
+        bytes.append(buffer, got);
+    }
+}
+
+void WriteAll(HANDLE file, std::string_view contents);
+
+void Overwrite(HANDLE file, std::string_view contents) {
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        ThrowReason(GetLastError());
+    }
+    WriteAll(file, contents);
+    if (!SetEndOfFile(file) || !FlushFileBuffers(file)) {
+        ThrowReason(GetLastError());
+    }
+}
+
+// For a file that the user may write in a folder that the user may not: no temporary file can be
+// made beside it, so the whole new text goes over the old one. A write that fails (a full disk)
+// puts the old text back, which fits where the new one did not.
+platform::FileStamp ReplaceInPlace(const std::wstring& path, std::string_view contents,
+                                   const std::optional<platform::FileStamp>& base) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) {
+        ThrowReason(GetLastError());
+    }
+    const BY_HANDLE_FILE_INFORMATION info = InformationOf(file.Get());
+    RefuseIfNotRegular(file.Get(), info);
+    if (!base || StampOf(info) != *base) {
+        throw platform::FileChangedError();
+    }
+    const std::string old = ReadRest(file.Get());
+    try {
+        Overwrite(file.Get(), contents);
+    } catch (const platform::FileStoreError&) {
+        try {
+            Overwrite(file.Get(), old);
+        } catch (const platform::FileStoreError&) {
+            // The first reason is the one that tells the user what to mend.
+        }
+        throw;
+    }
+    const platform::FileStamp stamp = StampOf(InformationOf(file.Get()));
+    if (!file.Close()) {
+        ThrowReason(GetLastError());
+    }
+    return stamp;
+}
+
+// What the new version keeps of the old file's attributes; read-only is refused before.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+} // namespace
+
+bool Win32FileStore::IsSettled(const std::string& path, const platform::FileStamp& stamp) {
+    // A file untouched for a second is taken as settled: an editor that writes bit by bit moves
+    // the last-write time with every bit.
+    constexpr std::int64_t kSettledAfterNs = 1'000'000'000;
+    constexpr DWORD kMomentMs = 100;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    if (UnixNanoseconds(now) - stamp.modifiedNs >= kSettledAfterNs) {
+        return true;
+    }
+    Sleep(kMomentMs);
+    return StampAt(Utf8ToWide(path)) == stamp;
+}
+
+std::optional<platform::FileStamp> Win32FileStore::Stat(const std::string& path) {
+    return StampAt(Utf8ToWide(path));
 }
 
 std::optional<platform::FileContents> Win32FileStore::Read(const std::string& path) {
@@ -220,7 +308,8 @@ std::optional<platform::FileContents> Win32FileStore::Read(const std::string& pa
     return contents;
 }
 
-platform::FileStamp Win32FileStore::Replace(const std::string& utf8Path, std::string_view contents) {
+platform::FileStamp Win32FileStore::Replace(const std::string& utf8Path, std::string_view contents,
+                                            const std::optional<platform::FileStamp>& base) {
     const std::wstring path = Utf8ToWide(utf8Path);
     const DWORD oldAttributes = GetFileAttributesW(path.c_str());
     const bool exists = oldAttributes != INVALID_FILE_ATTRIBUTES;
@@ -239,6 +328,12 @@ platform::FileStamp Win32FileStore::Replace(const std::string& utf8Path, std::st
     RemoveLeftoverTemps(place);
     const std::wstring tempPath = place.folder + TempName(place, GetCurrentProcessId());
     Handle file(CreateTemp(tempPath));
+    if (!file.Valid()) {
+        if (!exists) {
+            ThrowReason(GetLastError());
+        }
+        return ReplaceInPlace(path, contents, base);
+    }
     try {
         WriteAll(file.Get(), contents);
         if (!FlushFileBuffers(file.Get())) {
@@ -252,6 +347,7 @@ platform::FileStamp Win32FileStore::Replace(const std::string& utf8Path, std::st
         if (exists && (oldAttributes & kKeptAttributes) != 0) {
             SetFileAttributesW(tempPath.c_str(), oldAttributes & kKeptAttributes);
         }
+        EnsureUnchanged(path, base);
         if (!MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             ThrowReason(GetLastError());
         }
