@@ -10,6 +10,7 @@
 #include "platform/posix/HostFilesWatch.h"
 #include "platform/posix/HostNameAddresses.h"
 #include "platform/posix/ProcessProtection.h"
+#include "platform/posix/RunningCopy.h"
 #include "platform/posix/WatchedInterfaces.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtChangeNotifier.h"
@@ -17,6 +18,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtReadableWatch.h"
 #include "platform/qt/QtTimerFactory.h"
 #include "platform/qt/QtTrayBackend.h"
 #include "settings/SettingsLocation.h"
@@ -24,11 +26,31 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
 int main(int argc, char** argv) {
-    quorvik::posix::ProtectProcess();
+    using namespace quorvik;
+    posix::ProtectProcess();
+    posix::Environment environment;
+    const std::string settingsPath = LocateSettingsFile(environment);
+
+    // One copy per settings file: a second start only brings the running copy's window forward.
+    posix::RunningCopy runningCopy(posix::RunningCopy::PrivateFolder());
+    switch (runningCopy.ClaimFor(settingsPath)) {
+    case posix::RunningCopy::Claim::OtherCopyAsked:
+        return 0;
+    case posix::RunningCopy::Claim::OtherCopySilent:
+        std::fprintf(stderr, "Quorvik already runs for %s but does not answer.\n", settingsPath.c_str());
+        return 1;
+    case posix::RunningCopy::Claim::ThisIsTheCopy:
+    case posix::RunningCopy::Claim::Unguarded:
+        break;
+    }
+
     QApplication qtApplication(argc, argv);
     // Quorvik takes no command line; Qt's own options are all it reads.
-    using namespace quorvik;
 
     platform::ExceptionGuard guard;
     qt::QtMainWindow mainWindow(guard);
@@ -40,7 +62,6 @@ int main(int argc, char** argv) {
     qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
     posix::FileStore files;
-    posix::Environment environment;
     // One view of the interfaces, kept by the kernel's messages, serves both address sources and
     // tells of changes as they happen.
     posix::WatchedInterfaces interfaces;
@@ -65,7 +86,7 @@ int main(int argc, char** argv) {
             .timers = timers,
             .files = files,
             .cipher = cipher,
-            .settingsPath = LocateSettingsFile(environment),
+            .settingsPath = settingsPath,
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,
@@ -73,6 +94,17 @@ int main(int argc, char** argv) {
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
         });
+        // Listened to only now: a request that comes while the connection question is up waits
+        // until the window exists as a whole.
+        std::unique_ptr<qt::QtReadableWatch> showRequests;
+        if (runningCopy.RequestSocket() >= 0) {
+            showRequests = std::make_unique<qt::QtReadableWatch>(runningCopy.RequestSocket(), guard, [&] {
+                if (runningCopy.TakeShowRequest()) {
+                    application.Restore();
+                    application.BringToFront();
+                }
+            });
+        }
         mainWindow.show();
         status = qtApplication.exec();
     }

@@ -249,9 +249,11 @@ class EndToEnd:
         self.double_click_brings_it_back()
         self.add_host()
         self.first_update_reaches_the_service()
+        self.second_start_brings_the_running_copy_forward()
         self.status_page_shows_the_confirmed_address()
         self.address_change_is_held_then_refused()
         self.update_host_button_forces_the_update()
+        self.one_request_per_address_change()
         self.pages_for_the_readme()
         self.delete_host()
         self.close_ends_the_program()
@@ -270,6 +272,7 @@ class EndToEnd:
             "XDG_DATA_HOME": self.data_home,
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
         })
+        self.quorvik_env = env
         self.quorvik = self.processes.start("quorvik", [self.binary], env, self.log_path)
         box = wait_until(20, lambda: self.desktop.visible_windows("^Choose Connection Type"),
                          'the question "Choose Connection Type"')[0]
@@ -350,6 +353,37 @@ class EndToEnd:
         if not os.listdir(os.path.join(self.data_home, "quorvik")):
             raise Failure("no password key was kept under XDG_DATA_HOME/quorvik")
 
+    def second_start_brings_the_running_copy_forward(self):
+        # Started again as from the menu: the running copy's window comes forward, and the new
+        # start ends at once instead of becoming a second copy with a second icon.
+        again = self.processes.start("quorvik again", [self.binary], self.quorvik_env,
+                                     os.path.join(self.work, "quorvik-again.log"))
+        try:
+            status = again.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("a second start of Quorvik did not end within 5 s")
+        if status != 0:
+            raise Failure("a second start of Quorvik ended with status %d" % status)
+        wait_until(5, lambda: self.desktop.visible_windows("^Quorvik$") == [self.window],
+                   "the running copy's window to show")
+        icons = self.desktop.embedded_windows_of_class("quorvik")
+        if icons != [self.icon]:
+            raise Failure("after a second start the tray holds %d icons of Quorvik" % len(icons))
+        # A copy beside another settings file (a second portable folder) is a program of its own.
+        beside = os.path.join(self.work, "beside")
+        os.makedirs(beside)
+        shutil.copy2(self.binary, beside)
+        other = self.processes.start("quorvik beside", [os.path.join(beside, "quorvik")], self.quorvik_env,
+                                     os.path.join(self.work, "quorvik-beside.log"))
+        box = wait_until(20, lambda: self.desktop.visible_windows("^Choose Connection Type"),
+                         "the copy beside another settings file to ask its own question")[0]
+        if other.poll() is not None:
+            raise Failure("the copy beside another settings file ended with status %d" % other.returncode)
+        other.terminate()
+        other.wait(timeout=10)
+        wait_until(10, lambda: not self.desktop.exists(box) or not self.desktop.is_viewable(box),
+                   "the other copy's question to go")
+
     def status_page_shows_the_confirmed_address(self):
         self.open_page("Status")
         self.desktop.click(self.window, *FIRST_STATUS_HOST)
@@ -388,6 +422,13 @@ class EndToEnd:
         self.expect_field(TXT_POINTS_TO, SECOND_ADDRESS, "Points To")
         if read_settings(self.settings_path)[HOST].get("pointsto") != SECOND_ADDRESS:
             raise Failure("the confirmed address did not reach the settings file")
+
+    def one_request_per_address_change(self):
+        # Two addresses and one forced update: a second copy would have sent each update again.
+        time.sleep(2)
+        count = len(self.service.requests())
+        if count != 3:
+            raise Failure("the service received %d requests, not 3" % count)
 
     def pages_for_the_readme(self):
         # The Status page as the user leaves it: the host confirmed at the current address, and

@@ -1,0 +1,202 @@
+#include "platform/posix/RunningCopy.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quorvik::posix {
+
+namespace {
+
+// How long a later start keeps knocking while the copy that holds the lock has not yet opened its
+// socket (it opens it within moments of taking the lock).
+constexpr auto KnockFor = std::chrono::seconds(5);
+constexpr auto KnockEvery = std::chrono::milliseconds(50);
+
+// The same settings file reached through another spelling of its folder gets the same name.
+std::string CanonicalPath(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) {
+        return path;
+    }
+    std::string canonical(resolved);
+    if (canonical.back() != '/') {
+        canonical += '/';
+    }
+    return canonical + name;
+}
+
+// A short, stable name for a settings file: FNV-1a over its canonical path.
+std::string NameFor(const std::string& settingsPath) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char byte : CanonicalPath(settingsPath)) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "quorvik-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool PeerIsThisUser(int socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+           peer.uid == ::geteuid();
+}
+
+enum class Knock { Answered, NoOneListens, Failed };
+
+// Connects and hangs up at once: the connection itself is the request. The listener must be this
+// user too, so that no one else's socket is taken for the copy.
+Knock KnockOnce(const sockaddr_un& address) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return Knock::Failed;
+    }
+    Knock result = Knock::Failed;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        result = PeerIsThisUser(socket) ? Knock::Answered : Knock::Failed;
+    } else if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
+        result = Knock::NoOneListens;
+    }
+    ::close(socket);
+    return result;
+}
+
+} // namespace
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+std::string RunningCopy::PrivateFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+        return runtime;
+    }
+    const std::string fallback = "/tmp/quorvik-" + std::to_string(::geteuid());
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    // Made by someone else before us, or opened up: not a place for the lock and the socket.
+    return IsPrivateFolder(fallback) ? fallback : std::string();
+}
+
+RunningCopy::RunningCopy(std::string folder) : folder_(std::move(folder)) {}
+
+RunningCopy::~RunningCopy() {
+    if (listener_ >= 0) {
+        // Only the holder of the lock ever removes the socket, so it is this copy's own.
+        ::unlink(socketPath_.c_str());
+        ::close(listener_);
+    }
+    if (lock_ >= 0) {
+        ::close(lock_);
+    }
+}
+
+RunningCopy::Claim RunningCopy::ClaimFor(const std::string& settingsPath) {
+    if (!IsPrivateFolder(folder_)) {
+        return Claim::Unguarded;
+    }
+    const std::string base = folder_ + "/" + NameFor(settingsPath);
+    const std::string socketPath = base + ".sock";
+    sockaddr_un address{};
+    if (!FillAddress(socketPath, address)) {
+        return Claim::Unguarded;
+    }
+    lock_ = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_ < 0) {
+        return Claim::Unguarded;
+    }
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
+        if (Listen(socketPath)) {
+            return Claim::ThisIsTheCopy;
+        }
+        // Not held without a socket: a later start would wait for an answer in vain.
+        ::close(lock_);
+        lock_ = -1;
+        return Claim::Unguarded;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(lock_);
+    lock_ = -1;
+    if (!held) {
+        return Claim::Unguarded;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + KnockFor;
+    while (true) {
+        switch (KnockOnce(address)) {
+        case Knock::Answered:
+            return Claim::OtherCopyAsked;
+        case Knock::Failed:
+            return Claim::OtherCopySilent;
+        case Knock::NoOneListens:
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Claim::OtherCopySilent;
+        }
+        std::this_thread::sleep_for(KnockEvery);
+    }
+}
+
+bool RunningCopy::Listen(const std::string& socketPath) {
+    sockaddr_un address{};
+    FillAddress(socketPath, address);
+    // A socket left behind by a copy that was killed; the lock says that no one listens on it.
+    ::unlink(socketPath.c_str());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0) {
+        return false;
+    }
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0) {
+        ::close(listener);
+        return false;
+    }
+    listener_ = listener;
+    socketPath_ = socketPath;
+    return true;
+}
+
+bool RunningCopy::TakeShowRequest() {
+    if (listener_ < 0) {
+        return false;
+    }
+    const int caller = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (caller < 0) {
+        return false;
+    }
+    const bool fromThisUser = PeerIsThisUser(caller);
+    ::close(caller);
+    return fromThisUser;
+}
+
+} // namespace quorvik::posix

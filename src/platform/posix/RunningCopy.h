@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+namespace quorvik::posix {
+
+// The one running copy of Quorvik for a settings file. The copy holds a lock on a file named
+// after the settings file for as long as it runs, and listens on a socket beside it, on which a
+// later start asks it to bring its window forward. Both lie in a folder that only the user can
+// enter, and a caller of any other user is turned away by its credentials all the same; nothing
+// is read from a caller, so a connection can only ever mean "show the window".
+class RunningCopy {
+public:
+    enum class Claim {
+        // This process is the copy: it holds the lock and listens for later starts.
+        ThisIsTheCopy,
+        // Another copy runs for this settings file and has been asked to show its window.
+        OtherCopyAsked,
+        // Another copy holds the lock but took no request within a few seconds.
+        OtherCopySilent,
+        // No private folder, or no lock or socket could be made there: run unguarded, as before.
+        Unguarded,
+    };
+
+    // folder: where the lock and the socket live; see PrivateFolder.
+    explicit RunningCopy(std::string folder);
+    ~RunningCopy();
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+
+    Claim ClaimFor(const std::string& settingsPath);
+
+    // The listening socket once claimed (-1 before): readable when a later start is waiting.
+    int RequestSocket() const { return listener_; }
+    // Takes one waiting caller and hangs up; true when it was this user, that is a request to
+    // show the window. Never blocks.
+    bool TakeShowRequest();
+
+    // $XDG_RUNTIME_DIR when it is a folder of this user's that no one else may enter; otherwise
+    // /tmp/quorvik-<uid>, made private to the user, or refused (empty) when it exists and is not.
+    static std::string PrivateFolder();
+
+private:
+    bool Listen(const std::string& socketPath);
+
+    std::string folder_;
+    std::string socketPath_;
+    int lock_ = -1;
+    int listener_ = -1;
+};
+
+// Whether the path is a folder (not a link to one) that belongs to this user and that no one else
+// may read, write or enter.
+bool IsPrivateFolder(const std::string& path);
+
+} // namespace quorvik::posix

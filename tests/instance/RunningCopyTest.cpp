@@ -1,0 +1,156 @@
+#include "platform/posix/RunningCopy.h"
+#include "fakes/ForkedChild.h"
+#include "settings/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace quorvik::posix {
+namespace {
+
+using Claim = RunningCopy::Claim;
+using testing::InChild;
+using testing::InChildWithoutRoot;
+using testing::TempFolder;
+
+class RunningCopyTest : public ::testing::Test {
+protected:
+    // The private folder of the lock and the socket, and a folder of settings files apart from it.
+    TempFolder runtime;
+    TempFolder portable;
+
+    std::string Settings(const std::string& name = "quorvik.INI") const { return portable.PathOf(name); }
+
+    std::string OnlyFileEndingIn(const std::string& suffix) const {
+        std::string found;
+        for (const std::string& name : runtime.Names()) {
+            if (name.ends_with(suffix)) {
+                EXPECT_TRUE(found.empty()) << "two files ending in " << suffix;
+                found = runtime.PathOf(name);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(RunningCopyTest, ASecondStartAsksTheFirstToShowItsWindow) {
+    RunningCopy first(runtime.Path());
+    ASSERT_EQ(first.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    EXPECT_FALSE(first.TakeShowRequest()) << "no request before any second start";
+
+    RunningCopy second(runtime.Path());
+    EXPECT_EQ(second.ClaimFor(Settings()), Claim::OtherCopyAsked);
+    EXPECT_TRUE(first.TakeShowRequest());
+    EXPECT_FALSE(first.TakeShowRequest()) << "one start, one request";
+    EXPECT_EQ(second.RequestSocket(), -1) << "the second start listens for no one";
+
+    // The same file reached through another spelling of its folder is the same file.
+    RunningCopy third(runtime.Path());
+    EXPECT_EQ(third.ClaimFor(portable.Path() + "/./../" + portable.Path().substr(5) + "/quorvik.INI"),
+              Claim::OtherCopyAsked);
+    EXPECT_TRUE(first.TakeShowRequest());
+}
+
+TEST_F(RunningCopyTest, CopiesOfDifferentSettingsFilesRunSideBySide) {
+    RunningCopy first(runtime.Path());
+    RunningCopy other(runtime.Path());
+    EXPECT_EQ(first.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    EXPECT_EQ(other.ClaimFor(Settings("other.INI")), Claim::ThisIsTheCopy);
+    EXPECT_NE(first.RequestSocket(), other.RequestSocket());
+}
+
+TEST_F(RunningCopyTest, TheNextStartAfterTheCopyEndsIsTheCopy) {
+    {
+        RunningCopy ended(runtime.Path());
+        ASSERT_EQ(ended.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    }
+    RunningCopy next(runtime.Path());
+    EXPECT_EQ(next.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+}
+
+TEST_F(RunningCopyTest, ACopyThatWasKilledLeavesNothingInTheWay) {
+    // The child takes the copy's place and dies without any clean-up, as a killed copy does.
+    InChild([&] {
+        RunningCopy killed(runtime.Path());
+        if (killed.ClaimFor(Settings()) == Claim::ThisIsTheCopy) {
+            ::_exit(0);
+        }
+        return std::string("the child did not become the copy");
+    });
+    ASSERT_FALSE(OnlyFileEndingIn(".sock").empty()) << "the killed copy's socket stays behind";
+
+    RunningCopy next(runtime.Path());
+    ASSERT_EQ(next.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    RunningCopy later(runtime.Path());
+    EXPECT_EQ(later.ClaimFor(Settings()), Claim::OtherCopyAsked);
+    EXPECT_TRUE(next.TakeShowRequest());
+}
+
+TEST_F(RunningCopyTest, AHolderThatNeverAnswersEndsTheWaitInAFewSeconds) {
+    {
+        RunningCopy probe(runtime.Path());
+        ASSERT_EQ(probe.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    }
+    // The lock held by something that opens no socket: a copy stuck before it could listen.
+    const int lock = ::open(OnlyFileEndingIn(".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    RunningCopy waiting(runtime.Path());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(waiting.ClaimFor(Settings()), Claim::OtherCopySilent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::close(lock);
+}
+
+TEST_F(RunningCopyTest, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed) {
+    const std::string openFolder = runtime.PathOf("open");
+    const std::string privateFolder = runtime.PathOf("private");
+    const std::string link = runtime.PathOf("link");
+    ASSERT_EQ(::mkdir(openFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(privateFolder.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(privateFolder.c_str(), link.c_str()), 0);
+    runtime.Write("file", "");
+
+    EXPECT_TRUE(IsPrivateFolder(privateFolder));
+    for (const std::string& refused : {openFolder, link, runtime.PathOf("file"), runtime.PathOf("missing")}) {
+        EXPECT_FALSE(IsPrivateFolder(refused)) << refused;
+        RunningCopy copy(refused);
+        EXPECT_EQ(copy.ClaimFor(Settings()), Claim::Unguarded) << refused;
+        EXPECT_EQ(copy.RequestSocket(), -1);
+    }
+}
+
+TEST_F(RunningCopyTest, AnotherUserCannotReachTheChannel) {
+    RunningCopy copy(runtime.Path());
+    ASSERT_EQ(copy.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    const std::string socketPath = OnlyFileEndingIn(".sock");
+
+    const std::string seen = InChildWithoutRoot([&] {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const int connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int error = errno;
+        ::close(socket);
+        return connected == 0 ? std::string("connected") : std::string(std::strerror(error));
+    });
+    if (seen == "could not drop root") {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    EXPECT_EQ(seen, std::strerror(EACCES));
+    EXPECT_FALSE(copy.TakeShowRequest());
+}
+
+} // namespace
+} // namespace quorvik::posix
