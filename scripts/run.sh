@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build
-"$root/scripts/build.sh" "$root/build" -DQUORVIK_BUILD_TESTS=OFF -DQUORVIK_BUILD_BENCHMARKS=OFF
+"$root/scripts/build.sh" "$root/build"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Quorvik is built ($root/build/src/quorvik), but there is no display to show it on:" >&2
     echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop session." >&2

@@ -6,7 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-tests}
 shift || true
 "$root/scripts/install-deps.sh" test
-"$root/scripts/build.sh" "$build" -DQUORVIK_UPDATE_SERVICE_BASE=http://127.0.0.1:8 "$@"
+"$root/scripts/build.sh" "$build" -DQUORVIK_UPDATE_SERVICE_BASE=http://127.0.0.1:8 \
+    -DQUORVIK_BUILD_TESTS=ON -DQUORVIK_BUILD_BENCHMARKS=ON "$@"
 mkdir -p "$build/artifacts"
 cd "$build"
 # No session bus for the test run: a Qt program would otherwise start one that outlives it.

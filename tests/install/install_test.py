@@ -26,7 +26,8 @@ from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXPECTED_FILES = sorted(
-    ["bin/quorvik", "share/applications/quorvik.desktop", "share/icons/hicolor/scalable/apps/quorvik.svg"]
+    ["bin/quorvik", "share/applications/quorvik.desktop", "share/icons/hicolor/scalable/apps/quorvik.svg",
+     "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/man/man1/quorvik.1.gz"]
     + ["share/icons/hicolor/%dx%d/apps/quorvik.png" % (size, size) for size in ICON_SIZES])
 # The modules that the program loads when it first needs them, in the library folder's quorvik/
 # (lib/, or lib/<multiarch>/ for the /usr prefix), with the libraries each must bring.
