@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 
 #include <QSocketNotifier>
 
@@ -12,7 +12,7 @@ namespace quorvik::qt {
 // (for a listening socket: a caller waiting). The descriptor stays the owner's.
 class QtReadableWatch {
 public:
-    QtReadableWatch(int descriptor, const ExceptionGuard& guard, std::function<void()> handler);
+    QtReadableWatch(int descriptor, const platform::ExceptionGuard& guard, std::function<void()> handler);
 
 private:
     QSocketNotifier notifier_;
