@@ -1,6 +1,6 @@
 #include "platform/posix/RunningCopy.h"
-#include "fakes/ForkedChild.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
+#include "support/posix/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace quorvik::posix {
+namespace quorvik::test {
 namespace {
 
+using namespace posix;
 using Claim = RunningCopy::Claim;
-using testing::InChild;
-using testing::InChildWithoutRoot;
-using testing::TempFolder;
 
 class RunningCopyTest : public ::testing::Test {
 protected:
@@ -153,4 +151,4 @@ TEST_F(RunningCopyTest, AnotherUserCannotReachTheChannel) {
 }
 
 } // namespace
-} // namespace quorvik::posix
+} // namespace quorvik::test
