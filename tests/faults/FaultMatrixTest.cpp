@@ -3,7 +3,7 @@
 // settings file on disk. Each row checks the outcome line, that the in-flight state ends, and that
 // the next update then starts and goes through. The README's reliability matrix is this table.
 
-#include "support/posix/FaultServer.h"
+#include "support/posix/ScriptedHttpServer.h"
 
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
@@ -29,9 +29,7 @@ namespace quorvik::test {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Behaviour;
-using test::FaultServer;
-using Then = Behaviour::Then;
+using Then = ScriptedReply::Then;
 using Lines = std::vector<std::string>;
 
 const curl::CurlGlobal curlGlobal;
@@ -42,25 +40,26 @@ const std::string firstAddress = "10.0.0.7";
 const std::string nextAddress = "10.0.0.8";
 const std::string untouched = "1.1.1.1";
 
-Behaviour Confirms() {
-    return Behaviour::Http(200, "OK", "<html><body>1015</body></html>");
+ScriptedReply Confirms() {
+    return ScriptedReply::Http(200, "OK", "<html><body>1015</body></html>");
 }
 
 struct FaultCase {
     const char* name;
-    std::vector<Behaviour> script; // the fault, then whatever the next update meets
-    Lines lines;                   // debug lines of the faulty exchange
-    std::string pointsTo;          // the host's "pointsto" after it
-    FaultServer::Start start = FaultServer::Start::Listening;
+    std::vector<ScriptedReply> script; // the fault, then whatever the next update meets
+    Lines lines;                       // debug lines of the faulty exchange
+    std::string pointsTo;              // the host's "pointsto" after it
+    ScriptedHttpServer::Start start = ScriptedHttpServer::Start::Listening;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<Behaviour> RedirectLoop() {
-    std::vector<Behaviour> script(THttpClient::kMaxRedirects + 1,
-                                  Behaviour::Http(302, "Found", "", {"Location: /cgi-bin/cgi_updateip.exe?again"}));
+std::vector<ScriptedReply> RedirectLoop() {
+    std::vector<ScriptedReply> script(
+        THttpClient::kMaxRedirects + 1,
+        ScriptedReply::Http(302, "Found", "", {"Location: /cgi-bin/cgi_updateip.exe?again"}));
     script.push_back(Confirms());
     return script;
 }
@@ -95,7 +94,7 @@ protected:
 
     std::string PointsTo() { return settings.ReadString(host, "pointsto", "nada"); }
 
-    FaultServer server;
+    ScriptedHttpServer server;
     test::TempFolder folder{"faults"};
     posix::FileStore files;
     SettingsFile settings{files, folder.PathOf("quorvik.INI")};
@@ -131,29 +130,30 @@ TEST_P(FaultMatrixTest, EndsWithItsLineAndLetsTheNextUpdateThrough) {
 INSTANTIATE_TEST_SUITE_P(
     ServiceBehaviours, FaultMatrixTest,
     ::testing::Values(
-        FaultCase{"Code1002", {Behaviour::Http(200, "OK", "1002"), Confirms()}, {"   Invalid Password"}, untouched},
-        FaultCase{"Code1014", {Behaviour::Http(200, "OK", "1014"), Confirms()}, {"   Invalid Hostname"}, untouched},
+        FaultCase{"Code1002", {ScriptedReply::Http(200, "OK", "1002"), Confirms()}, {"   Invalid Password"}, untouched},
+        FaultCase{"Code1014", {ScriptedReply::Http(200, "OK", "1014"), Confirms()}, {"   Invalid Hostname"}, untouched},
         FaultCase{"Code1015", {Confirms()}, {"   Host points to: " + firstAddress}, firstAddress},
-        FaultCase{"CodeHost", {Behaviour::Http(200, "OK", "Host ok"), Confirms()}, {"   Host"}, firstAddress},
-        FaultCase{"UnknownCode", {Behaviour::Http(200, "OK", "OK"), Confirms()}, {"   OK"}, untouched},
-        FaultCase{"EmptyBody", {Behaviour::Http(200, "OK", ""), Confirms()}, {"   "}, untouched},
+        FaultCase{"CodeHost", {ScriptedReply::Http(200, "OK", "Host ok"), Confirms()}, {"   Host"}, firstAddress},
+        FaultCase{"UnknownCode", {ScriptedReply::Http(200, "OK", "OK"), Confirms()}, {"   OK"}, untouched},
+        FaultCase{"EmptyBody", {ScriptedReply::Http(200, "OK", ""), Confirms()}, {"   "}, untouched},
         FaultCase{"TenMebibyteBody",
-                  {Behaviour::Http(200, "OK", TenMebibytesOf1015()), Confirms()},
+                  {ScriptedReply::Http(200, "OK", TenMebibytesOf1015()), Confirms()},
                   {"   Host points to: " + firstAddress},
                   firstAddress},
         FaultCase{"Status401",
-                  {Behaviour::Http(401, "Unauthorized", "1015"), Confirms()},
+                  {ScriptedReply::Http(401, "Unauthorized", "1015"), Confirms()},
                   {"   Failure", "   Authorization Needed"},
                   untouched},
-        FaultCase{"Status404", {Behaviour::Http(404, "Not Found", "1015"), Confirms()}, {"   Failure"}, untouched},
-        FaultCase{"Status500", {Behaviour::Http(500, "Server Error", "1015"), Confirms()}, {"   Failure"}, untouched},
+        FaultCase{"Status404", {ScriptedReply::Http(404, "Not Found", "1015"), Confirms()}, {"   Failure"}, untouched},
+        FaultCase{
+            "Status500", {ScriptedReply::Http(500, "Server Error", "1015"), Confirms()}, {"   Failure"}, untouched},
         FaultCase{"RedirectToAGoodPath",
-                  {Behaviour::Http(302, "Found", "", {"Location: /cgi-bin/moved.exe"}), Confirms()},
+                  {ScriptedReply::Http(302, "Found", "", {"Location: /cgi-bin/moved.exe"}), Confirms()},
                   {"   Host points to: " + firstAddress},
                   firstAddress},
         FaultCase{"RedirectLoop", RedirectLoop(), {"   Failure"}, untouched},
         FaultCase{"NotModifiedWithoutLocation",
-                  {Behaviour::Http(304, "Not Modified", ""), Confirms()},
+                  {ScriptedReply::Http(304, "Not Modified", ""), Confirms()},
                   {"   Failure"},
                   untouched},
         // No readable status counts as status 0, a success, with the body after the first empty line.
@@ -163,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                   firstAddress},
         FaultCase{"StatusLineWithoutACode", {{"HTTP/1.0 abc\r\n\r\n1015"}, Confirms()}, {"   "}, untouched},
         FaultCase{"NoHeaderAtAll", {{"1015"}, Confirms()}, {"   "}, untouched},
-        FaultCase{"ConnectionRefused", {Confirms()}, {"   Connection Failed"}, untouched, FaultServer::Start::Refusing},
+        FaultCase{"ConnectionRefused",
+                  {Confirms()},
+                  {"   Connection Failed"},
+                  untouched,
+                  ScriptedHttpServer::Start::Refusing},
         FaultCase{"ResetAfterTheRequest", {{"", Then::Reset}, Confirms()}, {"   Failure"}, untouched},
         FaultCase{"StopsHalfway",
                   {{"HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n1015 and then", Then::Close}, Confirms()},

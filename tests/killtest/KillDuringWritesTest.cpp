@@ -14,7 +14,7 @@
 // 127.0.0.1 that confirms every update at once.
 
 #include "support/TempFolder.h"
-#include "support/posix/FaultServer.h"
+#include "support/posix/ScriptedHttpServer.h"
 
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
@@ -278,8 +278,8 @@ protected:
 };
 
 TEST_F(KillDuringWritesTest, SettingsFileStaysWholeWhateverMomentTheProgramDies) {
-    test::FaultServer service({test::Behaviour::Http(200, "OK", "1015")}, test::FaultServer::Start::Listening,
-                              servicePort_);
+    test::ScriptedHttpServer service({test::ScriptedReply::Http(200, "OK", "1015")},
+                                     test::ScriptedHttpServer::Start::Listening, servicePort_);
     std::mt19937 random(std::random_device{}());
     FolderWatch watch(folder_ / "app", "quorvik.INI");
     const auto giveUp = Clock::now() + overallBound;

@@ -6,32 +6,37 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace quorvik::test {
 
 namespace {
 
-constexpr int pollMs = 20;
-constexpr int quietMs = 200;
+using namespace std::chrono_literals;
+
+constexpr int kPollMs = 20;
+constexpr int kQuietMs = 200;
 // A request whose header has not ended by then is answered anyway: some tests send none.
-constexpr auto requestWait = std::chrono::seconds(2);
+constexpr auto kRequestWait = 2s;
+// More than any request of the tests; a peer that sends more is not read further.
+constexpr std::size_t kRequestCap = 1 << 20;
 
 bool Readable(int fd, int timeoutMs) {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, timeoutMs) > 0;
 }
 
-void SendAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+// False when the peer has gone: nothing more to say to it.
+bool Send(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
         if (n <= 0) {
-            return; // the peer has gone: nothing more to say to it
+            return false;
         }
-        sent += static_cast<std::size_t>(n);
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -42,10 +47,11 @@ ScriptedReply ScriptedReply::Http(int status, const std::string& reason, const s
     for (const auto& line : headerLines) {
         bytes += line + "\r\n";
     }
-    return {bytes + "\r\n" + body, Then::Close};
+    return {bytes + "\r\n" + body};
 }
 
-ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script) : script_(std::move(script)) {
+ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script, Start start, int port)
+    : script_(std::move(script)) {
     if (script_.empty()) {
         throw std::invalid_argument("a scripted server needs at least one reply");
     }
@@ -55,24 +61,39 @@ ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script) : scri
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0) {
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(listener_);
-        throw std::runtime_error("the scripted server cannot listen on 127.0.0.1");
+        throw std::runtime_error("the scripted server cannot bind on 127.0.0.1");
     }
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+    if (start == Start::Listening) {
+        Listen();
+        if (!acceptor_.joinable()) {
+            ::close(listener_);
+            throw std::runtime_error("the scripted server cannot listen on 127.0.0.1");
+        }
+    }
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() {
     stop_ = true;
-    thread_.join();
-    for (const int fd : held_) {
-        ::close(fd);
+    if (acceptor_.joinable()) {
+        acceptor_.join();
+    }
+    for (Worker& worker : workers_) {
+        worker.thread.join();
     }
     ::close(listener_);
+}
+
+void ScriptedHttpServer::Listen() {
+    if (acceptor_.joinable() || ::listen(listener_, 16) != 0) {
+        return;
+    }
+    acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
 std::string ScriptedHttpServer::Base() const {
@@ -84,27 +105,61 @@ std::vector<std::string> ScriptedHttpServer::Requests() const {
     return requests_;
 }
 
-void ScriptedHttpServer::Serve() {
-    std::size_t served = 0;
+void ScriptedHttpServer::Rescript(std::vector<ScriptedReply> script) {
+    if (script.empty()) {
+        throw std::invalid_argument("a scripted server needs at least one reply");
+    }
+    std::lock_guard lock(mutex_);
+    script_ = std::move(script);
+    served_ = 0;
+    requests_.clear();
+}
+
+void ScriptedHttpServer::AcceptLoop() {
     while (!stop_) {
-        if (!Readable(listener_, pollMs)) {
+        JoinFinishedWorkers();
+        if (!Readable(listener_, kPollMs)) {
             continue;
         }
         const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
             continue;
         }
-        Answer(connection, script_[std::min(served, script_.size() - 1)]);
-        ++served;
+        ++connections_;
+        ScriptedReply reply;
+        {
+            std::lock_guard lock(mutex_);
+            reply = script_[std::min(served_, script_.size() - 1)];
+            ++served_;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, connection, reply = std::move(reply), done] {
+                                Serve(connection, reply);
+                                *done = true;
+                            }),
+                            done});
     }
 }
 
-void ScriptedHttpServer::Answer(int connection, const ScriptedReply& reply) {
+// A long-lived server sees many connections: their threads go as soon as they are done.
+void ScriptedHttpServer::JoinFinishedWorkers() {
+    for (auto worker = workers_.begin(); worker != workers_.end();) {
+        if (*worker->done) {
+            worker->thread.join();
+            worker = workers_.erase(worker);
+        } else {
+            ++worker;
+        }
+    }
+}
+
+std::string ScriptedHttpServer::ReadRequest(int connection) const {
     std::string request;
-    const auto giveUp = std::chrono::steady_clock::now() + requestWait;
-    while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp && !stop_) {
+    const auto giveUp = std::chrono::steady_clock::now() + kRequestWait;
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kRequestCap &&
+           std::chrono::steady_clock::now() < giveUp && !stop_) {
         // A peer that has sent something and then pauses has sent all it will.
-        if (!Readable(connection, request.empty() ? pollMs : quietMs)) {
+        if (!Readable(connection, request.empty() ? kPollMs : kQuietMs)) {
             if (!request.empty()) {
                 break;
             }
@@ -117,26 +172,50 @@ void ScriptedHttpServer::Answer(int connection, const ScriptedReply& reply) {
         }
         request.append(buffer, static_cast<std::size_t>(n));
     }
+    return request;
+}
+
+// Sleeps for the interval; false when the server stops or the peer has closed its side.
+bool ScriptedHttpServer::Wait(std::chrono::milliseconds interval, int connection) const {
+    const auto until = std::chrono::steady_clock::now() + interval;
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_) {
+            return false;
+        }
+        if (Readable(connection, kPollMs)) {
+            char byte;
+            if (::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void ScriptedHttpServer::Serve(int connection, const ScriptedReply& reply) {
+    std::string request = ReadRequest(connection);
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back(request);
+        requests_.push_back(std::move(request));
     }
-    SendAll(connection, reply.bytes);
-    switch (reply.then) {
-    case ScriptedReply::Then::Close:
-        ::close(connection);
-        break;
-    case ScriptedReply::Then::Reset: {
+    if (reply.drip.count() == 0) {
+        Send(connection, reply.bytes.data(), reply.bytes.size());
+    } else {
+        for (std::size_t i = 0; i < reply.bytes.size(); ++i) {
+            if (!Send(connection, &reply.bytes[i], 1) || !Wait(reply.drip, connection)) {
+                break;
+            }
+        }
+    }
+    if (reply.then == ScriptedReply::Then::Hold) {
+        while (Wait(100ms, connection)) {
+        }
+    } else if (reply.then == ScriptedReply::Then::Reset) {
         // Lingering for no time turns the close into a reset.
         const linger abortive{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-        ::close(connection);
-        break;
     }
-    case ScriptedReply::Then::Hold:
-        held_.push_back(connection);
-        break;
-    }
+    ::close(connection);
 }
 
 } // namespace quorvik::test
