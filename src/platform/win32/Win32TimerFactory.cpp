@@ -1,0 +1,33 @@
+#include "platform/win32/Win32TimerFactory.h"
+
+#include "platform/win32/Win32Timer.h"
+
+namespace quorvik::win32 {
+
+Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard) : guard_(guard) {
+    window_ = CreateHiddenWindow(*this);
+}
+
+Win32TimerFactory::~Win32TimerFactory() {
+    DestroyWindow(window_);
+}
+
+std::unique_ptr<platform::ITimer> Win32TimerFactory::CreateTimer() {
+    const UINT_PTR id = nextId_++;
+    auto timer = std::make_unique<Win32Timer>(*this, id, guard_);
+    timers_[id] = timer.get();
+    return timer;
+}
+
+LRESULT Win32TimerFactory::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == WM_TIMER) {
+        const auto found = timers_.find(wParam);
+        if (found != timers_.end()) {
+            found->second->Tick();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace quorvik::win32

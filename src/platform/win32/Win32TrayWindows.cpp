@@ -1,0 +1,86 @@
+#include "platform/win32/Win32TrayWindows.h"
+
+#include <cstdint>
+
+namespace quorvik::win32 {
+
+static_assert(sizeof(HWND) == sizeof(platform::WindowHandle), "the shell record holds window handles in 32 bits");
+
+HWND ToHwnd(platform::WindowHandle handle) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+}
+
+platform::WindowHandle FromHwnd(HWND window) {
+    return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// One hidden window and its procedure. Until the window exists and after it is given back, its
+// messages get the default processing: the procedure may only see a window it knows the handle of.
+class Win32TrayWindows::Window : public MessageTarget {
+public:
+    Window(platform::WindowProcedure procedure, const platform::ExceptionGuard& guard)
+        : procedure_(std::move(procedure)), guard_(guard) {}
+
+    void Open(HWND window) { window_ = window; }
+    void Close() { window_ = nullptr; }
+
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
+        if (window != window_ || !procedure_) {
+            return DefWindowProcA(window, message, wParam, lParam);
+        }
+        platform::TMessage carried{message, static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam), 0};
+        guard_.Run([&] { procedure_(carried); });
+        return carried.Result;
+    }
+
+private:
+    platform::WindowProcedure procedure_;
+    const platform::ExceptionGuard& guard_;
+    HWND window_ = nullptr;
+};
+
+Win32TrayWindows::Win32TrayWindows(const platform::ExceptionGuard& guard) : guard_(guard) {}
+
+Win32TrayWindows::~Win32TrayWindows() {
+    for (auto& [handle, window] : windows_) {
+        window->Close();
+        DestroyWindow(ToHwnd(handle));
+    }
+}
+
+platform::WindowHandle Win32TrayWindows::AllocateHWnd(platform::WindowProcedure procedure) {
+    auto target = std::make_unique<Window>(std::move(procedure), guard_);
+    HWND window = CreateTargetWindow(WindowKind::Hidden, *target, WS_EX_TOOLWINDOW, WS_POPUP, "", 0, 0, 0, 0, nullptr);
+    if (!window) {
+        throw std::runtime_error("cannot create the notification icon's window");
+    }
+    target->Open(window);
+    const platform::WindowHandle handle = FromHwnd(window);
+    windows_[handle] = std::move(target);
+    return handle;
+}
+
+void Win32TrayWindows::DeallocateHWnd(platform::WindowHandle window) {
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+        return;
+    }
+    found->second->Close();
+    DestroyWindow(ToHwnd(window));
+    windows_.erase(found);
+}
+
+std::int32_t Win32TrayWindows::DefWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uint32_t wParam,
+                                             std::int32_t lParam) {
+    return static_cast<std::int32_t>(DefWindowProcA(ToHwnd(window), msg, wParam, lParam));
+}
+
+bool Win32TrayWindows::IsWindowEnabled(platform::WindowHandle window) {
+    return ::IsWindowEnabled(ToHwnd(window)) != FALSE;
+}
+
+bool Win32TrayWindows::SetForegroundWindow(platform::WindowHandle window) {
+    return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
+}
+
+} // namespace quorvik::win32

@@ -1,0 +1,486 @@
+// The Windows window against the real window system (under Wine on a private X server): the
+// designed captions and places, the shared list order, the boxes and the prompt driven as a user
+// drives them, the timers, and the message loop's start, first activation and close.
+
+#include "platform/win32/Win32MainWindow.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/Widgets.h"
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Pictures.h"
+#include "platform/win32/Win32PromptDialog.h"
+#include "platform/win32/Win32TimerFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvik::win32 {
+namespace {
+
+using platform::Picture;
+
+std::string TextOf(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// The window's place within its parent's client area, as the design gives it.
+RECT PlaceInParent(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// Runs the message loop until `done` holds, or the time is up; false then.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    platform::ExceptionGuard guard;
+    Win32Application application{guard};
+    Win32MainWindow window{application.Handle(), guard};
+
+    void SetUp() override { application.SetMainWindow(&window); }
+    HWND Named(const char* name) const {
+        HWND control = window.Control(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+};
+
+TEST_F(MainWindowTest, TheWindowIsFixedInSizeWithMinimiseButNoMaximiseAndHasNoTaskbarButtonOfItsOwn) {
+    HWND main = window.Handle();
+    EXPECT_EQ(TextOf(main), "Quorvik");
+    RECT client{};
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, 253);
+    EXPECT_EQ(client.bottom, 193);
+    const LONG style = GetWindowLongA(main, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    // Owned by the application's window, which is never shown: no taskbar button.
+    EXPECT_EQ(GetWindow(main, GW_OWNER), application.Handle());
+    EXPECT_FALSE(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_FALSE(IsWindowVisible(application.Handle()));
+}
+
+TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlacesWithTheirCaptions) {
+    struct Designed {
+        const char* name;
+        const char* parent;
+        int left, top, width, height; // width 0: a label, as wide as its caption
+        const char* caption;
+    };
+    const std::vector<Designed> design = {
+        {"PageControl1", "frmQuorvik", 0, 0, 253, 193, ""},
+        {"Panel1", "TabSheet1", 0, 8, 241, 105, ""},
+        {"lstStatusHosts", "Panel1", 0, 0, 97, 105, ""},
+        {"Label2", "Panel1", 104, 8, 0, 0, "Last Update Attempt:"},
+        {"txtLastUpdate", "Panel1", 112, 24, 121, 21, ""},
+        {"Label3", "Panel1", 104, 56, 0, 0, "Points To:"},
+        {"txtPointsTo", "Panel1", 112, 72, 89, 21, ""},
+        {"imgStatus", "Panel1", 208, 64, 32, 32, ""},
+        {"imgGreen", "TabSheet1", 0, 8, 32, 32, ""},
+        {"imgYellow", "TabSheet1", 0, 9, 32, 32, ""},
+        {"imgRed", "TabSheet1", 0, 8, 32, 32, ""},
+        {"Label1", "TabSheet1", 8, 120, 0, 0, "Current IP Address:"},
+        {"txtCurrentIP", "TabSheet1", 16, 136, 121, 21, ""},
+        {"cmdUpdate", "TabSheet1", 152, 120, 89, 41, "Update Host"},
+        {"lstHosts", "TabSheet2", 0, 8, 161, 153, ""},
+        {"cmdAdd", "TabSheet2", 168, 8, 75, 41, "Add"},
+        {"cmdEdit", "TabSheet2", 168, 64, 75, 41, "Edit"},
+        {"cmdDelete", "TabSheet2", 168, 120, 75, 41, "Delete"},
+        {"lstDebug", "TabSheet3", 2, 8, 239, 153, ""},
+    };
+    for (const Designed& d : design) {
+        SCOPED_TRACE(d.name);
+        HWND control = Named(d.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(GetParent(control), Named(d.parent));
+        const RECT place = PlaceInParent(control);
+        EXPECT_EQ(place.left, d.left);
+        EXPECT_EQ(place.top, d.top);
+        if (d.width) {
+            EXPECT_EQ(place.right - place.left, d.width);
+            EXPECT_EQ(place.bottom - place.top, d.height);
+        } else {
+            EXPECT_GT(place.right - place.left, 0);
+        }
+        EXPECT_EQ(TextOf(control), d.caption);
+    }
+    // Every label's caption fits inside the label and clears the field it names.
+    EXPECT_LT(PlaceInParent(Named("Label2")).bottom, 24 + 1);
+    EXPECT_LE(PlaceInParent(Named("Label2")).right, 241);
+}
+
+TEST_F(MainWindowTest, TabsAreTheThreePagesAndOnlyTheChosenPageShows) {
+    HWND tabs = Named("PageControl1");
+    ASSERT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    const char* captions[] = {"Status", "Hosts", "Debug"};
+    for (int index = 0; index < 3; ++index) {
+        char text[32] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, captions[index]);
+    }
+    const char* pages[] = {"TabSheet1", "TabSheet2", "TabSheet3"};
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0) << "the Status page is shown at start";
+    for (int shown = 0; shown < 3; ++shown) {
+        window.ShowPage(shown);
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(IsWindowVisible(Named(pages[page])) != FALSE, false) << "the window itself is hidden";
+            EXPECT_EQ((GetWindowLongA(Named(pages[page]), GWL_STYLE) & WS_VISIBLE) != 0, page == shown)
+                << "page " << page << " while " << shown << " is chosen";
+        }
+    }
+}
+
+TEST_F(MainWindowTest, PicturesShowTheirLightsAndTheSourcesStayHidden) {
+    struct Expected {
+        const char* name;
+        Picture picture;
+        bool visible;
+    };
+    for (const Expected& e : {Expected{"imgStatus", Picture::TrafficLightUnlit, true},
+                              Expected{"imgGreen", Picture::TrafficLightGreen, false},
+                              Expected{"imgYellow", Picture::TrafficLightYellow, false},
+                              Expected{"imgRed", Picture::TrafficLightRed, false}}) {
+        SCOPED_TRACE(e.name);
+        HWND control = Named(e.name);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0)),
+                  IconHandle(e.picture, IconSize::Large));
+        EXPECT_EQ((GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0, e.visible);
+    }
+    platform::MainWindowControls controls = window.Controls();
+    controls.imgStatus.SetPicture(controls.imgYellow.CurrentPicture());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Named("imgStatus"), STM_GETICON, 0, 0)),
+              IconHandle(Picture::TrafficLightYellow, IconSize::Large));
+}
+
+TEST_F(MainWindowTest, EveryControlUsesTheWindowFontAtElevenPixels) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(Named("lstHosts"), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTA described{};
+    GetObjectA(font, sizeof described, &described);
+    EXPECT_EQ(described.lfHeight, -11);
+    for (const char* name : {"PageControl1", "Label1", "txtCurrentIP", "cmdUpdate", "lstDebug", "cmdDelete"}) {
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(Named(name), WM_GETFONT, 0, 0)), font) << name;
+    }
+}
+
+// The host lists against the shared order: the box shows what At() reads, in that order.
+class HostListTest : public MainWindowTest {
+protected:
+    platform::IHostList& list = window.Controls().lstHosts;
+    HWND box = Named("lstHosts");
+
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> shown;
+        const int count = static_cast<int>(SendMessageA(box, LB_GETCOUNT, 0, 0));
+        for (int index = 0; index < count; ++index) {
+            char text[300] = {};
+            SendMessageA(box, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+            shown.push_back(text);
+        }
+        return shown;
+    }
+    void Select(int index) const { SendMessageA(box, LB_SETCURSEL, index, 0); }
+};
+
+TEST_F(HostListTest, NamesGoInAtTheSharedOrderNotTheLocales) {
+    const std::vector<std::string> added = {"beta", "Alpha", "alpha", "_under", "Zulu", "a-b", "ab", "alpha"};
+    for (const std::string& name : added) {
+        list.Add(name);
+    }
+    std::vector<std::string> expected = added;
+    std::stable_sort(expected.begin(), expected.end(), platform::HostListLess);
+    EXPECT_EQ(Shown(), expected);
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+    for (int index = 0; index < list.Count(); ++index) {
+        EXPECT_EQ(list.At(index), expected[static_cast<std::size_t>(index)]);
+    }
+    EXPECT_THROW(list.At(list.Count()), std::out_of_range);
+    EXPECT_THROW(list.RemoveAt(-1), std::out_of_range);
+}
+
+TEST_F(HostListTest, TheSelectedEntryStaysSelectedWhileOthersComeAndGo) {
+    for (const char* name : {"b", "d", "f"}) {
+        list.Add(name);
+    }
+    EXPECT_EQ(list.SelectedIndex(), -1);
+    Select(1); // "d"
+    list.Add("a");
+    EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry added before it";
+    list.Add("z");
+    EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry added after it";
+    list.RemoveAt(0);
+    EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry removed before it";
+    list.RemoveAt(list.SelectedIndex());
+    EXPECT_EQ(list.SelectedIndex(), -1) << "the selected entry removed";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"b", "f", "z"}));
+}
+
+TEST_F(HostListTest, OnlyTheUsersChoiceOfAnEntryCountsAsAClick) {
+    int clicks = 0;
+    list.SetOnClick([&] { ++clicks; });
+    list.Add("alpha");
+    list.Add("beta");
+    Select(1);
+    EXPECT_EQ(clicks, 0) << "the program's own selection";
+    // A click on the second entry, as the mouse delivers it.
+    RECT entry{};
+    SendMessageA(box, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&entry));
+    const LPARAM at = MAKELPARAM(entry.left + 4, entry.top + 2);
+    SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(box, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(list.SelectedIndex(), 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MainWindowTest, AHandlerThatThrowsEndsInTheApplicationsHandlerAndTheWindowGoesOn) {
+    int clicks = 0;
+    window.Controls().cmdAdd.SetOnClick([&] {
+        ++clicks;
+        throw std::runtime_error("escapes the handler");
+    });
+    HWND button = Named("cmdAdd");
+    SendMessageA(button, BM_CLICK, 0, 0);
+    SendMessageA(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(MainWindowTest, TextFieldsKeepTheBytesTheyAreGiven) {
+    platform::ITextField& field = window.Controls().txtCurrentIP;
+    EXPECT_EQ(field.Text(), "");
+    field.SetText("192.0.2.10");
+    EXPECT_EQ(field.Text(), "192.0.2.10");
+    EXPECT_EQ(TextOf(Named("txtCurrentIP")), "192.0.2.10");
+    SetWindowTextA(Named("txtCurrentIP"), "typed by the user");
+    EXPECT_EQ(field.Text(), "typed by the user");
+}
+
+// Finds the program's visible top-level window of that title and hands it to `act`, from a timer
+// that runs inside the modal loop of the box or prompt under test.
+class ModalDriver {
+public:
+    ModalDriver(std::string title, std::function<void(HWND)> act) : title_(std::move(title)), act_(std::move(act)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 20, &ModalDriver::Tick);
+    }
+    ~ModalDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool Acted() const { return acted_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ModalDriver* self = current_;
+        if (!self || self->acted_) {
+            return;
+        }
+        HWND found = FindWindowA(nullptr, self->title_.c_str());
+        if (found && IsWindowVisible(found)) {
+            self->acted_ = true;
+            self->act_(found);
+        }
+    }
+
+    static inline ModalDriver* current_ = nullptr;
+    std::string title_;
+    std::function<void(HWND)> act_;
+    UINT_PTR timer_ = 0;
+    bool acted_ = false;
+};
+
+void PressKey(HWND target, UINT key) {
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST_F(MainWindowTest, TheQuestionBoxShowsItsLinesAndReturnsTheButtonPressed) {
+    Win32Dialogs dialogs(window.Handle(), guard);
+    for (const auto& [button, answer] :
+         {std::pair{IDYES, platform::Answer::Yes}, std::pair{IDNO, platform::Answer::No}}) {
+        std::string text;
+        ModalDriver driver("Choose Connection Type", [&, button = button](HWND box) {
+            // The message of a message box is its static control 0xFFFF.
+            char shown[256] = {};
+            GetDlgItemTextA(box, 0xFFFF, shown, sizeof shown);
+            text = shown;
+            PostMessageA(box, WM_COMMAND, button, 0);
+        });
+        EXPECT_EQ(
+            dialogs.Question("What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL", "Choose Connection Type"),
+            answer);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_EQ(text, "What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL");
+    }
+}
+
+struct PromptSeen {
+    std::string text;
+    DWORD selectionStart = 0, selectionEnd = 0;
+    LRESULT limit = 0;
+    bool masked = false;
+    std::string prompt;
+};
+
+// Opens the prompt, looks at it, types `typed` (when given) and presses `key`.
+std::string RunPrompt(const platform::PromptRequest& request, const platform::ExceptionGuard& guard, UINT key,
+                      const char* typed, PromptSeen& seen) {
+    ModalDriver driver(request.title, [&](HWND dialog) {
+        HWND field = GetDlgItem(dialog, kPromptFieldId);
+        seen.text = TextOf(field);
+        SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&seen.selectionStart),
+                     reinterpret_cast<LPARAM>(&seen.selectionEnd));
+        seen.limit = SendMessageA(field, EM_GETLIMITTEXT, 0, 0);
+        seen.masked = SendMessageA(field, EM_GETPASSWORDCHAR, 0, 0) != 0;
+        seen.prompt = TextOf(GetDlgItem(dialog, kPromptTextId));
+        if (typed) {
+            SetWindowTextA(field, typed);
+        }
+        PressKey(field, key);
+    });
+    std::string answer = RunPromptDialog(nullptr, request, guard);
+    EXPECT_TRUE(driver.Acted());
+    return answer;
+}
+
+TEST_F(MainWindowTest, ThePromptOpensPrefilledAndSelectedAndEnterTakesTheText) {
+    PromptSeen seen;
+    const platform::PromptRequest request{"Enter Password", "What is the password?", "old secret", true, 255};
+    EXPECT_EQ(RunPrompt(request, guard, VK_RETURN, "new secret", seen), "new secret");
+    EXPECT_EQ(seen.text, "old secret");
+    EXPECT_EQ(seen.selectionStart, 0u);
+    EXPECT_EQ(seen.selectionEnd, 10u);
+    EXPECT_EQ(seen.limit, 255);
+    EXPECT_TRUE(seen.masked);
+    EXPECT_EQ(seen.prompt, "What is the password?");
+}
+
+TEST_F(MainWindowTest, EscapeInThePromptGivesThePrefilledText) {
+    PromptSeen seen;
+    const platform::PromptRequest request{"Enter Hostname", "What is the hostname?", "kept", false, 255};
+    EXPECT_EQ(RunPrompt(request, guard, VK_ESCAPE, "typed but dropped", seen), "kept");
+    EXPECT_FALSE(seen.masked);
+}
+
+TEST_F(MainWindowTest, ThePromptTakesNoMoreThanItsLimit) {
+    PromptSeen seen;
+    const platform::PromptRequest request{"Enter Hostname", "What is the hostname?", "", false, 255};
+    ModalDriver driver(request.title, [](HWND dialog) {
+        HWND field = GetDlgItem(dialog, kPromptFieldId);
+        // Typed, so that the field's own limit applies.
+        for (int i = 0; i < 300; ++i) {
+            SendMessageA(field, WM_CHAR, 'x', 1);
+        }
+        PressKey(field, VK_RETURN);
+    });
+    EXPECT_EQ(RunPromptDialog(nullptr, request, guard), std::string(255, 'x'));
+}
+
+TEST(TimerTest, TicksArriveThroughTheMessageLoopAndAThrowingHandlerDoesNotStopThem) {
+    platform::ExceptionGuard guard;
+    int escaped = 0;
+    guard.SetSink([&](std::exception_ptr) { ++escaped; });
+    Win32TimerFactory timers(guard);
+    std::unique_ptr<platform::ITimer> timer = timers.CreateTimer();
+    EXPECT_EQ(timer->Interval(), 1000);
+    EXPECT_TRUE(timer->Enabled());
+    int ticks = 0;
+    timer->SetOnTimer([&] {
+        ++ticks;
+        throw std::runtime_error("escapes the tick");
+    });
+    timer->SetInterval(10);
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(escaped, ticks);
+    timer->SetEnabled(false);
+    const int stoppedAt = ticks;
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(ticks, stoppedAt);
+}
+
+TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreBringsItBackAndCloseEndsTheLoop) {
+    int activations = 0;
+    application.SetOnActivate([&] {
+        if (++activations == 1) {
+            application.Minimize();
+        }
+    });
+    int idles = 0;
+    application.SetOnIdle([&] { ++idles; });
+
+    platform::ExceptionGuard driverGuard;
+    Win32TimerFactory timers(driverGuard);
+    std::unique_ptr<platform::ITimer> watch = timers.CreateTimer();
+    watch->SetInterval(20);
+    enum class Phase { WaitingForTheTray, Restored, Closing } phase = Phase::WaitingForTheTray;
+    int polls = 0;
+    int restoredPolls = 0;
+    bool stayedBack = true;
+    watch->SetOnTimer([&] {
+        ++polls;
+        const bool visible = IsWindowVisible(window.Handle());
+        if (phase == Phase::WaitingForTheTray && activations > 0 && !visible) {
+            application.Restore();
+            application.BringToFront();
+            phase = Phase::Restored;
+        } else if (phase == Phase::Restored) {
+            // Later activations leave the window where it is.
+            stayedBack = stayedBack && visible;
+            if (++restoredPolls == 15) {
+                phase = Phase::Closing;
+            }
+        }
+        if (phase == Phase::Closing || polls > 400) {
+            PostMessageA(window.Handle(), WM_CLOSE, 0, 0);
+        }
+    });
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_EQ(phase, Phase::Closing) << "the window never went out of sight at its first activation";
+    EXPECT_TRUE(stayedBack);
+    EXPECT_GT(idles, 0);
+    EXPECT_FALSE(IsWindowVisible(window.Handle())) << "closed";
+
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    GetWindowRect(window.Handle(), &frame);
+    EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
+}
+
+} // namespace
+} // namespace quorvik::win32

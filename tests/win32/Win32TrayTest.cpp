@@ -1,0 +1,134 @@
+// The Windows notification-area backend against the real system (under Wine on a private X
+// server with a tray host): the record as the shell receives it, the hidden windows that the
+// callbacks reach, the version resources of real files, and the component on the real shell.
+
+// The platform's tray names come before the system headers, whose macros share some of them.
+#include "platform/ExceptionGuard.h"
+#include "platform/TrayPlatform.h"
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Pictures.h"
+#include "platform/win32/Win32TrayBackend.h"
+#include "platform/win32/Win32TrayFileVersion.h"
+#include "platform/win32/Win32TrayShell.h"
+#include "platform/win32/Win32TrayWindows.h"
+#include "tray/NotificationIcon.h"
+#include "tray/ShellHelpers.h"
+#include "tray/SysTray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace quorvik::win32 {
+namespace {
+
+using platform::Picture;
+
+std::string ThisProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+TEST(TrayShellRecordTest, TheShellGetsTheRecordByteForByteWithThePicturesIcon) {
+    platform::NOTIFYICONDATAA filled{};
+    std::memset(&filled, 0x5A, sizeof filled);
+    filled.cbSize = platform::NOTIFYICONDATAA_V1_SIZE;
+    for (const Picture picture : {Picture::TrafficLightUnlit, Picture::TrafficLightGreen, Picture::None}) {
+        SCOPED_TRACE(static_cast<int>(picture));
+        filled.hIcon = static_cast<std::uint32_t>(picture);
+        const platform::NOTIFYICONDATAA sent = ShellRecord(filled);
+        EXPECT_EQ(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(sent.hIcon)),
+                  IconHandle(picture, IconSize::Small));
+        platform::NOTIFYICONDATAA rest = sent;
+        rest.hIcon = filled.hIcon;
+        EXPECT_EQ(std::memcmp(&rest, &filled, sizeof filled), 0) << "every other byte as the component filled it";
+    }
+    EXPECT_EQ(ShellRecord(filled).hIcon, 0u) << "the empty icon stays empty";
+}
+
+class TrayWindowsTest : public ::testing::Test {
+protected:
+    platform::ExceptionGuard guard;
+    Win32TrayWindows windows{guard};
+    std::vector<std::uint32_t> seen;
+};
+
+TEST_F(TrayWindowsTest, AWindowsProcedureSeesItsMessagesAndSetsTheirResult) {
+    const platform::WindowHandle window = windows.AllocateHWnd([&](platform::TMessage& message) {
+        seen.push_back(message.Msg);
+        if (message.Msg == platform::kTrayCallbackMessage) {
+            message.Result = message.LParam + 1;
+        } else {
+            message.Result = windows.DefWindowProc(window, message.Msg, message.WParam, message.LParam);
+        }
+    });
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(seen.empty()) << "no message before the handle is known to its owner";
+    EXPECT_EQ(SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONDBLCLK), WM_LBUTTONDBLCLK + 1);
+    EXPECT_EQ(seen.back(), platform::kTrayCallbackMessage);
+    EXPECT_FALSE(IsWindowVisible(ToHwnd(window)));
+    EXPECT_TRUE(windows.IsWindowEnabled(window));
+
+    windows.DeallocateHWnd(window);
+    const std::size_t before = seen.size();
+    SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONDOWN);
+    EXPECT_EQ(seen.size(), before) << "nothing reaches the procedure once the window is given back";
+    EXPECT_FALSE(IsWindow(ToHwnd(window)));
+}
+
+TEST_F(TrayWindowsTest, AnExceptionInTheProcedureEndsInTheSinkAndNotInTheSystem) {
+    int escaped = 0;
+    guard.SetSink([&](std::exception_ptr) { ++escaped; });
+    const platform::WindowHandle window = windows.AllocateHWnd([&](platform::TMessage& message) {
+        if (message.Msg == platform::kTrayCallbackMessage) {
+            throw std::runtime_error("escapes the callback");
+        }
+    });
+    SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONUP);
+    SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONUP);
+    EXPECT_EQ(escaped, 2);
+}
+
+TEST(TrayFileVersionTest, RealFilesAnswerWithTheirVersionOrNone) {
+    Win32TrayFileVersion versions;
+    // The shell library of every supported system is version 6 or later.
+    EXPECT_TRUE(FileVersionExceeds(versions, "SHELL32.DLL", 5, 0, 0, 0));
+    EXPECT_FALSE(FileVersionExceeds(versions, "SHELL32.DLL", 60000, 0, 0, 0));
+    // The test program carries no version resource.
+    EXPECT_EQ(versions.GetFileVersionInfoSize(ThisProgram()), 0u);
+    EXPECT_FALSE(FileVersionExceeds(versions, ThisProgram(), 0, 0, 0, 0));
+    EXPECT_FALSE(FileVersionExceeds(versions, "no-such-library.dll", 0, 0, 0, 0));
+    std::vector<std::byte> garbage(64, std::byte{0x11});
+    EXPECT_FALSE(versions.QueryFixedFileInfo(garbage).has_value());
+}
+
+TEST(TrayComponentTest, OnTheRealShellTheIconShowsAndADoubleClickReachesTheComponentOnce) {
+    platform::ExceptionGuard guard;
+    Win32Application application(guard);
+    Win32TrayBackend backend(application, guard);
+    int doubleClicks = 0;
+    std::unique_ptr<TNotificationIcon> sysTray =
+        CreateSysTray(nullptr, backend.Platform(), [&](platform::TObject*) { ++doubleClicks; });
+    ASSERT_TRUE(sysTray->IconShown()) << "the shell accepted the icon";
+    sysTray->SetHint("192.0.2.10");
+    const TIcon green(Picture::TrafficLightGreen);
+    sysTray->SetIcon(&green);
+    EXPECT_TRUE(sysTray->IconShown());
+
+    // What the shell sends for a double-click with the left button.
+    HWND callbacks = ToHwnd(sysTray->WindowHandle());
+    for (const LPARAM action : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        PostMessageA(callbacks, platform::kTrayCallbackMessage, 0, action);
+    }
+    application.ProcessMessages();
+    EXPECT_EQ(doubleClicks, 1);
+
+    sysTray.reset();
+    EXPECT_FALSE(IsWindow(callbacks)) << "the component's window goes with it";
+}
+
+} // namespace
+} // namespace quorvik::win32

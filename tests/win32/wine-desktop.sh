@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine on a private X desktop with a tray host, in a copy of the
+# build's booted prefix, so that the program's Wine desktop and tray live and die with this run.
+# Usage: wine-desktop.sh BOOTED_PREFIX PROGRAM.exe [ARGUMENTS...]
+# Exit status: the program's, or 77 when no X server can run here.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/xvfb-tray.sh
+source "$here/../support/xvfb-tray.sh"
+booted=$1
+shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-wine-desktop.XXXXXX")
+prefix=$work/prefix
+stop() {
+    # Only this run's Wine: the server of the copied prefix and what it serves.
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    xvfb_tray_stop
+    rm -rf "$work"
+}
+trap stop EXIT
+
+xvfb_tray_start "$work" || exit $?
+# Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
+cp -al "$booted" "$prefix"
+for hive in system.reg user.reg userdef.reg; do
+    [ -f "$booted/$hive" ] && cp --remove-destination "$booted/$hive" "$prefix/$hive"
+done
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+timeout --kill-after=5 240 wine "$@"
