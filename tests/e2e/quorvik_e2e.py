@@ -79,8 +79,8 @@ LIT = {"red": "#FF0000", "yellow": "#FFFF00", "green": "#00FF00"}
 NAMESPACE = ["unshare", "--mount", "--net", "--uts", "--fork", "--kill-child"]
 
 
-def run_in_namespace(argv):
-    """Runs this script again inside a namespace of its own."""
+def run_in_namespace(argv, script=__file__, seconds=TEST_SECONDS):
+    """Runs the script (this one unless told) again inside a namespace of its own."""
     if not shutil.which("unshare"):
         return skip("unshare is not installed")
     probe = subprocess.run(NAMESPACE + ["true"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
@@ -88,11 +88,11 @@ def run_in_namespace(argv):
         return skip("cannot make a private mount, network and host-name namespace here: "
                     + probe.stdout.decode(errors="replace").strip())
     env = dict(os.environ, **{INSIDE_MARK: "1"})
-    command = ["timeout", "--kill-after=5", str(TEST_SECONDS + 10)] + NAMESPACE + [
-        "--", sys.executable, os.path.abspath(__file__)] + argv
+    command = ["timeout", "--kill-after=5", str(seconds + 10)] + NAMESPACE + [
+        "--", sys.executable, os.path.abspath(script)] + argv
     status = subprocess.run(command, env=env).returncode
     if status == 124:
-        print("FAIL: the test did not finish within %d s" % (TEST_SECONDS + 10), flush=True)
+        print("FAIL: the test did not finish within %d s" % (seconds + 10), flush=True)
         return 1
     return status
 

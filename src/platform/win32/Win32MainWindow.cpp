@@ -116,8 +116,8 @@ Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& gua
                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner);
     named_["frmQuorvik"] = window_;
 
-    tabs_ = Place(window_, "PageControl1", WC_TABCONTROLA, WS_TABSTOP | WS_CLIPCHILDREN, 0, 0, kClientWidth,
-                  kClientHeight, "", WS_EX_CONTROLPARENT);
+    tabs_ = Place(window_, "PageControl1", WC_TABCONTROLA, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, 0, 0,
+                  kClientWidth, kClientHeight, "", WS_EX_CONTROLPARENT);
     constexpr std::array<const char*, 3> kCaptions{"Status", "Hosts", "Debug"};
     for (int index = 0; index < static_cast<int>(kCaptions.size()); ++index) {
         TCITEMA item{};

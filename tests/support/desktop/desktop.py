@@ -72,12 +72,15 @@ class Desktop:
         self.work = work
         self._processes = processes
         self._size = (width, height)
+        # Whether a window manager frames, focuses and closes the windows (the "openbox" tray kind).
+        self._window_manager = False
         self.env = dict(os.environ)
 
     # -- start-up ---------------------------------------------------------------------------
 
     def start(self, tray="xembed"):
         """Brings the test desktop up through test-desktop.sh, which stays until the test ends."""
+        self._window_manager = tray == "openbox"
         size = "%dx%d" % self._size
         server = subprocess.Popen(dying_with_us(["bash", TEST_DESKTOP, "--serve", "--tray", tray, "--size", size,
                                                  "--work", self.work]),
@@ -125,16 +128,26 @@ class Desktop:
                                 stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
         return result.stdout.decode(errors="replace")
 
+    def windows_named(self, title_pattern):
+        """Ids of every window, mapped or not, whose title matches the pattern."""
+        return self._lines(["xdotool", "search", "--name", title_pattern])
+
     def visible_windows(self, title_pattern):
         """Ids of the mapped top-level windows whose title matches the pattern."""
         return [w for w in self._lines(["xdotool", "search", "--onlyvisible", "--name", title_pattern])
                 if self.is_top_level(w)]
 
     def is_top_level(self, window):
+        """A window of its own on the screen: a child of the root, or of a window manager's frame."""
+        parent = self._parent(window)
+        if "(the root window)" in parent:
+            return True
+        return self._window_manager and parent != "" and "(the root window)" in self._parent(parent.split()[0])
+
+    def _parent(self, window):
         info = subprocess.run(["xwininfo", "-tree", "-id", window], env=self.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS).stdout.decode(errors="replace")
-        parent = info.split("Parent window id: ")[1].split("\n")[0] if "Parent window id: " in info else ""
-        return "(the root window)" in parent
+        return info.split("Parent window id: ")[1].split("\n")[0] if "Parent window id: " in info else ""
 
     def exists(self, window):
         return self._ok(["xwininfo", "-id", window])
@@ -169,6 +182,10 @@ class Desktop:
     # -- input ------------------------------------------------------------------------------
 
     def focus(self, window):
+        if self._window_manager:
+            # Through the window manager, which activates the window as a user's click does.
+            self.run(["xdotool", "windowactivate", "--sync", window])
+            return
         # There is no window manager to give a window the focus on a click, so the test does.
         self.run(["xdotool", "windowfocus", "--sync", window])
 

@@ -19,8 +19,9 @@
 #           77) or "FAIL: why" (status 1) instead.
 #   test-desktop.sh [--tray KIND] [--size WxH] [--work DIR] -- COMMAND [ARG...]
 #           runs COMMAND on the desktop and ends with its status (77 when there is no desktop).
-# Tray kinds: xembed (trayer, the default) and none; a new kind is one more
-# _test_desktop_tray_<kind> function. Every wait has a deadline, and only processes started here
+# Tray kinds: xembed (trayer, the default), none, and openbox (no tray host, but a window manager,
+# under which a program with a tray window of its own, as Wine has, shows it); a new kind is one
+# more _test_desktop_tray_<kind> function. Every wait has a deadline, and only processes started here
 # are stopped, by their ids.
 
 TEST_DESKTOP_PIDS=()
@@ -138,6 +139,27 @@ _test_desktop_tray_xembed() {
         return 1
     fi
     sleep 0.5
+}
+
+# openbox, a window manager: Wine waits for one to map, focus and close its windows promptly, and
+# shows the tray icons in a window of its own when no XEmbed host owns the tray selection. The
+# manager names itself on the root window once it manages windows.
+_test_desktop_tray_openbox() {
+    local work=$1
+    if ! command -v openbox >/dev/null 2>&1; then
+        echo "SKIP: openbox is not installed" >&2
+        return 77
+    fi
+    "${_TEST_DESKTOP_DYING_WITH_US[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    TEST_DESKTOP_PIDS+=($!)
+    if ! wait_until 10 _test_desktop_window_manager_ready; then
+        echo "the window manager (openbox) did not come up on $DISPLAY: $(tail -n 5 "$work/openbox.log")" >&2
+        return 1
+    fi
+}
+
+_test_desktop_window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
 }
 
 _test_desktop_window_named() {

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""The Windows build as a person meets it: quorvik.exe under Wine, with nothing of the program faked.
+
+The same namespace, resolver files and scripted update service as the Linux desktop test
+(quorvik_e2e.py), on a private X desktop with a window manager (openbox) and no XEmbed tray host,
+so that Wine shows the notification icons in its own "Wine System Tray" window, in a copy of the
+Windows build's booted Wine prefix. The test answers the first-start question with No, adds a
+host, watches the update request arrive byte for byte, sees "pointsto" stored from the reply
+"1015", brings the window back from the tray with a double-click, takes the three pages'
+pictures, deletes the host and closes the window.
+
+Usage: quorvik_wine_e2e.py --binary quorvik.exe --prefix BOOTED-PREFIX --service-base URL [--artifacts DIR]
+Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or Wine cannot be had here).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import quorvik_e2e as linux  # noqa: E402
+from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
+from update_service import Reply, UpdateService, page  # noqa: E402
+
+TEST_SECONDS = 150
+TRAY_TITLE = "^Wine System Tray$"
+HOST = linux.HOST
+PASSWORD = linux.PASSWORD
+
+# Places in the main window, from its design: the controls sit at their designed places within
+# the page, and the tab control puts the page's origin at PAGE within the window's client area.
+PAGE = (4, 24)
+TAB = {"Status": (28, 10), "Hosts": (80, 10), "Debug": (130, 10)}
+
+
+def in_page(x, y):
+    return PAGE[0] + x, PAGE[1] + y
+
+
+FIRST_STATUS_HOST = in_page(40, 8 + 8)
+IMG_STATUS = in_page(208, 8 + 64)
+FIRST_HOST = in_page(80, 8 + 8)
+CMD_ADD = in_page(168 + 37, 8 + 20)
+CMD_DELETE = in_page(168 + 37, 120 + 20)
+HOST_LIST = (in_page(2, 10), (157, 149))
+
+
+class WineEndToEnd:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.artifacts = os.path.join(args.artifacts, "wine-e2e")
+        os.makedirs(self.artifacts, exist_ok=True)
+        for name in os.listdir(self.artifacts):
+            if name.endswith(".png"):
+                os.remove(os.path.join(self.artifacts, name))
+        self.processes = Processes()
+        self.desktop = Desktop(work, self.processes)
+        self.service = None
+        self.quorvik = None
+        self.window = None
+        self.shots = 0
+        folder = os.path.join(work, "program")
+        os.makedirs(folder)
+        # A copy in a folder of the test's own: the settings file beside it starts absent.
+        self.binary = os.path.join(folder, "quorvik.exe")
+        shutil.copy2(args.binary, self.binary)
+        self.settings_path = os.path.join(folder, "quorvik.INI")
+        self.prefix = os.path.join(work, "prefix")
+        self.log_path = os.path.join(work, "quorvik.log")
+
+    def run(self):
+        listen, port, mapped_name, self.host_header = linux.service_address(self.args.service_base)
+        self.network = linux.Network(self.work, mapped_name)
+        self.service = UpdateService(listen, port, [Reply(page("1015"))])
+        self.desktop.start(tray="openbox")
+        self.copy_prefix()
+        print("X server on %s with openbox; the service on %s:%d" % (self.desktop.env["DISPLAY"], listen, port),
+              flush=True)
+        self.first_start_asks_the_connection_type()
+        self.window_goes_to_the_tray()
+        self.double_click_brings_it_back()
+        self.add_host()
+        self.first_update_reaches_the_service()
+        self.pictures_of_the_pages()
+        self.delete_host()
+        self.close_ends_the_program()
+
+    def copy_prefix(self):
+        # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
+        subprocess.run(["cp", "-al", self.args.prefix, self.prefix], check=True, timeout=60)
+        for hive in ("system.reg", "user.reg", "userdef.reg"):
+            source = os.path.join(self.args.prefix, hive)
+            if os.path.exists(source):
+                target = os.path.join(self.prefix, hive)
+                os.remove(target)
+                shutil.copy2(source, target)
+
+    def wine_env(self):
+        env = dict(self.desktop.env)
+        env.update({"WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        return env
+
+    # -- steps ----------------------------------------------------------------------------------
+
+    def first_start_asks_the_connection_type(self):
+        self.quorvik = self.processes.start("quorvik", ["wine", self.binary], self.wine_env(), self.log_path)
+        box = wait_until(60, lambda: self.desktop.visible_windows("^Choose Connection Type"),
+                         'the question "Choose Connection Type"')[0]
+        if self.desktop.visible_windows("^Quorvik$"):
+            raise Failure("the main window shows before the connection question is answered")
+        self.shot("connection-question")
+        # "No" is cable/DSL: the address then comes from the machine's own name.
+        self.answer_box(box, "n")
+        settings = wait_until(10, lambda: linux.read_settings(self.settings_path).get("config"),
+                              "the answer in the settings file")
+        if settings.get("connection") != "1":
+            raise Failure("the answer No stored connection=%r, not 1" % settings.get("connection"))
+
+    def window_goes_to_the_tray(self):
+        self.tray = wait_until(20, lambda: self.desktop.visible_windows(TRAY_TITLE), "Wine's tray window")[0]
+        self.window = wait_until(20, lambda: self._main_window(), "the main window to be created")
+        wait_until(20, lambda: not self.desktop.is_viewable(self.window), "the window to go to the tray")
+        wait_until(10, lambda: self._lit(self.desktop.geometry(self.tray)) == ["green"],
+                   "the tray icon to show the green light")
+        self.shot("in-the-tray")
+
+    def double_click_brings_it_back(self):
+        # Wine's tray window lays its icons out from the top left corner.
+        self.desktop.run(["xdotool", "mousemove", "--window", self.tray, "10", "10", "click", "--repeat", "2",
+                          "--delay", "100", "1"])
+        wait_until(10, lambda: self.desktop.is_viewable(self.window), "the double-click to bring the window back")
+        self.shot("back-from-the-tray")
+
+    def add_host(self):
+        self.open_page("Hosts")
+        self.empty_list_white = self.colours_of_region(HOST_LIST).get("#FFFFFF", 0)
+        self.desktop.click(self.window, *CMD_ADD)
+        self.answer_prompt("^Enter Hostname", HOST)
+        self.answer_prompt("^Enter Password", PASSWORD)
+        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"), "the Add confirmation")[0]
+        self.shot("add-confirmation")
+        self.answer_box(confirm, "y")
+        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) < self.empty_list_white - 20,
+                   "the host to show in the Hosts list")
+
+    def first_update_reaches_the_service(self):
+        requests = self.service.wait_for_request(1, 5)
+        if not requests:
+            raise Failure("no update request reached the service within 5 s of the confirmation")
+        wanted = linux.expected_request(self.host_header, linux.FIRST_ADDRESS)
+        if requests[0] != wanted:
+            raise Failure("the service received\n  %r\nnot\n  %r" % (requests[0], wanted))
+        host = wait_until(5, lambda: self._settings_with(HOST, "pointsto"), "pointsto in the settings file")
+        if host.get("pointsto") != linux.FIRST_ADDRESS:
+            raise Failure("pointsto is %r, not %r" % (host.get("pointsto"), linux.FIRST_ADDRESS))
+        stored = host.get("password", "")
+        if not stored or PASSWORD in stored or linux.PASSWORD_IN_QUERY in stored:
+            raise Failure("the settings file keeps the password in the clear: %r" % stored)
+
+    def pictures_of_the_pages(self):
+        self.open_page("Status")
+        self.desktop.click(self.window, *FIRST_STATUS_HOST)
+        self.expect_light("green")
+        self.shot("status-page", window_only=True)
+        self.open_page("Hosts")
+        self.shot("hosts-page", window_only=True)
+        self.open_page("Debug")
+        self.shot("debug-page", window_only=True)
+
+    def delete_host(self):
+        self.open_page("Hosts")
+        self.desktop.click(self.window, *FIRST_HOST)
+        self.desktop.click(self.window, *CMD_DELETE)
+        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"),
+                             "the Delete confirmation")[0]
+        self.answer_box(confirm, "y")
+        wait_until(5, lambda: HOST not in linux.read_settings(self.settings_path), "the host's section to be erased")
+        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) >= self.empty_list_white,
+                   "the Hosts list to be empty")
+        if "config" not in linux.read_settings(self.settings_path):
+            raise Failure("Delete took the connection type with it")
+
+    def close_ends_the_program(self):
+        # Alt+F4, which the window manager turns into its close request.
+        self.desktop.key(self.window, "alt+F4")
+        try:
+            status = self.quorvik.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("Quorvik did not end after its window was closed")
+        if status != 0:
+            raise Failure("Quorvik ended with status %d" % status)
+        wait_until(10, lambda: not self.desktop.visible_windows(TRAY_TITLE), "the tray icon to go")
+        self.shot("closed")
+
+    # -- what a user sees -------------------------------------------------------------------
+
+    def _main_window(self):
+        # The one of the designed size: the application's own window bears the title too.
+        for window in self.desktop.windows_named("^Quorvik$"):
+            if self.desktop.is_top_level(window) and self.desktop.geometry(window)[2:] == (253, 193):
+                return window
+        return None
+
+    def open_page(self, caption):
+        self.desktop.click(self.window, *TAB[caption])
+        time.sleep(0.3)
+
+    def answer_prompt(self, title, text):
+        prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
+        self.desktop.type_text(prompt, text)
+        self.desktop.key(prompt, "Return")
+        wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
+                   "the prompt to close")
+
+    def answer_box(self, box, key):
+        """Presses the button's letter until the box goes: a key that arrives while Wine is still
+        activating the new box is lost."""
+        for _ in range(5):
+            self.desktop.key(box, key)
+            try:
+                wait_until(1.5, lambda: not self.desktop.exists(box) or not self.desktop.is_viewable(box),
+                           "the box to close")
+                return
+            except Failure:
+                continue
+        raise Failure("the box did not take the key %r" % key)
+
+    def colours_of_region(self, region):
+        (x, y), (width, height) = region
+        left, top, _, _ = self.desktop.geometry(self.window)
+        return self.desktop.colours((left + x, top + y, width, height))
+
+    def _lit(self, region):
+        counts = self.desktop.colours(region)
+        return [name for name, colour in linux.LIT.items() if counts.get(colour, 0) >= 4]
+
+    def expect_light(self, colour):
+        left, top, _, _ = self.desktop.geometry(self.window)
+        region = (left + IMG_STATUS[0] - 4, top + IMG_STATUS[1] - 4, 40, 40)
+        wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
+
+    def _settings_with(self, section, key):
+        values = linux.read_settings(self.settings_path).get(section, {})
+        return values if key in values else None
+
+    def shot(self, name, window_only=False):
+        self.shots += 1
+        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
+        self.desktop.screenshot(path, self.desktop.geometry(self.window) if window_only else None)
+        return path
+
+    def stop(self):
+        # Only this run's Wine: the server of the copied prefix and what it serves.
+        if os.path.isdir(self.prefix):
+            subprocess.run(["wineserver", "-k"], env=self.wine_env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=20)
+        self.processes.stop_all()
+        if self.service:
+            self.service.stop()
+
+    def report_failure(self, message):
+        print("FAIL: " + message, flush=True)
+        try:
+            print("screenshot: " + self.shot("failure"), flush=True)
+        except Exception as error:  # the display may be what failed
+            print("no screenshot: %s" % error, flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--prefix", required=True, help="the Windows build's booted Wine prefix")
+    parser.add_argument("--service-base", required=True)
+    parser.add_argument("--artifacts", default=os.environ.get("QUORVIK_ARTIFACTS") or tempfile.gettempdir())
+    args = parser.parse_args()
+    for path in ("binary", "prefix", "artifacts"):
+        setattr(args, path, os.path.abspath(getattr(args, path)))
+
+    if os.environ.get(linux.INSIDE_MARK) != "1":
+        if not shutil.which("wine"):
+            return linux.skip("Wine is not installed")
+        return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
+
+    work = tempfile.mkdtemp(prefix="quorvik-wine-e2e-")
+    test = None
+    try:
+        test = WineEndToEnd(args, work)
+        test.run()
+        print("PASS: %d screenshots in %s" % (test.shots, test.artifacts), flush=True)
+        return 0
+    except Skip as reason:
+        return linux.skip(str(reason))
+    except Failure as failure:
+        test.report_failure(str(failure))
+        return 1
+    finally:
+        if test:
+            test.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
