@@ -137,6 +137,13 @@ class WineEndToEnd:
         self.desktop.run(["xdotool", "mousemove", "--window", self.tray, "10", "10", "click", "--repeat", "2",
                           "--delay", "100", "1"])
         wait_until(10, lambda: self.desktop.is_viewable(self.window), "the double-click to bring the window back")
+        left, top, width, height = self.desktop.geometry(self.window)
+        if (width, height) != (253, 193):
+            raise Failure("the window's client area is %dx%d, not 253x193" % (width, height))
+        # Owned by the application's hidden window, it asks for no taskbar button.
+        state = self.desktop.run(["xprop", "-id", self.window, "_NET_WM_STATE"])
+        if "_NET_WM_STATE_SKIP_TASKBAR" not in state:
+            raise Failure("the window asks for a taskbar button: " + state.strip())
         self.shot("back-from-the-tray")
 
     def add_host(self):
