@@ -5,8 +5,8 @@
 # Exit status: the program's, or 77 when no X server can run here.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../support/xvfb-tray.sh
-source "$here/../support/xvfb-tray.sh"
+# shellcheck source=../../support/desktop/xvfb-tray.sh
+source "$here/../../support/desktop/xvfb-tray.sh"
 booted=$1
 shift
 

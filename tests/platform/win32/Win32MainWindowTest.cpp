@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
-namespace quorvik::win32 {
+namespace quorvik::test {
 namespace {
+
+using namespace win32;
 
 using platform::Picture;
 
@@ -483,4 +485,4 @@ TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreB
 }
 
 } // namespace
-} // namespace quorvik::win32
+} // namespace quorvik::test

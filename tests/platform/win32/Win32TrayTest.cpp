@@ -21,8 +21,10 @@
 #include <stdexcept>
 #include <vector>
 
-namespace quorvik::win32 {
+namespace quorvik::test {
 namespace {
+
+using namespace win32;
 
 using platform::Picture;
 
@@ -131,4 +133,4 @@ TEST(TrayComponentTest, OnTheRealShellTheIconShowsAndADoubleClickReachesTheCompo
 }
 
 } // namespace
-} // namespace quorvik::win32
+} // namespace quorvik::test
