@@ -23,7 +23,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, wait_until  # noqa: E402
 
@@ -35,7 +35,7 @@ class Bench:
     def __init__(self, build, work):
         self.work = work
         self.processes = Processes()
-        self.desktop = Desktop(work, self.processes, tray_host=False, window_manager=True)
+        self.desktop = Desktop(work, self.processes)
         self.prefix = os.path.join(work, "prefix")
         subprocess.run(["cp", "-al", os.path.join(build, "wine-prefix"), self.prefix], check=True, timeout=60)
         for hive in ("system.reg", "user.reg", "userdef.reg"):
@@ -59,7 +59,7 @@ class Bench:
         return env
 
     def start(self):
-        self.desktop.start()
+        self.desktop.start(tray="openbox")
         # One server for every run, so that no run pays for starting it.
         subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=30)
 

@@ -40,7 +40,7 @@ void Win32HostList::RemoveAt(int index) {
     }
 }
 
-std::string Win32HostList::At(int index) const {
+const std::string& Win32HostList::At(int index) const {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("list index out of bounds");
     }

@@ -18,7 +18,7 @@ public:
 
     void Add(const std::string& name) override;
     void RemoveAt(int index) override;
-    std::string At(int index) const override;
+    const std::string& At(int index) const override;
     int Count() const override;
     int SelectedIndex() const override;
     void SetOnClick(std::function<void()> handler) override { onClick_ = std::move(handler); }

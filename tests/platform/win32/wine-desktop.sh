@@ -5,8 +5,8 @@
 # Exit status: the program's, or 77 when no X server can run here.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../support/desktop/xvfb-tray.sh
-source "$here/../../support/desktop/xvfb-tray.sh"
+# shellcheck source=../../support/desktop/test-desktop.sh
+source "$here/../../support/desktop/test-desktop.sh"
 booted=$1
 shift
 
@@ -15,12 +15,12 @@ prefix=$work/prefix
 stop() {
     # Only this run's Wine: the server of the copied prefix and what it serves.
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    xvfb_tray_stop
+    test_desktop_stop
     rm -rf "$work"
 }
 trap stop EXIT
 
-xvfb_tray_start "$work" || exit $?
+test_desktop_start "$work" --tray xembed || exit $?
 # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
 cp -al "$booted" "$prefix"
 for hive in system.reg user.reg userdef.reg; do
