@@ -1,6 +1,8 @@
 #include "app/HostNameRefusal.h"
 #include "app/TfrmQuorvik.h"
 
+#include "platform/SecretText.h"
+
 namespace quorvik {
 
 namespace {
@@ -42,7 +44,8 @@ void TfrmQuorvik::cmdAddClick() {
         dialogs.Information(refusal, kCannotAddTitle);
         return;
     }
-    const std::string password = dialogs.Prompt(PasswordPrompt(""));
+    std::string password = dialogs.Prompt(PasswordPrompt(""));
+    const WipeOnExit wipePassword(password);
     if (password.empty()) {
         return;
     }
@@ -71,9 +74,13 @@ void TfrmQuorvik::cmdEditClick() {
     }
     const std::string host = lstHosts.At(selected);
     // A password that cannot be decrypted here reads as empty, so its protected text is never shown.
-    const std::string stored = Passwords->Read(host, "").value;
+    std::string stored = Passwords->Read(host, "").value;
+    const WipeOnExit wipeStored(stored);
     platform::IDialogs& dialogs = services_.dialogs;
-    const std::string answer = dialogs.Prompt(PasswordPrompt(stored));
+    platform::PromptRequest prompt = PasswordPrompt(stored);
+    const WipeOnExit wipePrefilled(prompt.prefilled);
+    std::string answer = dialogs.Prompt(prompt);
+    const WipeOnExit wipeAnswer(answer);
     if (answer == stored) {
         return;
     }

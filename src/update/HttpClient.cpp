@@ -1,5 +1,7 @@
 #include "update/HttpClient.h"
 
+#include "platform/SecretText.h"
+
 #include <algorithm>
 
 namespace quorvik {
@@ -49,12 +51,14 @@ void THttpClient::Get(const std::string& url) {
     busy_ = true;
     redirects_ = 0;
     remaining_ = timeouts_.exchange;
-    const auto parsed = ParseHttpUrl(url);
+    auto parsed = ParseHttpUrl(url);
     if (!parsed) {
         // Only a wrongly built service address gets here; the exchange still ends in an outcome.
         Finish(OnFailure);
         return;
     }
+    // The query carries the password: each copy of it is wiped once it has served.
+    const WipeOnExit wipeQuery(parsed->pathAndQuery);
     Send(*parsed);
 }
 
@@ -63,6 +67,7 @@ void THttpClient::Cancel() {
         busy_ = false;
         transport_.Cancel();
     }
+    WipeSecret(current_.pathAndQuery);
 }
 
 void THttpClient::Send(const HttpUrl& url) {
@@ -141,6 +146,7 @@ void THttpClient::Fire(const std::function<void()>& event) {
 void THttpClient::Finish(const std::function<void()>& event) {
     // Idle before the event runs, so that its handler may start the next exchange.
     busy_ = false;
+    WipeSecret(current_.pathAndQuery);
     Fire(event);
 }
 

@@ -1,5 +1,7 @@
 #include "update/UpdateExchange.h"
 
+#include "platform/SecretText.h"
+
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
 #include "update/ReplyCode.h"
@@ -35,13 +37,16 @@ void UpdateExchange::SendUpdate() {
         return;
     }
     try {
-        const auto password = passwords_.Read(host, keys::kNotYetKnown);
+        auto password = passwords_.Read(host, keys::kNotYetKnown);
+        const WipeOnExit wipePassword(password.value);
         if (!password.Usable()) {
             // Sending anything in place of the password would tell the service a wrong one.
             EndWith("Password Unreadable");
             return;
         }
-        http_.Get(BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text()));
+        std::string url = BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text());
+        const WipeOnExit wipeUrl(url);
+        http_.Get(url);
     } catch (...) {
         state_.End();
         throw;

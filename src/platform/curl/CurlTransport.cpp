@@ -4,6 +4,7 @@
 #include "platform/curl/CurlGlobal.h"
 
 #include <curl/curl.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
@@ -346,6 +347,8 @@ void CurlTransport::Get(HttpRequest request, std::function<void(HttpReply)> done
     pending_->done = std::move(done);
     worker_ = std::thread([this, request = std::move(request), pending = pending_]() mutable {
         HttpReply reply = Perform(request, options_, abort_);
+        // The query carries the password.
+        sodium_memzero(request.url.data(), request.url.size());
         mainThread_.Post([pending = std::move(pending), reply = std::move(reply)]() mutable {
             if (!pending->cancelled) {
                 pending->cancelled = true; // one reply per request
