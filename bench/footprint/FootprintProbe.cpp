@@ -1,8 +1,10 @@
-// footprint_probe --class NAME [--idle SECONDS] [--settle SECONDS] -- PROGRAM ARGS...
+// footprint_probe --class NAME [--idle SECONDS] [--settle SECONDS] [--smaps COPY] -- PROGRAM ARGS...
 //
 // Starts PROGRAM and watches the X server for a window of WM_CLASS NAME leaving the root for a
 // tray host's socket: the moment the tray embeds the program's icon. With --idle it then lets the
-// program settle, and counts the CPU time it uses over SECONDS and its peak resident memory. Prints
+// program settle, and counts the CPU time it uses over SECONDS, the times it was scheduled and its
+// peak resident memory, and which of the libraries it should not need are mapped (--smaps keeps a
+// copy of its /proc/<pid>/smaps at the end). Prints
 // one line of "key=value" fields, then ends the program.
 
 #include <xcb/xcb.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,7 @@ struct Options {
     std::string windowClass;
     double idleSeconds = 0;
     double settleSeconds = 2;
+    std::string smapsCopy;
     std::vector<char*> command;
 };
 
@@ -57,6 +61,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.idleSeconds = std::atof(argv[++i]);
         } else if (arg == "--settle") {
             options.settleSeconds = std::atof(argv[++i]);
+        } else if (arg == "--smaps") {
+            options.smapsCopy = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -145,6 +151,39 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(total) / 1e9;
 }
 
+// How often the threads that run now were put on a processor (the third field of schedstat): the
+// program's wake-ups, whatever woke it.
+unsigned long long Schedules(pid_t pid) {
+    unsigned long long total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream file(task.path() / "schedstat");
+        unsigned long long onCpuNs = 0, waitNs = 0, slices = 0;
+        if (file >> onCpuNs >> waitNs >> slices) {
+            total += slices;
+        }
+    }
+    return total;
+}
+
+// The distinct files mapped into the program whose name holds the text.
+int MappedFiles(pid_t pid, const std::string& part) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> seen;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos) {
+            continue;
+        }
+        const std::string file = line.substr(slash);
+        if (file.find(part) != std::string::npos && std::find(seen.begin(), seen.end(), file) == seen.end()) {
+            seen.push_back(file);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
 long StatusKilobytes(pid_t pid, const std::string& key) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -173,7 +212,9 @@ void Stop(pid_t pid) {
 int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: footprint_probe --class NAME [--idle SECONDS] [--settle SECONDS] -- PROGRAM...\n");
+        std::fprintf(
+            stderr,
+            "usage: footprint_probe --class NAME [--idle SECONDS] [--settle SECONDS] [--smaps COPY] -- PROGRAM...\n");
         return 2;
     }
     int screenIndex = 0;
@@ -207,12 +248,23 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::duration<double>(options->settleSeconds));
         const double cpuBefore = CpuSeconds(pid);
         const double ticksBefore = TickCpuSeconds(pid);
+        const unsigned long long schedulesBefore = Schedules(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(options->idleSeconds));
         const double cpuAfter = CpuSeconds(pid);
         const double ticksAfter = TickCpuSeconds(pid);
-        std::printf(" idle_s=%.0f cpu_s=%.4f tick_cpu_s=%.2f peak_rss_kb=%ld rss_kb=%ld", options->idleSeconds,
-                    cpuAfter - cpuBefore, ticksAfter - ticksBefore, StatusKilobytes(pid, "VmHWM"),
-                    StatusKilobytes(pid, "VmRSS"));
+        const unsigned long long schedulesAfter = Schedules(pid);
+        std::printf(" idle_s=%.0f cpu_s=%.4f tick_cpu_s=%.2f schedules=%llu peak_rss_kb=%ld rss_kb=%ld",
+                    options->idleSeconds, cpuAfter - cpuBefore, ticksAfter - ticksBefore,
+                    schedulesAfter - schedulesBefore, StatusKilobytes(pid, "VmHWM"), StatusKilobytes(pid, "VmRSS"));
+        // What a run whose hosts are all up to date must not have loaded.
+        std::printf(" libcurl_maps=%d keyring_maps=%d tls_maps=%d", MappedFiles(pid, "libcurl"),
+                    MappedFiles(pid, "libqt6keychain") + MappedFiles(pid, "libsecret"),
+                    MappedFiles(pid, "libssl") + MappedFiles(pid, "libgnutls"));
+        if (!options->smapsCopy.empty()) {
+            // Where the resident memory lies, mapping by mapping, for run.sh to sum by file.
+            std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+            std::ofstream(options->smapsCopy) << smaps.rdbuf();
+        }
     }
     std::printf("\n");
     std::fflush(stdout);

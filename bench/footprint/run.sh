@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Quorvik's footprint next to the floor that any Qt tray program pays, in one run:
 #   - idle cost of the real quorvik (100 hosts, all up to date, one-second ticks) over IDLE seconds,
-#     CPU seconds and peak resident memory, beside bench/floor's minimal tray program, and the ratios;
+#     CPU seconds, times scheduled and peak resident memory, beside bench/floor's minimal tray
+#     program, and the ratios; and that libcurl, TLS and the keyring libraries are not mapped;
 #   - start-up time from exec to the tray icon being embedded, for both, measured the same way;
+#   - how soon an address change reaches the update service (latency.py: /etc/hosts edited in
+#     place, and an address moved on a veth interface, ten times each);
 #   - the update-cycle tick benchmark and the settings read benchmark.
 # Everything runs in private network, host-name and mount namespaces, so that the machine's own
 # name resolves to a known address (10.0.0.7) and no request can leave; the desktop is Xvfb with
@@ -64,9 +67,10 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "idle: both programs side by side for $idle s" >&2
-"$probe" --class quorvik --idle "$idle" --settle 3 -- "$program" >"$work/idle-quorvik" &
+"$probe" --class quorvik --idle "$idle" --settle 3 --smaps "$work/smaps-quorvik" -- "$program" >"$work/idle-quorvik" &
 quorvikProbe=$!
-"$probe" --class quorvik_floor --idle "$idle" --settle 3 -- "$build/bench/floor/quorvik_floor" >"$work/idle-floor" &
+"$probe" --class quorvik_floor --idle "$idle" --settle 3 --smaps "$work/smaps-floor" -- \
+    "$build/bench/floor/quorvik_floor" >"$work/idle-floor" &
 floorProbe=$!
 wait "$quorvikProbe" "$floorProbe"
 echo "idle quorvik $(cat "$work/idle-quorvik")" >>"$results"
@@ -76,14 +80,21 @@ if [[ $(sha256sum <"$settings") != "$before" ]]; then
     exit 1
 fi
 
+echo "event latency: ten changes each of /etc/hosts and of a veth address" >&2
+latencyProgram=$(footprint_quorvik "$work/latency" "$build" 1)
+serviceBase=$(sed -n 's/^QUORVIK_UPDATE_SERVICE_BASE:STRING=//p' "$build/CMakeCache.txt")
+python3 "$here/latency.py" --program "$latencyProgram" --service-base "$serviceBase" --name quorvik-bench \
+    >"$work/latency.txt"
+
 echo "benchmarks: update-cycle tick and settings read" >&2
 "$build/bench/app/app_tick_benchmark" --benchmark_format=json >"$work/tick.json" 2>/dev/null
 "$build/bench/settings/settings_file_bench" --benchmark_format=json >"$work/settings.json" 2>/dev/null
 
-python3 - "$results" "$work/tick.json" "$work/settings.json" "$idle" "$hosts" <<'PY'
-import json, statistics, sys
+python3 - "$results" "$work/tick.json" "$work/settings.json" "$idle" "$hosts" "$work/latency.txt" \
+    "$work/smaps-quorvik" "$work/smaps-floor" <<'PY'
+import json, os, re, statistics, sys
 
-results, tick_json, settings_json, idle, hosts = sys.argv[1:]
+results, tick_json, settings_json, idle, hosts, latency_txt, smaps_quorvik, smaps_floor = sys.argv[1:]
 rows = {}
 for line in open(results):
     kind, program, *fields = line.split()
@@ -102,6 +113,7 @@ print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
 line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.2)
 print(f"    (clock ticks of /proc/<pid>/stat, all threads: quorvik {median('idle', 'quorvik', 'tick_cpu_s'):.2f} s,"
       f" floor {median('idle', 'floor', 'tick_cpu_s'):.2f} s)")
+line(f"times scheduled over {idle} s", median("idle", "quorvik", "schedules"), median("idle", "floor", "schedules"), 1.2)
 line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
      median("idle", "floor", "peak_rss_kb") / 1024, 1.2)
 line(f"start-up to tray icon (ms, median)", median("startup", "quorvik", "startup_ms"),
@@ -109,6 +121,49 @@ line(f"start-up to tray icon (ms, median)", median("startup", "quorvik", "startu
 for program in ("quorvik", "floor"):
     runs = ", ".join(r["startup_ms"] for r in rows[("startup", program)])
     print(f"    start-up runs, {program}: {runs} ms")
+
+for r in rows[("idle", "quorvik")]:
+    mapped = {k: int(r[k]) for k in ("libcurl_maps", "keyring_maps", "tls_maps")}
+    verdict = "ok" if not any(mapped.values()) else "MISSES"
+    print("  mapped while all hosts are up to date: " + ", ".join(f"{k[:-5]} {v}" for k, v in mapped.items())
+          + f"  (0 wanted)  {verdict}")
+
+def resident_by_file(path):
+    """Resident kB at the end of the idle run, by mapped file (anonymous memory as its kind)."""
+    totals, name = {}, None
+    for text in open(path):
+        head = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", text)
+        if head:
+            name = head.group(1) or "[anonymous]"
+            name = os.path.basename(name) if name.startswith("/") else name
+        elif text.startswith("Rss:"):
+            totals[name] = totals.get(name, 0) + int(text.split()[1])
+    return totals
+
+q_files, f_files = resident_by_file(smaps_quorvik), resident_by_file(smaps_floor)
+print("\nResident memory at the end of the idle run, what quorvik holds beyond the floor (kB, /proc/<pid>/smaps)")
+print(f"  total {sum(q_files.values())} against {sum(f_files.values())}")
+extra = sorted(((q_files[n] - f_files.get(n, 0), n) for n in q_files), reverse=True)
+for kilobytes, name in extra[:14]:
+    if kilobytes > 0:
+        print(f"  {kilobytes:>7} {name}" + ("" if name in f_files else "   (not in the floor)"))
+
+latencies = {}
+for line_ in open(latency_txt):
+    fields = line_.split()
+    if fields[0] == "latency":
+        latencies.setdefault(fields[1], []).append(float("inf") if fields[2] == "none" else float(fields[2]))
+    elif fields[0] == "requests":
+        total, duplicates, empty = map(int, fields[1:])
+print("\nAddress change to request at the service (ms), quorvik with one host")
+every = [v for values in latencies.values() for v in values]
+for kind, values in list(latencies.items()) + [("all", every)]:
+    median_ms, slowest = statistics.median(values), max(values)
+    verdict = "ok" if median_ms <= 100 and slowest <= 250 else "MISSES"
+    print(f"  {kind:<8} median {median_ms:7.1f}  slowest {slowest:7.1f}  of {len(values)}"
+          f"   <= 100 / 250  {verdict}")
+    print("    runs: " + ", ".join(f"{v:.1f}" for v in values))
+print(f"  requests: {total}, for an address already sent: {duplicates}, with an empty address: {empty}")
 
 def benchmarks(path):
     return [b for b in json.load(open(path))["benchmarks"] if b.get("run_type") == "iteration"]

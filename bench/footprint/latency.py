@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""How soon an address change reaches the update service: the real quorvik (one host, up to date)
+against a service on 127.0.0.1 that notes when each request arrives.
+
+Run by run.sh inside its private network, host-name and mount namespaces, on its desktop. Two
+kinds of change, each COUNT times at moments out of step with the one-second tick:
+  hosts: /etc/hosts rewritten in place, the machine's name given a new address;
+  veth:  the name resolving to loopback only, so that the interfaces' addresses stand in, an
+         address moved on a veth interface (removed and another added in one ip -batch).
+The time runs from just before the change is made to the request's arrival. Prints one
+"latency KIND MS ADDRESS" line per change and "requests TOTAL DUPLICATES EMPTY" at the end.
+
+Usage: latency.py --program PATH --service-base URL --name HOST-NAME [--changes COUNT]
+"""
+
+import argparse
+import os
+import random
+import socket
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+HOSTS = "/etc/hosts"
+WAIT_SECONDS = 3.0
+MAX_CONNECTIONS = 200
+
+
+class Service:
+    def __init__(self, port):
+        self.arrivals = []  # (monotonic seconds, IPAddress value)
+        self.lock = threading.Condition()
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(8)
+        self.listener.settimeout(0.2)
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        served = 0
+        while not self.stop.is_set() and served < MAX_CONNECTIONS:
+            try:
+                connection, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            served += 1
+            with connection:
+                connection.settimeout(2.0)
+                data = b""
+                try:
+                    while b"\r\n\r\n" not in data and len(data) < 65536:
+                        chunk = connection.recv(4096)
+                        if not chunk:
+                            break
+                        data += chunk
+                except OSError:
+                    pass
+                arrived = time.monotonic()
+                target = data.split(b" ", 2)[1].decode("latin-1") if data.count(b" ") >= 2 else ""
+                query = urllib.parse.parse_qs(urllib.parse.urlsplit(target).query, keep_blank_values=True)
+                with self.lock:
+                    self.arrivals.append((arrived, query.get("IPAddress", ["?"])[0]))
+                    self.lock.notify_all()
+                body = b"<html><body>\r\n1015\r\n</body></html>\r\n"
+                try:
+                    connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+                except OSError:
+                    pass
+
+    def wait_for(self, address, since):
+        deadline = time.monotonic() + WAIT_SECONDS
+        with self.lock:
+            while True:
+                for arrived, value in self.arrivals:
+                    if value == address and arrived >= since:
+                        return arrived
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return None
+                self.lock.wait(remaining)
+
+
+def write_hosts(service_host, name=None, address=None):
+    # In place: the same file (a bind mount here), truncated and written, then closed.
+    with open(HOSTS, "w") as f:
+        f.write("127.0.0.1 localhost %s\n" % service_host)
+        if name:
+            f.write("%s %s\n" % (address, name))
+
+
+def ip_batch(commands):
+    subprocess.run(["ip", "-batch", "-"], input="".join(c + "\n" for c in commands).encode(), check=True)
+
+
+def measure(service, kind, address, change):
+    time.sleep(random.uniform(0.25, 0.85))  # out of step with the tick
+    start = time.monotonic()
+    change()
+    arrived = service.wait_for(address, start)
+    if arrived is None:
+        print("latency %s none %s" % (kind, address), flush=True)
+    else:
+        print("latency %s %.1f %s" % (kind, (arrived - start) * 1000, address), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--service-base", required=True)
+    parser.add_argument("--name", required=True)
+    parser.add_argument("--changes", type=int, default=10)
+    args = parser.parse_args()
+    base = urllib.parse.urlsplit(args.service_base)
+    service_host = base.hostname
+    service = Service(base.port or 80)
+    write_hosts(service_host, args.name, "10.0.0.7")
+    program = subprocess.Popen([args.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)  # started, its first ticks done: the host is up to date for 10.0.0.7
+        for i in range(1, args.changes + 1):
+            address = "10.0.1.%d" % i
+            measure(service, "hosts", address, lambda: write_hosts(service_host, args.name, address))
+
+        # The name resolves to loopback only now: the interfaces that are up stand in.
+        ip_batch(["link add veth0 type veth peer name veth1", "link set veth0 up", "link set veth1 up",
+                  "address add 10.0.2.1/24 dev veth0"])
+        write_hosts(service_host, args.name, "127.0.1.1")
+        service.wait_for("10.0.2.1", 0)
+        for i in range(2, args.changes + 2):
+            old, new = "10.0.2.%d/24" % (i - 1), "10.0.2.%d/24" % i
+            measure(service, "veth", new.split("/")[0],
+                    lambda: ip_batch(["address del %s dev veth0" % old, "address add %s dev veth0" % new]))
+        time.sleep(1.5)  # any late or repeated request would come now
+    finally:
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        service.stop.set()
+    with service.lock:
+        values = [value for _, value in service.arrivals]
+    duplicates = len(values) - len(set(values))
+    print("requests %d %d %d" % (len(values), duplicates, values.count("")), flush=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
