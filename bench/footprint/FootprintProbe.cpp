@@ -2,7 +2,7 @@
 //
 // Starts PROGRAM and watches the X server for a window of WM_CLASS NAME leaving the root for a
 // tray host's socket: the moment the tray embeds the program's icon. With --idle it then lets the
-// program settle, and counts the CPU time it uses over SECONDS, the times it was scheduled and its
+// program settle, and counts the CPU time it uses over SECONDS, the times it woke and its
 // peak resident memory, and which of the libraries it should not need are mapped (--smaps keeps a
 // copy of its /proc/<pid>/smaps at the end). Prints
 // one line of "key=value" fields, then ends the program.
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -151,17 +152,31 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(total) / 1e9;
 }
 
-// How often the threads that run now were put on a processor (the third field of schedstat): the
-// program's wake-ups, whatever woke it.
-unsigned long long Schedules(pid_t pid) {
-    unsigned long long total = 0;
+// How often each thread that runs now went to sleep of its own accord (voluntary context
+// switches): one for each time something woke it, whatever it was.
+std::map<std::string, unsigned long long> WakeUps(pid_t pid) {
+    std::map<std::string, unsigned long long> threads;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        std::ifstream file(task.path() / "schedstat");
-        unsigned long long onCpuNs = 0, waitNs = 0, slices = 0;
-        if (file >> onCpuNs >> waitNs >> slices) {
-            total += slices;
+        std::ifstream file(task.path() / "status");
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                threads[task.path().filename().string()] = std::stoull(line.substr(line.find(':') + 1));
+            }
         }
+    }
+    return threads;
+}
+
+// The wake-ups between two counts, of the threads in both: Qt's pooled threads end after a while
+// of idleness, and their counts would otherwise go with them.
+unsigned long long WakeUpsBetween(const std::map<std::string, unsigned long long>& before,
+                                  const std::map<std::string, unsigned long long>& after) {
+    unsigned long long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto earlier = before.find(thread);
+        total += count - (earlier == before.end() ? 0 : earlier->second);
     }
     return total;
 }
@@ -248,14 +263,15 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::duration<double>(options->settleSeconds));
         const double cpuBefore = CpuSeconds(pid);
         const double ticksBefore = TickCpuSeconds(pid);
-        const unsigned long long schedulesBefore = Schedules(pid);
+        const auto wakeUpsBefore = WakeUps(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(options->idleSeconds));
         const double cpuAfter = CpuSeconds(pid);
         const double ticksAfter = TickCpuSeconds(pid);
-        const unsigned long long schedulesAfter = Schedules(pid);
-        std::printf(" idle_s=%.0f cpu_s=%.4f tick_cpu_s=%.2f schedules=%llu peak_rss_kb=%ld rss_kb=%ld",
+        const auto wakeUpsAfter = WakeUps(pid);
+        std::printf(" idle_s=%.0f cpu_s=%.4f tick_cpu_s=%.2f wake_ups=%llu peak_rss_kb=%ld rss_kb=%ld",
                     options->idleSeconds, cpuAfter - cpuBefore, ticksAfter - ticksBefore,
-                    schedulesAfter - schedulesBefore, StatusKilobytes(pid, "VmHWM"), StatusKilobytes(pid, "VmRSS"));
+                    WakeUpsBetween(wakeUpsBefore, wakeUpsAfter), StatusKilobytes(pid, "VmHWM"),
+                    StatusKilobytes(pid, "VmRSS"));
         // What a run whose hosts are all up to date must not have loaded.
         std::printf(" libcurl_maps=%d keyring_maps=%d tls_maps=%d", MappedFiles(pid, "libcurl"),
                     MappedFiles(pid, "libqt6keychain") + MappedFiles(pid, "libsecret"),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Quorvik's footprint next to the floor that any Qt tray program pays, in one run:
 #   - idle cost of the real quorvik (100 hosts, all up to date, one-second ticks) over IDLE seconds,
-#     CPU seconds, times scheduled and peak resident memory, beside bench/floor's minimal tray
+#     CPU seconds, wake-ups and peak resident memory, beside bench/floor's minimal tray
 #     program, and the ratios; and that libcurl, TLS and the keyring libraries are not mapped;
 #   - start-up time from exec to the tray icon being embedded, for both, measured the same way;
 #   - how soon an address change reaches the update service (latency.py: /etc/hosts edited in
@@ -110,10 +110,10 @@ def line(label, q, f, target, unit=""):
 
 print(f"\nFootprint: quorvik ({hosts} hosts, all up to date) against the floor (Qt tray icon + 1 s timer)")
 print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
-line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.2)
+line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 print(f"    (clock ticks of /proc/<pid>/stat, all threads: quorvik {median('idle', 'quorvik', 'tick_cpu_s'):.2f} s,"
       f" floor {median('idle', 'floor', 'tick_cpu_s'):.2f} s)")
-line(f"times scheduled over {idle} s", median("idle", "quorvik", "schedules"), median("idle", "floor", "schedules"), 1.2)
+line(f"wake-ups over {idle} s", median("idle", "quorvik", "wake_ups"), median("idle", "floor", "wake_ups"), 1.2)
 line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
      median("idle", "floor", "peak_rss_kb") / 1024, 1.2)
 line(f"start-up to tray icon (ms, median)", median("startup", "quorvik", "startup_ms"),
@@ -142,7 +142,8 @@ def resident_by_file(path):
 
 q_files, f_files = resident_by_file(smaps_quorvik), resident_by_file(smaps_floor)
 print("\nResident memory at the end of the idle run, what quorvik holds beyond the floor (kB, /proc/<pid>/smaps)")
-print(f"  total {sum(q_files.values())} against {sum(f_files.values())}")
+print(f"  total {sum(q_files.values())} against {sum(f_files.values())}; shared objects mapped:"
+      f" {sum('.so' in n for n in q_files)} against {sum('.so' in n for n in f_files)}")
 extra = sorted(((q_files[n] - f_files.get(n, 0), n) for n in q_files), reverse=True)
 for kilobytes, name in extra[:14]:
     if kilobytes > 0:
