@@ -53,9 +53,11 @@ inline std::string ToLower(std::string_view text) {
     return lower;
 }
 
+// Folds only the bytes that differ: the settings walk compares every host's names each second, and
+// they are nearly always spelt alike.
 constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ToLower(x) == ToLower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return x == y || ToLower(x) == ToLower(y); });
 }
 
 constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {

@@ -30,9 +30,7 @@ void IniDocument::Parse() {
     // CRLF, LF and a lone CR (old Mac editors) each end a line. A new line follows the file's own
     // convention, judged by its first line break; a file without one yet gets LF.
     eol_ = "\n";
-    // Nearly every line of a settings file is a key: one reservation spares the copies of growing
-    // (a hint only: a file of lone CRs grows as it goes).
-    keys_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
+    Reserve();
     std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     std::size_t lineStart = 0;
     while (lineStart < text_.size()) {
@@ -50,9 +48,17 @@ void IniDocument::Parse() {
         ParseLine({lineStart, end, next}, std::string_view(text_).substr(contentBegin, end - contentBegin));
         lineStart = next;
     }
-    if (!sections_.empty()) {
-        sections_.back().end = static_cast<Offset>(text_.size());
-    }
+}
+
+void IniDocument::Reserve() {
+    // A vector that grows to 100,000 records copies them on the way and ends up to twice as large
+    // as needed; a count first costs a pass over the text. Each key holds a "=" and stands on a line
+    // of its own, each header holds a "[": the smaller count bounds the records (a hint only: a file
+    // of lone CRs holds more lines than line feeds).
+    const auto count = [this](char c) { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), c)); };
+    const std::size_t lines = count('\n') + 1;
+    keys_.reserve(std::min(lines, count('=')));
+    sections_.reserve(std::min(lines, count('[')));
 }
 
 void IniDocument::ParseLine(const Line& line, std::string_view content) {
@@ -68,13 +74,11 @@ void IniDocument::ParseLine(const Line& line, std::string_view content) {
         }
         std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
         const auto headerBegin = static_cast<Offset>(line.begin);
-        if (!sections_.empty()) {
-            sections_.back().end = headerBegin;
+        sections_.push_back(
+            {offset(name), static_cast<Offset>(name.size()), headerBegin, static_cast<Offset>(line.end)});
+        if (!firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt())) {
+            sections_.back().firstKey = kNotFirst;
         }
-        Section section{offset(name), static_cast<Offset>(name.size()), headerBegin,
-                        headerBegin,  static_cast<Offset>(line.end),    static_cast<Offset>(line.next)};
-        sections_.push_back(section);
-        sections_.back().first = firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt());
         return;
     }
     auto equals = trimmed.find('=');
@@ -87,8 +91,7 @@ void IniDocument::ParseLine(const Line& line, std::string_view content) {
     }
     Section& section = sections_.back();
     section.lastLineEnd = static_cast<Offset>(line.end);
-    section.lastLineNext = static_cast<Offset>(line.next);
-    if (!section.first) {
+    if (!section.First()) {
         return; // a later section of a name that appeared before: the first one is the one read
     }
     std::string_view afterEquals = trimmed.substr(equals + 1);
@@ -100,11 +103,11 @@ void IniDocument::ParseLine(const Line& line, std::string_view content) {
         section.firstKey = static_cast<Offset>(keys_.size());
     }
     for (std::size_t i = section.firstKey; i < section.firstKey + section.keyCount; ++i) {
-        if (ascii::EqualIgnoringCase(View(keys_[i].nameBegin, keys_[i].nameSize), name)) {
+        if (ascii::EqualIgnoringCase(NameOf(keys_[i]), name)) {
             return; // a repeated key: the first one is the one read
         }
     }
-    keys_.push_back({offset(name), static_cast<Offset>(name.size()), valueStart, static_cast<Offset>(line.end)});
+    keys_.push_back({offset(name), valueStart, static_cast<Offset>(line.end)});
     ++section.keyCount;
 }
 
@@ -119,7 +122,7 @@ const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::s
         return nullptr;
     }
     for (std::size_t i = first->firstKey; i < first->firstKey + first->keyCount; ++i) {
-        if (ascii::EqualIgnoringCase(View(keys_[i].nameBegin, keys_[i].nameSize), key)) {
+        if (ascii::EqualIgnoringCase(NameOf(keys_[i]), key)) {
             return &keys_[i];
         }
     }
@@ -132,6 +135,26 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
         return std::nullopt;
     }
     return ValueOf(*found);
+}
+
+std::string_view IniDocument::NameOf(const KeyRef& key) const {
+    std::size_t equals = key.valueStart;
+    while (text_[--equals] != '=') {
+    }
+    return TrimIniBlanks(View(key.nameBegin, static_cast<Offset>(equals) - key.nameBegin));
+}
+
+IniDocument::Offset IniDocument::EndOf(const Section& section) const {
+    const std::size_t next = static_cast<std::size_t>(&section - sections_.data()) + 1;
+    return next < sections_.size() ? sections_[next].headerBegin : static_cast<Offset>(text_.size());
+}
+
+IniDocument::Offset IniDocument::NextLineAfter(Offset end) const {
+    if (end == text_.size()) {
+        return end;
+    }
+    const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+    return end + (crlf ? 2 : 1);
 }
 
 std::string_view IniDocument::ValueOf(const KeyRef& key) const {
@@ -148,7 +171,7 @@ std::vector<std::string> IniDocument::SectionNames() const {
     names.reserve(firstSection_.Size());
     for (const Section& section : sections_) {
         const std::string_view name = View(section.nameBegin, section.nameSize);
-        if (section.first && IsListableSectionName(name)) {
+        if (section.First() && IsListableSectionName(name)) {
             names.emplace_back(name);
         }
     }
@@ -159,7 +182,8 @@ bool IniDocument::HasSection(std::string_view section) const {
     return FirstSection(section) != nullptr;
 }
 
-std::string IniDocument::Terminator(Offset end, Offset next) const {
+std::string IniDocument::Terminator(Offset end) const {
+    const Offset next = NextLineAfter(end);
     return next > end ? text_.substr(end, next - end) : eol_;
 }
 
@@ -182,13 +206,14 @@ std::string IniDocument::WithValue(std::string_view section, std::string_view ke
     }
     std::string keyLine = std::string(key) + "=" + encoded + eol_;
     if (const Section* existing = FirstSection(section)) {
-        const std::string terminator = Terminator(existing->lastLineEnd, existing->lastLineNext);
+        const Offset after = NextLineAfter(existing->lastLineEnd);
+        const std::string terminator = Terminator(existing->lastLineEnd);
         std::string result;
         result.reserve(text_.size() + terminator.size() + keyLine.size());
         result.append(text_, 0, existing->lastLineEnd);
         result += terminator;
         result += keyLine;
-        result.append(text_, existing->lastLineNext, std::string::npos);
+        result.append(text_, after, std::string::npos);
         return result;
     }
     std::string result = text_;
@@ -208,7 +233,7 @@ std::optional<std::string> IniDocument::WithoutSection(std::string_view section)
             continue;
         }
         result.append(text_, kept, each.headerBegin - kept);
-        kept = each.end;
+        kept = EndOf(each);
         erased = true;
     }
     if (!erased) {

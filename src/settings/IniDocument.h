@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,7 @@ private:
     // times larger. A text beyond 4 GiB cannot be indexed (the constructor throws std::length_error).
     using Offset = std::uint32_t;
     struct KeyRef {
-        Offset nameBegin;
-        Offset nameSize;
+        Offset nameBegin;  // the name ends before the blanks in front of the "=" ahead of valueStart
         Offset valueStart; // after "=" and the blanks that follow it
         Offset lineEnd;    // the line terminator follows
     };
@@ -48,16 +48,16 @@ private:
         Offset nameBegin;
         Offset nameSize;
         Offset headerBegin; // start of the header line
-        Offset end;         // start of the next section's header line, or the text's end
         // The last key line, or the header when there is none: a new key goes after it.
         Offset lastLineEnd;
-        Offset lastLineNext;
         // Where the keys of a name's first section stand in keys_, each once (the first wins), in
         // file order. A section holds a handful of keys, so a scan of this short run beats a hash.
         Offset firstKey = 0;
         Offset keyCount = 0;
-        bool first = false; // the first section of its name, the one that is read
+        bool First() const { return firstKey != kNotFirst; }
     };
+    // The firstKey of a later section of a name that appeared before, which is never read.
+    static constexpr Offset kNotFirst = std::numeric_limits<Offset>::max();
     struct Line {
         std::size_t begin;
         std::size_t end;  // content ends here, the line terminator follows
@@ -65,6 +65,7 @@ private:
     };
 
     void Parse();
+    void Reserve();
     void ParseLine(const Line& line, std::string_view content);
     std::string_view View(Offset begin, Offset size) const { return std::string_view(text_).substr(begin, size); }
     // What the section index compares a name with: the name of the section at a position.
@@ -75,7 +76,12 @@ private:
     std::string_view ValueOf(const KeyRef& key) const;
     const Section* FirstSection(std::string_view name) const;
     const KeyRef* FindKey(std::string_view section, std::string_view key) const;
-    std::string Terminator(Offset end, Offset next) const;
+    std::string_view NameOf(const KeyRef& key) const;
+    // Where the section's text ends: at the next section's header line, or at the text's end.
+    Offset EndOf(const Section& section) const;
+    // The start of the line after the line whose content ends there.
+    Offset NextLineAfter(Offset end) const;
+    std::string Terminator(Offset end) const;
     static std::string EncodeValue(std::string_view value);
 
     std::string text_;
