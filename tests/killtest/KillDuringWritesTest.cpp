@@ -31,6 +31,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +334,36 @@ TEST_F(KillDuringWritesTest, SettingsFileStaysWholeWhateverMomentTheProgramDies)
               << writeTakes.count() << " us here)\n";
     EXPECT_GE(kills, 8) << "too few kills within the time allowed";
     EXPECT_GT(killedInsideAWrite, 0) << "no kill landed inside a write: the test did not test what it says";
+}
+
+// A quota or `ulimit -f` below the file's size: each write fails halfway. The program must live on
+// and refuse the write like any other, leaving the file whole and no temporary file behind.
+TEST_F(KillDuringWritesTest, UnderAFileSizeLimitTheProgramLivesOnAndKeepsTheFileWhole) {
+    FolderWatch watch(folder_ / "app", "quorvik.INI");
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    const rlimit limit{4096, 4096};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    int attempts = 0;
+    while (attempts < 3) {
+        const auto event = watch.Next(Clock::now() + 6s);
+        if (!event) {
+            break;
+        }
+        attempts += *event == FolderWatch::Event::TempCreated ? 1 : 0;
+    }
+    std::this_thread::sleep_for(200ms);
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(attempts, 3) << ReadFile(folder_ / "quorvik.log");
+    EXPECT_EQ(ended, 0) << "the program ended" << (WIFSIGNALED(status) ? ", by signal " : ", with status ")
+                        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    EXPECT_EQ(ReadFile(settingsPath_), InitialSettings());
+    EXPECT_EQ(LeftoverTemporaries(), 0);
 }
 
 } // namespace
