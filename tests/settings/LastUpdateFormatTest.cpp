@@ -1,5 +1,5 @@
 #include "settings/LastUpdateFormat.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,9 @@
 namespace quorvik::test {
 namespace {
 
-class FixedClock : public platform::IClock {
-public:
-    FixedClock(platform::LocalDateTime now, std::array<const char*, 12> months, std::string separator)
-        : now_(now), months_(months), separator_(std::move(separator)) {}
-    platform::LocalDateTime Now() const override { return now_; }
-    std::string AbbreviatedMonthName(int month) const override { return months_.at(month - 1); }
-    std::string TimeSeparator() const override { return separator_; }
-
-private:
-    platform::LocalDateTime now_;
-    std::array<const char*, 12> months_;
-    std::string separator_;
-};
-
-constexpr std::array<const char*, 12> kEnglish = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 12> kFinnish = {"tammi", "helmi", "maalis", "huhti", "touko",  "kesä",
-                                                  "heinä", "elo",   "syys",   "loka",  "marras", "joulu"};
+constexpr FakeClock::MonthNames kEnglish = FakeClock::kEnglishMonths;
+constexpr FakeClock::MonthNames kFinnish = {"tammi", "helmi", "maalis", "huhti", "touko",  "kesä",
+                                            "heinä", "elo",   "syys",   "loka",  "marras", "joulu"};
 
 TEST(LastUpdateFormatTest, FormatsMonthDayYearAndTwentyFourHourTime) {
     struct Case {
@@ -42,7 +27,11 @@ TEST(LastUpdateFormatTest, FormatsMonthDayYearAndTwentyFourHourTime) {
         {{999, 2, 1, 1, 1}, kEnglish, ":", "Feb 1 0999 01:01"},
     };
     for (const Case& each : cases) {
-        EXPECT_EQ(FormatLastUpdate(FixedClock(each.now, each.months, each.separator)), each.expected);
+        FakeClock clock;
+        clock.now = each.now;
+        clock.months = each.months;
+        clock.separator = each.separator;
+        EXPECT_EQ(FormatLastUpdate(clock), each.expected);
     }
 }
 

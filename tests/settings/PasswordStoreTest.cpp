@@ -1,9 +1,9 @@
 // How the "password" key's stored text maps to a password, with a cipher stand-in.
 
 #include "settings/PasswordStore.h"
-#include "platform/SecretCipher.h"
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
+#include "support/FakeCipher.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,43 +13,23 @@ namespace {
 
 using State = PasswordStore::State;
 
-// Seals by reversing the text; opens only what it sealed for the purpose it was given.
-class ReversingCipher : public platform::ISecretCipher {
-public:
-    void OnKeyProblem(std::function<void(const std::string&)>) override {}
-    std::optional<std::string> Seal(std::string_view plain, std::string_view purpose) override {
-        ++calls;
-        if (!works) {
-            return std::nullopt;
-        }
-        return std::string(purpose) + "." + std::string(plain.rbegin(), plain.rend());
-    }
-    std::optional<std::string> Open(std::string_view sealed, std::string_view purpose) override {
-        ++calls;
-        std::string prefix = std::string(purpose) + ".";
-        if (!sealed.starts_with(prefix)) {
-            return std::nullopt;
-        }
-        sealed.remove_prefix(prefix.size());
-        return std::string(sealed.rbegin(), sealed.rend());
-    }
-    int calls = 0;
-    bool works = true;
-};
-
 class PasswordStoreTest : public ::testing::Test {
 protected:
     test::TempFolder folder_;
     posix::FileStore store_;
     SettingsFile settings_{store_, folder_.PathOf("quorvik.INI")};
-    ReversingCipher cipher_;
+    test::FakeCipher cipher_;
     PasswordStore passwords_{settings_, cipher_};
 };
 
 TEST_F(PasswordStoreTest, TellsEachFormOfTheStoredValueApart) {
     folder_.Write("quorvik.INI", "[plain]\npassword=in the clear\n[empty]\npassword=\n"
-                                 "[sealed]\npassword=qvk1:quorvik-password-v1.terces\n"
-                                 "[foreign]\npassword=qvk1:another-purpose.terces\n[none]\npointsto=1.2.3.4\n");
+                                 "[sealed]\npassword=qvk1:" +
+                                     test::FakeCipher::Sealed("secret", "quorvik-password-v1") +
+                                     "\n"
+                                     "[foreign]\npassword=qvk1:" +
+                                     test::FakeCipher::Sealed("secret", "another-purpose") +
+                                     "\n[none]\npointsto=1.2.3.4\n");
     struct Case {
         const char* host;
         State state;
@@ -72,13 +52,14 @@ TEST_F(PasswordStoreTest, TellsEachFormOfTheStoredValueApart) {
 }
 
 TEST_F(PasswordStoreTest, WritesOnlyTheProtectedFormAndRefusesWhenProtectionFails) {
+    const std::string sealed = "qvk1:" + test::FakeCipher::Sealed("secret", "quorvik-password-v1");
     passwords_.Write("host", "secret");
-    EXPECT_EQ(settings_.ReadValue("host", "password"), "qvk1:quorvik-password-v1.terces");
+    EXPECT_EQ(settings_.ReadValue("host", "password"), sealed);
 
-    cipher_.works = false;
+    cipher_.sealFails = true;
     EXPECT_THROW(passwords_.Write("host", "other"), SettingsError);
     EXPECT_THROW(passwords_.Write("new", "other"), SettingsError);
-    EXPECT_EQ(folder_.Read("quorvik.INI"), "[host]\npassword=qvk1:quorvik-password-v1.terces\n");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), "[host]\npassword=" + sealed + "\n");
 }
 
 } // namespace

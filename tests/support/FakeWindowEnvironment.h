@@ -2,6 +2,7 @@
 
 #include "app/TfrmQuorvik.h"
 #include "platform/posix/FileStore.h"
+#include "support/FailingFileStore.h"
 #include "support/FakeApplication.h"
 #include "support/FakeChangeNotifier.h"
 #include "support/FakeCipher.h"
@@ -19,27 +20,6 @@
 #include <string>
 
 namespace quorvik::test {
-
-// The real file store, with writes that can be made to fail as a read-only or full disk makes them.
-class SwitchableFileStore : public platform::IFileStore {
-public:
-    std::optional<platform::FileStamp> Stat(const std::string& path) override { return real_.Stat(path); }
-    std::optional<platform::FileContents> Read(const std::string& path) override { return real_.Read(path); }
-    bool IsSettled(const std::string& path, const platform::FileStamp& stamp) override {
-        return real_.IsSettled(path, stamp);
-    }
-    platform::FileStamp Replace(const std::string& path, std::string_view contents,
-                                const std::optional<platform::FileStamp>& base) override {
-        if (refuseWrites) {
-            throw platform::FileStoreError("Read-only file system");
-        }
-        return real_.Replace(path, contents, base);
-    }
-    bool refuseWrites = false;
-
-private:
-    posix::FileStore real_;
-};
 
 // Everything the main window needs, on fakes: virtual time, scripted boxes, a scripted address
 // source (cable/DSL: the host name resolves to what SetAddress said), an HTTP transport the caller
@@ -79,7 +59,8 @@ public:
         }
     }
 
-    SwitchableFileStore files;
+    posix::FileStore disk;
+    FailingFileStore files{disk};
     VirtualTimers timers;
     FakeClock clock;
     FakeControls controls;

@@ -6,6 +6,8 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 
+#include "support/FailingFileStore.h"
+#include "support/FakeCipher.h"
 #include "support/FakeHttpTransport.h"
 #include "support/FakeWidgets.h"
 #include "support/TempFolder.h"
@@ -24,67 +26,6 @@ namespace {
 
 using platform::HttpTransportResult;
 using Lines = std::vector<std::string>;
-
-// The disk, except that writes can be refused the way a read-only settings file refuses them
-// (as root the file system itself would let every write through).
-class RefusingFileStore : public platform::IFileStore {
-public:
-    std::optional<platform::FileStamp> Stat(const std::string& path) override { return disk_.Stat(path); }
-    std::optional<platform::FileContents> Read(const std::string& path) override { return disk_.Read(path); }
-    bool IsSettled(const std::string& path, const platform::FileStamp& stamp) override {
-        return disk_.IsSettled(path, stamp);
-    }
-    platform::FileStamp Replace(const std::string& path, std::string_view contents,
-                                const std::optional<platform::FileStamp>& base) override {
-        if (refuse) {
-            throw platform::FileStoreError("Permission denied");
-        }
-        return disk_.Replace(path, contents, base);
-    }
-    bool refuse = false;
-
-private:
-    posix::FileStore disk_;
-};
-
-// Seals by prefixing; once `lostKey` is set nothing sealed opens any more.
-class FakeCipher : public platform::ISecretCipher {
-public:
-    void OnKeyProblem(std::function<void(const std::string&)>) override {}
-    std::optional<std::string> Seal(std::string_view plain, std::string_view) override {
-        return "sealed-" + PercentEncode(plain);
-    }
-    std::optional<std::string> Open(std::string_view sealed, std::string_view) override {
-        if (throwOnOpen) {
-            throw std::runtime_error("keyring went away");
-        }
-        if (lostKey || !sealed.starts_with("sealed-")) {
-            return std::nullopt;
-        }
-        std::string plain;
-        for (std::size_t i = 7; i < sealed.size(); ++i) {
-            if (sealed[i] == '%') {
-                plain += static_cast<char>(std::stoi(std::string(sealed.substr(i + 1, 2)), nullptr, 16));
-                i += 2;
-            } else {
-                plain += sealed[i];
-            }
-        }
-        return plain;
-    }
-    bool lostKey = false;
-    bool throwOnOpen = false;
-
-private:
-    static std::string PercentEncode(std::string_view text) {
-        std::string out;
-        for (const unsigned char c : text) {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            out += {'%', hex[c >> 4], hex[c & 15]};
-        }
-        return out;
-    }
-};
 
 class UpdateExchangeTest : public ::testing::Test {
 protected:
@@ -115,9 +56,10 @@ protected:
     }
 
     test::TempFolder folder{"update"};
-    RefusingFileStore store;
+    posix::FileStore disk;
+    test::FailingFileStore store{disk, "Permission denied"};
     SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
-    FakeCipher cipher;
+    test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
     test::FakeTextField txtCurrentIP;
     test::FakeDebugList lstDebug;
@@ -262,12 +204,12 @@ TEST_F(UpdateExchangeTest, HostDeletedDuringTheExchangeDoesNotComeBack) {
 
 TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
     Start("home.example");
-    store.refuse = true;
+    store.refuseWrites = true;
     ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
     EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7", "   Cannot Save Settings: Permission denied"}));
     EXPECT_FALSE(state.UpdateBusy);
     EXPECT_EQ(state.UpdatingHost, "");
-    store.refuse = false;
+    store.refuseWrites = false;
     EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
 }
 
