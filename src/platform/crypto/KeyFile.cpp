@@ -1,6 +1,7 @@
 #include "platform/crypto/KeyFile.h"
 
 #include "platform/FileStore.h"
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/Environment.h"
 #include "platform/posix/FileWriting.h"
 
@@ -43,22 +44,6 @@ std::string DefaultKeyFilePath() {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Empty when the folder may hold the user's key.
 std::string FolderProblem(const struct stat& folder) {
     if (folder.st_uid != ::geteuid()) {
@@ -92,7 +77,7 @@ KeyFile::Loaded Untrusted(const std::string& path, const std::string& problem) {
 KeyFile::Loaded KeyFile::Load() const {
     // The file is opened through the folder that was checked, so that neither can be swapped for
     // another between the check and the read.
-    Descriptor folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    posix::Descriptor folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.Get() < 0) {
         if (errno == ENOENT) {
             return {State::Missing, std::nullopt, {}};
@@ -108,7 +93,8 @@ KeyFile::Loaded KeyFile::Load() const {
         return Untrusted(path_, problem);
     }
     // O_NONBLOCK: a FIFO in the key's place must not hold up the start.
-    Descriptor fd(::openat(folder.Get(), posix::SplitPath(path_).name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    posix::Descriptor fd(
+        ::openat(folder.Get(), posix::SplitPath(path_).name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) {
             return {State::Missing, std::nullopt, {}};

@@ -1,5 +1,6 @@
 #include "platform/posix/FileStore.h"
 
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/FileWriting.h"
 
 #include <cerrno>
@@ -29,28 +30,6 @@ platform::FileStamp StampOf(const struct stat& info) {
     stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     return stamp;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    // close() can report a deferred write error, so the write path closes explicitly.
-    int Close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 std::string TempPrefix(const PathParts& place) {
     return "." + place.name + ".";

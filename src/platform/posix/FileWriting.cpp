@@ -1,6 +1,7 @@
 #include "platform/posix/FileWriting.h"
 
 #include "platform/FileStore.h"
+#include "platform/posix/Descriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,15 +40,12 @@ void WriteAll(int fd, std::string_view contents) {
 }
 
 void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
         ThrowReason(errno);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced) {
-        ThrowReason(error);
+    if (::fsync(fd.Get()) != 0) {
+        ThrowReason(errno);
     }
 }
 
