@@ -1,5 +1,5 @@
 // The Windows notification-area backend against the real system (under Wine on a private X
-// server with a tray host): the record as the shell receives it, the hidden windows that the
+// server with Wine's own tray window): the record as the shell receives it, the hidden windows that the
 // callbacks reach, the version resources of real files, and the component on the real shell.
 
 // The platform's tray names come before the system headers, whose macros share some of them.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine on a private X desktop with a tray host, in a copy of the
-# build's booted prefix, so that the program's Wine desktop and tray live and die with this run.
+# Runs a Windows test program under Wine on a private X desktop with a window manager (openbox, so
+# that Wine's windows come and go without waiting for one) and Wine's own tray window, in a copy of
+# the build's booted prefix, so that the program's Wine desktop and tray live and die with this run.
 # Usage: wine-desktop.sh BOOTED_PREFIX PROGRAM.exe [ARGUMENTS...]
 # Exit status: the program's, or 77 when no X server can run here.
 set -u
@@ -20,7 +21,7 @@ stop() {
 }
 trap stop EXIT
 
-test_desktop_start "$work" --tray xembed || exit $?
+test_desktop_start "$work" --tray openbox || exit $?
 # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
 cp -al "$booted" "$prefix"
 for hive in system.reg user.reg userdef.reg; do
