@@ -17,7 +17,9 @@ namespace quorvik::win32 {
 class Win32TrayBackend {
 public:
     Win32TrayBackend(platform::IApplication& application, const platform::ExceptionGuard& guard)
-        : application_(application), windows_(guard), trayApplication_(application) {}
+        : application_(application), windows_(guard), trayApplication_(application) {
+        windows_.SetOnShellRestart([this] { shell_.AddAgain(); });
+    }
 
     platform::TrayPlatform Platform() {
         return {shell_, windows_, input_, fileVersion_, application_, trayApplication_};

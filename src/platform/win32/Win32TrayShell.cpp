@@ -27,7 +27,21 @@ platform::NOTIFYICONDATAA ShellRecord(const platform::NOTIFYICONDATAA& data) {
 std::int32_t Win32TrayShell::ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) {
     // The shell reads cbSize bytes and no more; the rest of its own, larger record is never looked at.
     platform::NOTIFYICONDATAA record = ShellRecord(data);
-    return Shell_NotifyIconA(command, reinterpret_cast<::NOTIFYICONDATAA*>(&record)) ? 1 : 0;
+    const bool done = Shell_NotifyIconA(command, reinterpret_cast<::NOTIFYICONDATAA*>(&record)) != FALSE;
+    const IconKey key{data.hWnd, data.uID};
+    if (command == NIM_DELETE) {
+        shown_.erase(key);
+    } else if (done && (command == NIM_ADD || shown_.contains(key))) {
+        shown_[key] = data;
+    }
+    return done ? 1 : 0;
+}
+
+void Win32TrayShell::AddAgain() {
+    for (const auto& [key, data] : shown_) {
+        platform::NOTIFYICONDATAA record = ShellRecord(data);
+        Shell_NotifyIconA(NIM_ADD, reinterpret_cast<::NOTIFYICONDATAA*>(&record));
+    }
 }
 
 } // namespace quorvik::win32

@@ -16,10 +16,21 @@ platform::WindowHandle FromHwnd(HWND window) {
 
 // One hidden window and its procedure. Until the window exists and after it is given back, its
 // messages get the default processing: the procedure may only see a window it knows the handle of.
+namespace {
+
+// What the shell sends every top-level window when it has started again.
+UINT ShellRestartMessage() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
+} // namespace
+
 class Win32TrayWindows::Window : public MessageTarget {
 public:
-    Window(platform::WindowProcedure procedure, const platform::ExceptionGuard& guard)
-        : procedure_(std::move(procedure)), guard_(guard) {}
+    Window(platform::WindowProcedure procedure, const std::function<void()>& onShellRestart,
+           const platform::ExceptionGuard& guard)
+        : procedure_(std::move(procedure)), onShellRestart_(onShellRestart), guard_(guard) {}
 
     void Open(HWND window) { window_ = window; }
     void Close() { window_ = nullptr; }
@@ -28,6 +39,9 @@ public:
         if (window != window_ || !procedure_) {
             return DefWindowProcA(window, message, wParam, lParam);
         }
+        if (message == ShellRestartMessage() && message != 0) {
+            guard_.Run(onShellRestart_);
+        }
         platform::TMessage carried{message, static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam), 0};
         guard_.Run([&] { procedure_(carried); });
         return carried.Result;
@@ -35,6 +49,7 @@ public:
 
 private:
     platform::WindowProcedure procedure_;
+    const std::function<void()>& onShellRestart_;
     const platform::ExceptionGuard& guard_;
     HWND window_ = nullptr;
 };
@@ -49,7 +64,7 @@ Win32TrayWindows::~Win32TrayWindows() {
 }
 
 platform::WindowHandle Win32TrayWindows::AllocateHWnd(platform::WindowProcedure procedure) {
-    auto target = std::make_unique<Window>(std::move(procedure), guard_);
+    auto target = std::make_unique<Window>(std::move(procedure), onShellRestart_, guard_);
     HWND window = CreateTargetWindow(WindowKind::Hidden, *target, WS_EX_TOOLWINDOW, WS_POPUP, "", 0, 0, 0, 0, nullptr);
     if (!window) {
         throw std::runtime_error("cannot create the notification icon's window");

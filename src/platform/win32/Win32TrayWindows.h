@@ -27,10 +27,15 @@ public:
     bool IsWindowEnabled(platform::WindowHandle window) override;
     bool SetForegroundWindow(platform::WindowHandle window) override;
 
+    // Runs when the shell tells the windows that it has started again (the "TaskbarCreated"
+    // message), before the window's own procedure sees that message.
+    void SetOnShellRestart(std::function<void()> handler) { onShellRestart_ = std::move(handler); }
+
 private:
     class Window;
 
     const platform::ExceptionGuard& guard_;
+    std::function<void()> onShellRestart_;
     std::map<platform::WindowHandle, std::unique_ptr<Window>> windows_;
 };
 

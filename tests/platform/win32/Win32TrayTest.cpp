@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -37,7 +39,7 @@ std::string ThisProgram() {
 TEST(TrayShellRecordTest, TheShellGetsTheRecordByteForByteWithThePicturesIcon) {
     platform::NOTIFYICONDATAA filled{};
     std::memset(&filled, 0x5A, sizeof filled);
-    filled.cbSize = platform::NOTIFYICONDATAA_V1_SIZE;
+    filled.cbSize = NOTIFYICONDATAA_V1_SIZE;
     for (const Picture picture : {Picture::TrafficLightUnlit, Picture::TrafficLightGreen, Picture::None}) {
         SCOPED_TRACE(static_cast<int>(picture));
         filled.hIcon = static_cast<std::uint32_t>(picture);
@@ -130,6 +132,35 @@ TEST(TrayComponentTest, OnTheRealShellTheIconShowsAndADoubleClickReachesTheCompo
 
     sysTray.reset();
     EXPECT_FALSE(IsWindow(callbacks)) << "the component's window goes with it";
+}
+
+// Whether the shell holds an icon for the window: only then does a modify succeed.
+bool ShellHoldsIconOf(HWND window) {
+    ::NOTIFYICONDATAA probe{};
+    probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    probe.hWnd = window;
+    return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+}
+
+TEST(TrayComponentTest, WhenTheShellStartsAgainTheShownIconGoesBackIn) {
+    platform::ExceptionGuard guard;
+    Win32Application application(guard);
+    Win32TrayBackend backend(application, guard);
+    std::unique_ptr<TNotificationIcon> sysTray = CreateSysTray(nullptr, backend.Platform(), {});
+    HWND callbacks = ToHwnd(sysTray->WindowHandle());
+    ASSERT_TRUE(ShellHoldsIconOf(callbacks));
+
+    // The shell forgets the icon, as a restarted Explorer has, and says that it has started.
+    ::NOTIFYICONDATAA forget{};
+    forget.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    forget.hWnd = callbacks;
+    Shell_NotifyIconA(NIM_DELETE, &forget);
+    ASSERT_FALSE(ShellHoldsIconOf(callbacks));
+    SendMessageA(callbacks, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(ShellHoldsIconOf(callbacks));
+
+    sysTray.reset();
+    EXPECT_FALSE(ShellHoldsIconOf(callbacks)) << "an icon deleted is not brought back";
 }
 
 } // namespace
