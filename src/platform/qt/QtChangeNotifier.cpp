@@ -26,9 +26,11 @@ QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix:
     if (hostFiles_.Fd() >= 0) {
         hostFileNews_ = std::make_unique<QSocketNotifier>(hostFiles_.Fd(), QSocketNotifier::Read);
         QObject::connect(hostFileNews_.get(), &QSocketNotifier::activated, [this] {
-            if (hostFiles_.ProcessPending()) {
-                Note({.hostFiles = true});
-            }
+            guard_.Run([this] {
+                if (hostFiles_.ProcessPending()) {
+                    Note({.hostFiles = true});
+                }
+            });
         });
     }
 }
