@@ -4,6 +4,9 @@
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/Utf8.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <cstddef>
 #include <cstring>
 
@@ -31,16 +34,16 @@ std::int32_t QtTrayShell::ShellNotifyIcon(std::uint32_t command, const NOTIFYICO
 std::int32_t QtTrayShell::Add(const NOTIFYICONDATAA& data) {
     const IconKey key{data.hWnd, data.uID};
     // Like the Windows shell: no tray to show it in, or an icon of that name already there.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || icons_.contains(key)) {
+    if (!TrayCanShowIcons() || icons_.contains(key)) {
         return 0;
     }
-    Entry entry;
+    Entry entry(std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
     entry.icon = new QSystemTrayIcon(&iconOwner_);
     QObject::connect(entry.icon, &QSystemTrayIcon::activated, entry.icon,
                      [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
     Apply(entry, data);
     entry.icon->show();
-    icons_.emplace(key, entry);
+    icons_.emplace(key, std::move(entry));
     return 1;
 }
 
@@ -85,9 +88,15 @@ void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
 }
 
 void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reason) {
-    for (const std::int32_t mouseAction : CallbackSequenceFor(reason)) {
+    auto found = icons_.find(key);
+    if (found == icons_.end()) {
+        return;
+    }
+    const std::vector<std::int32_t> callbacks =
+        found->second.gestures.CallbacksFor(reason, CurrentActivationSource(reason), QtTrayGestures::Clock::now());
+    for (const std::int32_t mouseAction : callbacks) {
         // Looked up for every callback: a handler of the first may already have deleted the icon.
-        const auto found = icons_.find(key);
+        found = icons_.find(key);
         if (found == icons_.end() || !found->second.routesMessages) {
             return;
         }
@@ -95,20 +104,9 @@ void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reaso
     }
 }
 
-std::vector<std::int32_t> CallbackSequenceFor(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:
-        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
-    case QSystemTrayIcon::DoubleClick:
-        return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
-    case QSystemTrayIcon::Context:
-        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
-    case QSystemTrayIcon::MiddleClick:
-        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
-    case QSystemTrayIcon::Unknown:
-        break;
-    }
-    return {};
+bool TrayCanShowIcons() {
+    return QSystemTrayIcon::isSystemTrayAvailable() ||
+           QGuiApplication::platformName().compare(QStringLiteral("xcb"), Qt::CaseInsensitive) == 0;
 }
 
 QString TipText(const NOTIFYICONDATAA& data) {

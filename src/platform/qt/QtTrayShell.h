@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TrayPlatform.h"
+#include "platform/qt/QtTrayGestures.h"
 #include "platform/qt/QtTrayWindows.h"
 
 #include <QObject>
@@ -14,9 +15,9 @@
 
 namespace quorvik::qt {
 
-// The notification area on Qt's tray icon. Each record's window and id name one icon; its
-// activations come back to that window as callback messages, in the order the Windows shell
-// sends them.
+// The notification area on Qt's tray icon, an XEmbed tray or a StatusNotifierItem host. Each
+// record's window and id name one icon; its activations come back to that window as callback
+// messages, in the order the Windows shell sends them for the same gesture.
 class QtTrayShell : public platform::ITrayShell {
 public:
     explicit QtTrayShell(QtTrayWindows& windows);
@@ -29,7 +30,9 @@ public:
 private:
     using IconKey = std::pair<platform::WindowHandle, std::uint32_t>;
     struct Entry {
+        explicit Entry(std::chrono::milliseconds doubleClickTime) : gestures(doubleClickTime) {}
         QSystemTrayIcon* icon = nullptr;
+        QtTrayGestures gestures;
         std::uint32_t callbackMessage = 0;
         bool routesMessages = false;
         // What the tray shows now. The update cycle modifies the icon every second with the same
@@ -50,9 +53,10 @@ private:
     std::map<IconKey, Entry> icons_;
 };
 
-// The callbacks, as lParam values, that the Windows shell sends for what Qt reports as one
-// activation. Qt reports a double-click as Trigger followed by DoubleClick.
-std::vector<std::int32_t> CallbackSequenceFor(QSystemTrayIcon::ActivationReason reason);
+// Whether an icon shown now can reach the user: there is a tray, or, on X11, one may still come
+// (Qt watches for an XEmbed tray and docks the icon as soon as one starts, as when the panel
+// starts after Quorvik at login).
+bool TrayCanShowIcons();
 
 // The record's tip: its bytes up to the zero, within the part of szTip that cbSize covers,
 // read as UTF-8.

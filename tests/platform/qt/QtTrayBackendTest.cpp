@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -29,6 +31,39 @@ TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Context), ElementsAre(516, 517));
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::MiddleClick), ElementsAre(519, 520));
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Unknown), IsEmpty());
+}
+
+// A host's Activate is the user's "open": the shell's sequence for a left double-click, which the
+// component turns into one OnDblClick. A host that sends Activate twice for a double-click (the
+// Xfce panel) must not open twice, and a later Activate is a gesture of its own.
+TEST(QtTrayGestures, AHostsActivationIsOneDoubleClickPerGesture) {
+    using std::chrono::milliseconds;
+    const std::vector<std::int32_t> doubleClick{513, 514, 515, 514};
+    QtTrayGestures gestures(milliseconds(400));
+    const QtTrayGestures::Clock::time_point start{};
+    const auto host = [&](int atMilliseconds) {
+        return gestures.CallbacksFor(QSystemTrayIcon::Trigger, ActivationSource::TrayHost,
+                                     start + milliseconds(atMilliseconds));
+    };
+    EXPECT_EQ(host(0), doubleClick);
+    EXPECT_THAT(host(250), IsEmpty()) << "the second click of the same double-click";
+    EXPECT_EQ(host(500), doubleClick) << "a third click begins a new gesture";
+    EXPECT_EQ(host(1000), doubleClick) << "a single click, later, is a gesture of its own";
+    EXPECT_EQ(host(1401), doubleClick);
+}
+
+TEST(QtTrayGestures, ClicksOnTheIconsOwnWindowAndTheHostsMenuCallsKeepTheirButtons) {
+    QtTrayGestures gestures(std::chrono::milliseconds(400));
+    const auto at = QtTrayGestures::Clock::time_point{};
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context,
+                              QSystemTrayIcon::MiddleClick}) {
+        EXPECT_EQ(gestures.CallbacksFor(reason, ActivationSource::IconWindow, at), CallbackSequenceFor(reason))
+            << reason;
+    }
+    EXPECT_EQ(gestures.CallbacksFor(QSystemTrayIcon::Context, ActivationSource::TrayHost, at),
+              (std::vector<std::int32_t>{516, 517}));
+    EXPECT_EQ(gestures.CallbacksFor(QSystemTrayIcon::MiddleClick, ActivationSource::TrayHost, at),
+              (std::vector<std::int32_t>{519, 520}));
 }
 
 TEST(QtTrayShell, TipIsReadUpToTheZeroWithinWhatTheRecordSizeCovers) {
