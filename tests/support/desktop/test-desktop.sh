@@ -11,6 +11,8 @@
 #   test_desktop_stop           stops what test_desktop_start started (safe to call twice)
 #   wait_until SECONDS CMD...   runs CMD every 0.1 s until it succeeds or SECONDS have passed
 #   embedded_windows_of_class CLASS   the windows of a WM_CLASS that sit inside another window
+#   test_desktop_start_xfce_panel WORK   starts the Xfce panel on a desktop of tray kind "bus"
+#           (for a panel that comes after the program, as at login)
 # Run:
 #   test-desktop.sh --serve [--tray KIND] [--size WxH] [--work DIR]
 #           starts the desktop, prints a NAME=VALUE line for each variable of
@@ -19,9 +21,12 @@
 #           77) or "FAIL: why" (status 1) instead.
 #   test-desktop.sh [--tray KIND] [--size WxH] [--work DIR] -- COMMAND [ARG...]
 #           runs COMMAND on the desktop and ends with its status (77 when there is no desktop).
-# Tray kinds: xembed (trayer, the default), none, and openbox (no tray host, but a window manager,
-# under which a program with a tray window of its own, as Wine has, shows it); a new kind is one
-# more _test_desktop_tray_<kind> function. Every wait has a deadline, and only processes started here
+# Tray kinds: xembed (trayer, the default); none; openbox (no tray host, but a window manager,
+# under which a program with a tray window of its own, as Wine has, shows it); xfce (a private
+# session bus, exported as DBUS_SESSION_BUS_ADDRESS, and Debian's Xfce panel with only its
+# notification area, which hosts StatusNotifierItems on that bus and XEmbed icons alike); bus (the
+# session bus alone). A new kind is one more _test_desktop_tray_<kind> function. Every wait has a
+# deadline, and only processes started here
 # are stopped, by their ids.
 
 TEST_DESKTOP_PIDS=()
@@ -160,6 +165,90 @@ _test_desktop_tray_openbox() {
 
 _test_desktop_window_manager_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
+
+# A session bus of the desktop's own. Its services (the panel's settings store among them) start
+# with the bus's environment, so that environment points at the desktop's own configuration.
+_test_desktop_tray_bus() {
+    local work=$1
+    if ! command -v dbus-daemon >/dev/null 2>&1; then
+        echo "SKIP: dbus-daemon is not installed" >&2
+        return 77
+    fi
+    mkdir -p "$work/config" "$work/runtime"
+    chmod 700 "$work/runtime"
+    local addressFile=$work/bus-address
+    : >"$addressFile"
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime "${_TEST_DESKTOP_DYING_WITH_US[@]}" \
+        dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$addressFile" >"$work/bus.log" 2>&1 &
+    TEST_DESKTOP_PIDS+=($!)
+    if ! wait_until 10 test -s "$addressFile"; then
+        echo "the session bus did not start: $(tail -n 5 "$work/bus.log")" >&2
+        return 1
+    fi
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$addressFile")
+    export DBUS_SESSION_BUS_ADDRESS
+    TEST_DESKTOP_VARIABLES+=(DBUS_SESSION_BUS_ADDRESS)
+}
+
+_test_desktop_tray_xfce() {
+    local work=$1
+    _test_desktop_tray_bus "$work" || return
+    test_desktop_start_xfce_panel "$work"
+}
+
+# One panel across the top holding the notification area alone: no clock, menu or launcher to
+# wait for or to click by mistake.
+_test_desktop_xfce_panel_settings() {
+    cat <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+}
+
+_test_desktop_status_notifier_host_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+
+test_desktop_start_xfce_panel() {
+    local work=$1
+    if ! command -v xfce4-panel >/dev/null 2>&1; then
+        echo "SKIP: xfce4-panel is not installed" >&2
+        return 77
+    fi
+    local channel=$work/config/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$channel"
+    _test_desktop_xfce_panel_settings >"$channel/xfce4-panel.xml"
+    # No window manager here: the panel must not wait for one.
+    HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime "${_TEST_DESKTOP_DYING_WITH_US[@]}" \
+        xfce4-panel --disable-wm-check >"$work/xfce4-panel.log" 2>&1 &
+    TEST_DESKTOP_PIDS+=($!)
+    # The notification area is ready once it hosts StatusNotifierItems; it takes XEmbed icons from
+    # the same moment.
+    if ! wait_until 20 _test_desktop_status_notifier_host_registered; then
+        echo "the Xfce panel's notification area did not come up: $(tail -n 5 "$work/xfce4-panel.log")" >&2
+        return 1
+    fi
+    sleep 0.5
 }
 
 _test_desktop_window_named() {

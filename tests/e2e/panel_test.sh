@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Quorvik's icon on the notification area of a real panel, Debian's Xfce panel, which hosts
+# StatusNotifierItems over the session bus and XEmbed icons alike. Three starts, each on a desktop
+# of its own: with the panel's session bus (StatusNotifierItem), without any bus (XEmbed), and
+# before the panel (the panel comes a few seconds later, as at login). Each time the icon shows,
+# the window goes out of sight into it (or, with no tray yet, stays in reach), and a double-click
+# on the icon with xdotool brings the window back.
+# Usage: panel_test.sh QUORVIK MODULE-FOLDER. Exit status 0 passed, 1 failed, 77 skipped.
+set -uo pipefail
+binary=$1
+modules=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/desktop/test-desktop.sh"
+
+artifacts=${QUORVIK_ARTIFACTS:-$(mktemp -d)}/panel
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+work=$(mktemp -d)
+quorvikPid=""
+
+stop_quorvik() {
+    if [[ -n $quorvikPid ]]; then
+        kill "$quorvikPid" 2>/dev/null || true
+        wait "$quorvikPid" 2>/dev/null || true
+        quorvikPid=""
+    fi
+}
+cleanup() {
+    stop_quorvik
+    test_desktop_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mode=""
+fail() {
+    echo "FAIL ($mode): $*"
+    import -window root "$artifacts/$mode-failure.png" 2>/dev/null
+    [[ -f $run/quorvik.log ]] && sed 's/^/quorvik: /' "$run/quorvik.log" | tail -n 20
+    [[ -f $run/xfce4-panel.log ]] && sed 's/^/panel: /' "$run/xfce4-panel.log" | tail -n 10
+    exit 1
+}
+
+# A copy of the program with its modules where it looks for them, and a settings file that
+# already holds the connection type, so that no question comes first.
+program=$work/program/bin/quorvik
+mkdir -p "$work/program/bin"
+cp "$binary" "$program"
+copiedModules=$work/program/bin/$(realpath --relative-to="$(dirname "$binary")" "$modules")
+mkdir -p "$(dirname "$copiedModules")"
+cp -r "$modules" "$copiedModules"
+printf '[config]\nconnection=1\n' >"$work/program/bin/quorvik.INI"
+
+start_desktop() {
+    local status=0
+    run=$work/$mode
+    mkdir -p "$run"
+    test_desktop_start "$run" --tray "$1" || status=$?
+    ((status == 77)) && exit 77
+    ((status == 0)) || fail "the test desktop did not come up"
+}
+
+start_quorvik() {
+    local bus=$1
+    mkdir -p "$run/home" "$run/quorvik-runtime"
+    chmod 700 "$run/quorvik-runtime"
+    HOME=$run/home XDG_RUNTIME_DIR=$run/quorvik-runtime XDG_CONFIG_HOME=$run/home/.config \
+        XDG_DATA_HOME=$run/home/.local/share DBUS_SESSION_BUS_ADDRESS=$bus QT_QPA_PLATFORM=xcb \
+        "$program" >"$run/quorvik.log" 2>&1 &
+    quorvikPid=$!
+}
+
+window_shown() { [[ -n $(xdotool search --onlyvisible --name '^Quorvik$' 2>/dev/null) ]]; }
+window_created() { [[ -n $(xdotool search --name '^Quorvik$' 2>/dev/null) ]]; }
+
+# The icon as a StatusNotifierItem: registered with the panel's watcher, and drawn in the panel's
+# notification area, whose window then is wider than its empty self.
+item_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | grep -q 'StatusNotifierItem'
+}
+notification_area() {
+    local window
+    for window in $(embedded_windows_of_class wrapper-2.0); do
+        if (($(xwininfo -id "$window" | awk '/Width:/ { print $2 }') >= 16)); then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+icon_embedded() { [[ -n $(embedded_windows_of_class quorvik) ]]; }
+
+double_click() {
+    xdotool mousemove --window "$1" 11 16 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
+    wait_until 10 window_shown || fail "a double-click on the icon did not bring the window back"
+}
+
+check_window_went_to_the_icon() {
+    wait_until 10 window_created || fail "the main window was not created"
+    # It shows once, then goes out of sight at its first activation.
+    sleep 1
+    window_shown && fail "the window did not go into the notification area"
+}
+
+mode=statusnotifieritem
+start_desktop xfce
+start_quorvik "$DBUS_SESSION_BUS_ADDRESS"
+wait_until 20 item_registered || fail "no StatusNotifierItem was registered with the panel"
+area=$(wait_until 10 notification_area && notification_area) || fail "the panel shows no icon"
+icon_embedded && fail "the icon came as an XEmbed icon as well"
+check_window_went_to_the_icon
+import -window root "$artifacts/$mode.png"
+double_click "$area"
+echo "$mode: the icon is in the panel, and a double-click brought the window back"
+stop_quorvik
+test_desktop_stop
+
+mode=xembed
+start_desktop xfce
+start_quorvik disabled:
+wait_until 20 icon_embedded || fail "no XEmbed icon was embedded in the panel"
+icon=$(embedded_windows_of_class quorvik | head -n 1)
+check_window_went_to_the_icon
+import -window root "$artifacts/$mode.png"
+double_click "$icon"
+echo "$mode: the icon is in the panel, and a double-click brought the window back"
+stop_quorvik
+test_desktop_stop
+
+mode=panel-after-quorvik
+start_desktop bus
+start_quorvik "$DBUS_SESSION_BUS_ADDRESS"
+wait_until 10 window_created || fail "the main window was not created"
+sleep 2
+# No tray yet: the window must stay within reach (here, with no window manager, on the screen).
+window_shown || fail "with no tray the window went out of reach"
+test_desktop_start_xfce_panel "$run" || fail "the panel did not come up"
+wait_until 10 icon_embedded || fail "the icon did not come into the panel that started later"
+icon=$(embedded_windows_of_class quorvik | head -n 1)
+import -window root "$artifacts/$mode.png"
+double_click "$icon"
+echo "$mode: the icon came into the late panel, and a double-click brings the window back"
+stop_quorvik
+echo "PASS: screenshots in $artifacts"
