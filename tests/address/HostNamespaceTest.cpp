@@ -1,6 +1,7 @@
 // The real resolver, host name and interface list, in a namespace of the test's own, so that the
 // machine's name, /etc/hosts and interfaces can be set without touching the machine's.
 #include "support/TempFolder.h"
+#include "support/posix/ProbeCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -22,33 +24,13 @@ namespace fs = std::filesystem;
 // Bounded: a resolver that hangs must not hang the test run.
 const std::string kTimeout = "timeout --kill-after=5 20 ";
 // A user namespace where the kernel allows one; as root, the other namespaces without it.
-const std::array<std::string, 2> kUnshare = {"unshare --user --map-root-user --mount --net --uts --fork -- ",
-                                             "unshare --mount --net --uts --fork -- "};
-
-// Standard output only: the one line the probe prints.
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return output;
-    }
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe)) {
-        output += chunk.data();
-    }
-    pclose(pipe);
-    return output;
-}
+const std::vector<std::string> kUnshare = {"unshare --user --map-root-user --mount --net --uts --fork -- ",
+                                           "unshare --mount --net --uts --fork -- "};
 
 class HostNamespace : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::string& unshare : kUnshare) {
-            if (RunCommand(kTimeout + unshare + "echo namespace-ok").find("namespace-ok") != std::string::npos) {
-                unshare_ = unshare;
-                break;
-            }
-        }
+        unshare_ = FirstWorkingPrefix(kTimeout, kUnshare, "echo namespace-ok");
         if (unshare_.empty()) {
             GTEST_SKIP() << "cannot make a private user/mount/network/UTS namespace here (unshare refused)";
         }
@@ -63,7 +45,7 @@ protected:
         const std::string command = kTimeout + unshare_ + QUORVIK_HOST_ADDRESS_PROBE + " " + hostName + " " +
                                     hosts.string() + " " + (dir_ / "nsswitch.conf").string() +
                                     (withVeth ? " veth" : "");
-        return RunCommand(command);
+        return CommandOutput(command);
     }
 
     std::string unshare_;

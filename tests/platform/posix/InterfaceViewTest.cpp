@@ -1,10 +1,11 @@
 // The interface view that the kernel's messages keep, against a full getifaddrs read after every
 // step of a sequence of changes, in a network namespace of the test's own (the probe runs inside).
+#include "support/posix/ProbeCommand.h"
+
 #include <gmock/gmock.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -15,36 +16,18 @@ using ::testing::Not;
 // Bounded: a probe that hangs must not hang the test run.
 const std::string kTimeout = "timeout --kill-after=5 30 ";
 // A user namespace where the kernel allows one; as root, a network namespace without it.
-const std::array<std::string, 2> kUnshare = {"unshare --user --map-root-user --net -- ", "unshare --net -- "};
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return output;
-    }
-    std::array<char, 512> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe)) {
-        output += chunk.data();
-    }
-    pclose(pipe);
-    return output;
-}
+const std::vector<std::string> kUnshare = {"unshare --user --map-root-user --net -- ", "unshare --net -- "};
 
 class InterfaceView : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::string& unshare : kUnshare) {
-            if (RunCommand(kTimeout + unshare + "ip link set lo up && echo namespace-ok").find("namespace-ok") !=
-                std::string::npos) {
-                unshare_ = unshare;
-                return;
-            }
+        unshare_ = FirstWorkingPrefix(kTimeout, kUnshare, "ip link set lo up && echo namespace-ok");
+        if (unshare_.empty()) {
+            GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
         }
-        GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
     }
     std::string Probe(const std::string& arguments = {}) {
-        return RunCommand(kTimeout + unshare_ + QUORVIK_INTERFACE_VIEW_PROBE + " " + arguments);
+        return CommandOutput(kTimeout + unshare_ + QUORVIK_INTERFACE_VIEW_PROBE + " " + arguments);
     }
 
     std::string unshare_;
