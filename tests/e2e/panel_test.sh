@@ -38,6 +38,8 @@ fail() {
     import -window root "$artifacts/$mode-failure.png" 2>/dev/null
     [[ -f $run/quorvik.log ]] && sed 's/^/quorvik: /' "$run/quorvik.log" | tail -n 20
     [[ -f $run/xfce4-panel.log ]] && sed 's/^/panel: /' "$run/xfce4-panel.log" | tail -n 10
+    [[ -f $run/xvfb.log ]] && sed 's/^/xvfb: /' "$run/xvfb.log" | tail -n 10
+    echo "DISPLAY=${DISPLAY:-} xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo no answer)"
     exit 1
 }
 
@@ -62,6 +64,7 @@ start_desktop() {
 
 start_quorvik() {
     local bus=$1
+    xdpyinfo >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer before Quorvik starts"
     mkdir -p "$run/home" "$run/quorvik-runtime"
     chmod 700 "$run/quorvik-runtime"
     HOME=$run/home XDG_RUNTIME_DIR=$run/quorvik-runtime XDG_CONFIG_HOME=$run/home/.config \
