@@ -4,7 +4,7 @@
 # of its own: with the panel's session bus (StatusNotifierItem), without any bus (XEmbed), and
 # before the panel (the panel comes a few seconds later, as at login). Each time the icon shows,
 # the window goes out of sight into it (or, with no tray yet, stays in reach), and a double-click
-# on the icon with xdotool brings the window back.
+# on the icon with xdotool brings the window back. Last, a second start of the same program.
 # Usage: panel_test.sh QUORVIK MODULE-FOLDER. Exit status 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 binary=$1
@@ -145,5 +145,25 @@ icon=$(embedded_windows_of_class quorvik | head -n 1)
 import -window root "$artifacts/$mode.png"
 double_click "$icon"
 echo "$mode: the icon came into the late panel, and a double-click brings the window back"
+stop_quorvik
+test_desktop_stop
+
+# Started again from the menu while it sits in the notification area: the running copy's window
+# comes forward, the second start ends at once, and the panel still holds one icon.
+mode=second-start
+start_desktop xfce
+start_quorvik disabled:
+wait_until 20 icon_embedded || fail "no XEmbed icon was embedded in the panel"
+check_window_went_to_the_icon
+started=$SECONDS
+HOME=$run/home XDG_RUNTIME_DIR=$run/quorvik-runtime XDG_CONFIG_HOME=$run/home/.config \
+    XDG_DATA_HOME=$run/home/.local/share DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb \
+    timeout 10 "$program" >"$run/again.log" 2>&1
+status=$?
+((status == 0)) || fail "the second start ended with status $status: $(cat "$run/again.log")"
+((SECONDS - started <= 5)) || fail "the second start took $((SECONDS - started)) s to end"
+wait_until 5 window_shown || fail "the second start did not bring the running copy's window forward"
+(($(embedded_windows_of_class quorvik | wc -l) == 1)) || fail "the panel holds more than one icon of Quorvik"
+echo "$mode: the second start ended with status 0 and brought the window forward; one icon"
 stop_quorvik
 echo "PASS: screenshots in $artifacts"
