@@ -72,7 +72,9 @@ void QtSecondBeat::Beat() {
         if (members_[i].timer == nullptr || !members_[i].running || now < members_[i].dueMs) {
             continue;
         }
-        members_[i].dueMs = now + kInterval - kSlackMs;
+        // Due at every beat from now on: a beat that came late (a busy machine) must not make the
+        // next one, on time, look early.
+        members_[i].dueMs = 0;
         members_[i].timer->Fire();
     }
     beating_ = false;

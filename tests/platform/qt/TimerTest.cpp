@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <stdexcept>
@@ -106,6 +107,20 @@ TEST_F(TimerTest, OneSecondTimersTickInOneWakeUpInTheOrderTheyWereMadeAndNeverEa
     // Never early: the framework's timers may come late, not before their interval.
     EXPECT_GE(ticks[0].at, 1000 - 5);
     EXPECT_GE(ticks[3].at - enabledAt, 1000 - 60);
+}
+
+TEST_F(TimerTest, ABeatThatCameLateDoesNotCostTheNextTick) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> ticks;
+    const auto timer = factory.CreateTimer();
+    timer->SetOnTimer([&] { ticks.push_back(clock.elapsed()); });
+    // The event loop is held up over the first beat's moment, so that the beat comes late; the
+    // next one comes on time, less than a second after it.
+    QTimer::singleShot(900, Qt::PreciseTimer, [] { QThread::msleep(250); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 3800));
+    ASSERT_GE(ticks.size(), 1u);
+    EXPECT_GE(ticks[0], 1100) << "the first beat came late";
 }
 
 } // namespace
