@@ -86,11 +86,18 @@ class Service:
 
 
 def write_hosts(service_host, name=None, address=None):
-    # In place: the same file (a bind mount here), truncated and written, then closed.
-    with open(HOSTS, "w") as f:
-        f.write("127.0.0.1 localhost %s\n" % service_host)
-        if name:
-            f.write("%s %s\n" % (address, name))
+    # In place: the same file (a bind mount here), written over and cut to length, then closed; never
+    # truncated first, so that a tick never reads it empty.
+    text = "127.0.0.1 localhost %s\n" % service_host
+    if name:
+        text += "%s %s\n" % (address, name)
+    data = text.encode()
+    fd = os.open(HOSTS, os.O_WRONLY)
+    try:
+        os.write(fd, data)
+        os.ftruncate(fd, len(data))
+    finally:
+        os.close(fd)
 
 
 def ip_batch(commands):

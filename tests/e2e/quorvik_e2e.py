@@ -138,8 +138,18 @@ class Network:
             lines.append("127.0.0.1 " + self._service_host)
         lines.append(address + " " + MACHINE_NAME)
         # Rewritten in place: the bind mount shows this very file, so it must stay the same file.
-        with open(self.hosts, "w") as out:
-            out.write("\n".join(lines) + "\n")
+        # Written over and then cut to length, never truncated first: a tick that read the file
+        # while it stood empty would find no address and send the update with an empty one.
+        rewrite_in_place(self.hosts, "\n".join(lines) + "\n")
+
+
+def rewrite_in_place(path, text):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        os.write(fd, text.encode())
+        os.ftruncate(fd, len(text.encode()))
+    finally:
+        os.close(fd)
 
 
 def _nsswitch_with_files_only():
