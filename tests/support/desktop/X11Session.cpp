@@ -1,4 +1,5 @@
 #include "support/desktop/X11Session.h"
+#include "support/qt/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -136,22 +136,19 @@ public:
             setenv(name.c_str(), value.c_str(), 1);
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
+        application_.Start();
         if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kStartPatienceMs)) {
             failure = "the test desktop came up, but Qt sees no notification area on it";
         }
     }
     void TearDown() override {
-        application_.reset();
+        application_.Stop();
         desktop_.Stop();
     }
 
 private:
     DesktopServer desktop_;
-    int argc_ = 1;
-    char name_[24] = "quorvik-x11-test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    TestApplication application_{"quorvik-x11-test"};
 };
 
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new X11Environment);

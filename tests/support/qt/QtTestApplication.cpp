@@ -1,29 +1,23 @@
 #include "support/qt/QtTestApplication.h"
+#include "support/qt/TestApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 
 #include <cstdlib>
-#include <memory>
 
 namespace quorvik::test {
 
 namespace {
 
-// One application object for the whole test program, made before the first test and gone after
-// the last, so that no widget outlives it.
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
+    void SetUp() override { application_.Start(); }
+    void TearDown() override { application_.Stop(); }
 
 private:
-    int argc_ = 1;
-    char name_[16] = "quorvik-qt-test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    TestApplication application_{"quorvik-qt-test"};
 };
 
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
