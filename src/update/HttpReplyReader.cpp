@@ -1,0 +1,235 @@
+#include "update/HttpReplyReader.h"
+
+#include "platform/AsciiText.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace quorvik {
+
+namespace {
+
+constexpr std::string_view kProtocol = "HTTP/";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blankOrEnd = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
+    while (!text.empty() && blankOrEnd(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blankOrEnd(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// "HTTP/1.0 200 OK" gives 200; no value without a version and a three-digit code after blanks.
+std::optional<int> StatusOf(std::string_view line) {
+    line.remove_prefix(kProtocol.size());
+    std::size_t at = 0;
+    while (at < line.size() && (ascii::IsDigit(line[at]) || line[at] == '.')) {
+        ++at;
+    }
+    if (at == 0 || at >= line.size() || !IsBlank(line[at])) {
+        return std::nullopt;
+    }
+    while (at < line.size() && IsBlank(line[at])) {
+        ++at;
+    }
+    if (line.size() - at < 3 || !ascii::IsDigit(line[at]) || !ascii::IsDigit(line[at + 1]) ||
+        !ascii::IsDigit(line[at + 2])) {
+        return std::nullopt;
+    }
+    if (line.size() - at > 3 && ascii::IsDigit(line[at + 3])) {
+        return std::nullopt;
+    }
+    return (line[at] - '0') * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+}
+
+// Decimal digits alone, blanks around them allowed; no value for anything else or for a number
+// that does not fit.
+std::optional<std::size_t> LengthOf(std::string_view text) {
+    text = Trimmed(text);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::size_t value = 0;
+    for (char c : text) {
+        if (!ascii::IsDigit(c)) {
+            return std::nullopt;
+        }
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+HttpReplyReader::HttpReplyReader(std::size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
+
+bool HttpReplyReader::Take(std::string_view bytes) {
+    while (!bytes.empty() && !complete_) {
+        switch (stage_) {
+        case Stage::StatusLine:
+        case Stage::Header: {
+            // Before the first line is whole it may already show that this is no HTTP reply.
+            if (stage_ == Stage::StatusLine && !LooksLikeHttp(bytes)) {
+                if (afterInterim_) {
+                    // An interim reply promised an HTTP reply to follow.
+                    stage_ = Stage::Broken;
+                    complete_ = true;
+                    return true;
+                }
+                stage_ = Stage::Raw;
+                TakeBody(std::exchange(line_, std::string()));
+                continue;
+            }
+            const std::size_t end = bytes.find('\n');
+            const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+            headerBytes_ += taken;
+            if (headerBytes_ > kMaxHeaderBytes) {
+                stage_ = Stage::Broken;
+                complete_ = true;
+                return true;
+            }
+            line_.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            if (end != std::string_view::npos) {
+                std::string line = std::move(line_);
+                line_.clear();
+                TakeLine(line);
+            }
+            break;
+        }
+        case Stage::Body:
+        case Stage::Raw:
+            TakeBody(bytes);
+            bytes = {};
+            break;
+        case Stage::NoCode:
+        case Stage::Broken:
+            complete_ = true;
+            break;
+        }
+    }
+    return complete_;
+}
+
+bool HttpReplyReader::LooksLikeHttp(std::string_view next) const {
+    if (line_.size() >= kProtocol.size()) {
+        return true;
+    }
+    const std::string start = line_ + std::string(next.substr(0, kProtocol.size() - line_.size()));
+    return ascii::StartsWithIgnoringCase(kProtocol, start);
+}
+
+void HttpReplyReader::TakeLine(std::string_view line) {
+    if (stage_ == Stage::StatusLine) {
+        TakeStatusLine(line);
+    } else {
+        TakeHeaderLine(line);
+    }
+}
+
+void HttpReplyReader::TakeStatusLine(std::string_view line) {
+    const std::optional<int> status = StatusOf(Trimmed(line));
+    if (!status) {
+        stage_ = Stage::NoCode;
+        complete_ = true;
+        return;
+    }
+    status_ = *status;
+    stage_ = Stage::Header;
+}
+
+void HttpReplyReader::TakeHeaderLine(std::string_view line) {
+    const std::string_view content = Trimmed(line);
+    if (content.empty() && (line == "\n" || line == "\r\n")) {
+        EndHeader();
+        return;
+    }
+    if (ascii::StartsWithIgnoringCase(line, "location:")) {
+        hasLocation_ = true;
+        location_ = std::string(Trimmed(line.substr(9)));
+    } else if (ascii::StartsWithIgnoringCase(line, "content-length:")) {
+        if (const std::optional<std::size_t> length = LengthOf(line.substr(15))) {
+            hasLength_ = true;
+            length_ = *length;
+        }
+    }
+}
+
+void HttpReplyReader::EndHeader() {
+    if (status_ >= 100 && status_ < 200) {
+        // An interim reply: the real one follows on the same connection.
+        status_ = 0;
+        hasLocation_ = false;
+        location_.clear();
+        hasLength_ = false;
+        headerBytes_ = 0;
+        afterInterim_ = true;
+        stage_ = Stage::StatusLine;
+        return;
+    }
+    stage_ = Stage::Body;
+    if ((hasLength_ && length_ == 0) || maxBodyBytes_ == 0) {
+        complete_ = true;
+    }
+}
+
+void HttpReplyReader::TakeBody(std::string_view bytes) {
+    std::size_t room = maxBodyBytes_ - body_.size();
+    if (stage_ == Stage::Body && hasLength_) {
+        room = std::min(room, length_ - std::min(length_, body_.size()));
+    }
+    body_.append(bytes.substr(0, std::min(room, bytes.size())));
+    if (body_.size() >= maxBodyBytes_ || (stage_ == Stage::Body && hasLength_ && body_.size() >= length_)) {
+        complete_ = true;
+    }
+}
+
+platform::HttpReply HttpReplyReader::Reply() const {
+    using Result = platform::HttpTransportResult;
+    platform::HttpReply reply;
+    switch (stage_) {
+    case Stage::Raw:
+        reply.result = Result::NotHttp;
+        reply.body = body_;
+        return reply;
+    case Stage::NoCode:
+        reply.result = Result::NotHttp;
+        return reply;
+    case Stage::StatusLine:
+        // Nothing at all, or a connection that ended inside a header.
+        reply.result = Result::Failed;
+        return reply;
+    case Stage::Header:
+    case Stage::Broken:
+        reply.result = Result::Failed;
+        return reply;
+    case Stage::Body:
+        break;
+    }
+    const bool capped = body_.size() >= maxBodyBytes_;
+    if (hasLength_ && body_.size() < length_ && !capped) {
+        reply.result = Result::Failed; // cut short
+        return reply;
+    }
+    reply.result = Result::Replied;
+    reply.status = status_;
+    reply.hasLocation = hasLocation_;
+    reply.location = location_;
+    reply.body = body_;
+    return reply;
+}
+
+} // namespace quorvik

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/HttpTransport.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+// Reads an HTTP/1.0 reply from the bytes of the connection as they arrive, for a transport that
+// speaks to the socket itself. The reply is the status line ("HTTP/", a version, blanks and a
+// three-digit code; interim 1xx replies are passed over), header lines up to the first empty line
+// (lines end in LF or CR LF), and the body up to the close, to the Content-Length, or to the cap.
+// An answer that does not begin like an HTTP reply is not HTTP, and kept whole as its body; one
+// that begins so but holds no code is not HTTP either, with no body. A header longer than
+// kMaxHeaderBytes, an interim reply followed by anything but HTTP, or a connection that ends
+// inside the header or short of the Content-Length, makes the reply a failure.
+class HttpReplyReader {
+public:
+    static constexpr std::size_t kMaxHeaderBytes = 100 * 1024;
+
+    explicit HttpReplyReader(std::size_t maxBodyBytes);
+
+    // Takes the next bytes of the connection. True once the reply is complete (its body is
+    // whole or capped, or it can no longer be read): then nothing more needs to be read.
+    bool Take(std::string_view bytes);
+    bool Complete() const { return complete_; }
+
+    // The reply as the bytes so far make it, the connection having ended here. `elapsed` is left
+    // for the transport to fill.
+    platform::HttpReply Reply() const;
+
+private:
+    enum class Stage { StatusLine, Header, Body, Raw, NoCode, Broken };
+
+    bool LooksLikeHttp(std::string_view next) const;
+    void TakeLine(std::string_view line);
+    void TakeStatusLine(std::string_view line);
+    void TakeHeaderLine(std::string_view line);
+    void TakeBody(std::string_view bytes);
+    void EndHeader();
+
+    std::size_t maxBodyBytes_;
+    Stage stage_ = Stage::StatusLine;
+    bool complete_ = false;
+    bool afterInterim_ = false;
+    std::string line_;            // the header line being read
+    std::size_t headerBytes_ = 0; // of the reply being read
+    int status_ = 0;
+    bool hasLocation_ = false;
+    std::string location_;
+    bool hasLength_ = false;
+    std::size_t length_ = 0;
+    std::string body_;
+};
+
+} // namespace quorvik

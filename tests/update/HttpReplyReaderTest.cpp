@@ -1,0 +1,101 @@
+// The reading of a raw reply off the connection, for transports that speak to the socket themselves.
+
+#include "update/HttpReplyReader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace quorvik {
+namespace {
+
+using Result = platform::HttpTransportResult;
+
+struct ReplyCase {
+    const char* name;
+    std::string bytes; // everything the peer sent before it closed
+    Result result;
+    int status;
+    std::string body;
+    bool complete; // whether reading could stop before the close
+    std::string location = {};
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpReplyReaderCases : public ::testing::TestWithParam<ReplyCase> {};
+
+platform::HttpReply Read(const std::string& bytes, std::size_t chunk, bool& complete) {
+    HttpReplyReader reader(64);
+    complete = false;
+    for (std::size_t at = 0; at < bytes.size() && !complete; at += chunk) {
+        complete = reader.Take(std::string_view(bytes).substr(at, chunk));
+    }
+    return reader.Reply();
+}
+
+TEST_P(HttpReplyReaderCases, ReadsTheSameWhateverPiecesTheBytesComeIn) {
+    const ReplyCase& c = GetParam();
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{100000}}) {
+        bool complete = false;
+        const platform::HttpReply reply = Read(c.bytes, chunk, complete);
+        EXPECT_EQ(reply.result, c.result) << "pieces of " << chunk;
+        EXPECT_EQ(reply.status, c.status) << "pieces of " << chunk;
+        EXPECT_EQ(reply.body, c.body) << "pieces of " << chunk;
+        EXPECT_EQ(reply.location, c.location) << "pieces of " << chunk;
+        EXPECT_EQ(reply.hasLocation, !c.location.empty()) << "pieces of " << chunk;
+        EXPECT_EQ(complete, c.complete) << "pieces of " << chunk;
+    }
+}
+
+const std::string kLong(100, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HttpReplyReaderCases,
+    ::testing::Values(
+        ReplyCase{"BodyToTheClose", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n1015\r\n", Result::Replied, 200,
+                  "1015\r\n", false},
+        ReplyCase{"BodyToItsLength", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n1015 and more", Result::Replied, 200,
+                  "1015", true},
+        ReplyCase{"EmptyBodyByLength", "HTTP/1.0 404 Not Found\r\ncontent-length: 0\r\n\r\n", Result::Replied, 404, "",
+                  true},
+        ReplyCase{"LineFeedsAlone", "HTTP/1.0 401 Unauthorized\nX: y\n\nno", Result::Replied, 401, "no", false},
+        ReplyCase{"NoReason", "HTTP/1.0 200\r\n\r\nok", Result::Replied, 200, "ok", false},
+        ReplyCase{"LocationTrimmed", "HTTP/1.0 302 Found\r\nLOCATION:  /next?a=1 \r\n\r\n", Result::Replied, 302, "",
+                  false, "/next?a=1"},
+        ReplyCase{"InterimThenReal", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 401 No\r\nLocation: /x\r\n\r\nbody",
+                  Result::Replied, 401, "body", false, "/x"},
+        ReplyCase{"CappedBody", "HTTP/1.0 200 OK\r\n\r\n" + kLong, Result::Replied, 200, kLong.substr(0, 64), true},
+        ReplyCase{"CappedBeforeItsLength", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + kLong, Result::Replied,
+                  200, kLong.substr(0, 64), true},
+        ReplyCase{"CutShortOfItsLength", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n1015", Result::Failed, 0, "",
+                  false},
+        ReplyCase{"CutInsideTheHeader", "HTTP/1.0 200 OK\r\nContent-Ty", Result::Failed, 0, "", false},
+        ReplyCase{"CutInsideTheStatusLine", "HTTP/1.0 20", Result::Failed, 0, "", false},
+        ReplyCase{"Nothing", "", Result::Failed, 0, "", false},
+        ReplyCase{"NotHttpKeptWhole", "1015\r\n\r\nrest", Result::NotHttp, 0, "1015\r\n\r\nrest", false},
+        ReplyCase{"NotHttpShort", "OK", Result::NotHttp, 0, "OK", false},
+        ReplyCase{"NoCode", "HTTP/1.0 abc\r\n\r\n1015", Result::NotHttp, 0, "", true},
+        ReplyCase{"FourDigitCode", "HTTP/1.0 2000 OK\r\n\r\n", Result::NotHttp, 0, "", true},
+        ReplyCase{"LowerCaseProtocol", "http/1.0 200 OK\r\n\r\n1002", Result::Replied, 200, "1002", false},
+        ReplyCase{"BadLengthIgnored", "HTTP/1.0 200 OK\r\nContent-Length: ten\r\n\r\n1015", Result::Replied, 200,
+                  "1015", false}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST(HttpReplyReader, AHeaderWithoutEndIsAFailureOnceItIsTooLong) {
+    HttpReplyReader reader(64);
+    ASSERT_FALSE(reader.Take("HTTP/1.0 200 OK\r\n"));
+    const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    bool complete = false;
+    for (int i = 0; i < 200 && !complete; ++i) {
+        complete = reader.Take(line);
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(reader.Reply().result, Result::Failed);
+}
+
+} // namespace
+} // namespace quorvik
