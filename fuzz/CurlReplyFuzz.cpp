@@ -9,7 +9,7 @@
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
 #include "support/QueuedMainThread.h"
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "update/HttpClient.h"
 #include "update/HttpUrl.h"
 

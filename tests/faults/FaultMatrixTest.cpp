@@ -3,7 +3,7 @@
 // settings file on disk. Each row checks the outcome line, that the in-flight state ends, and that
 // the next update then starts and goes through. The README's reliability matrix is this table.
 
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"

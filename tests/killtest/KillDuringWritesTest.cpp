@@ -14,7 +14,7 @@
 // 127.0.0.1 that confirms every update at once.
 
 #include "support/TempFolder.h"
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"

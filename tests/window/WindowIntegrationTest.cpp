@@ -20,7 +20,7 @@
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
 #include "support/TempFolder.h"
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/qt/QtTestApplication.h"
 
 #include <gmock/gmock.h>

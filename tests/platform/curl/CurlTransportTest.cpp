@@ -3,9 +3,10 @@
 #include "update/HttpClient.h"
 #include "update/UpdateUrl.h"
 
+#include "support/HttpTransportCases.h"
 #include "support/QueuedMainThread.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TempFolder.h"
-#include "support/posix/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -245,14 +246,7 @@ TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
 
-struct ReplyCase {
-    const char* name;
-    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
-    ScriptedReply reply;
-    std::vector<std::string> events;
-};
-
-class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
 
 TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
     ScriptedHttpServer server({GetParam().reply});
@@ -261,32 +255,8 @@ TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, CurlOutcomeTest,
-    ::testing::Values(
-        ReplyCase{"HtmlBody", ScriptedReply::Http(200, "OK", "<html>1015</html>"), {"Success:<html>1015</html>"}},
-        ReplyCase{"EmptyBody", ScriptedReply::Http(200, "OK", ""), {"Success:"}},
-        ReplyCase{"Status404", ScriptedReply::Http(404, "Not Found", "gone"), {"Failure"}},
-        ReplyCase{"Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},
-        ReplyCase{"Status500", ScriptedReply::Http(500, "Server Error", ""), {"Failure"}},
-        ReplyCase{"NotModifiedWithoutLocation", ScriptedReply::Http(304, "Not Modified", ""), {"Failure"}},
-        // An answer that is not HTTP counts as status 0, a success, with the body after its first
-        // empty line. A status line that begins with "HTTP/" without a code is refused by libcurl
-        // before anything of it is kept, so its body stays empty.
-        ReplyCase{"GarbageStatusLine", {"SPAM \x01\x7f garbage\r\n\r\n1015", Then::Close}, {"Success:1015"}},
-        ReplyCase{"GarbageWithHeaderLines",
-                  {"SPAM\nX: y\n\n<b>1015</b>\n\nmore", Then::Close},
-                  {"Success:<b>1015</b>\n\nmore"}},
-        ReplyCase{"GarbageWithoutAnEmptyLine", {"SPAM\r\n1015", Then::Close}, {"Success:"}},
-        ReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
-        ReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
-        ReplyCase{"NoHeaderAtAll", {"1015", Then::Close}, {"Success:"}},
-        ReplyCase{"EmptyReply", {"", Then::Close}, {"Failure"}},
-        ReplyCase{"ResetBeforeReply", {"", Then::Reset}, {"Failure"}},
-        ReplyCase{"ResetInsideBody", {"HTTP/1.0 200 OK\r\n\r\n10", Then::Reset}, {"Failure"}},
-        ReplyCase{"CutShort", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1015", Then::Close}, {"Failure"}},
-        ReplyCase{"NeverAnswers", {"", Then::Hold}, {"Failure"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CurlClientTest, RefusedConnectionFails) {
     const ClosedPort closed;

@@ -3,7 +3,7 @@
 
 #include "support/QueuedMainThread.h"
 #include "support/TempFolder.h"
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 

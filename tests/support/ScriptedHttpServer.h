@@ -25,11 +25,11 @@ struct ScriptedReply {
                               const std::vector<std::string>& headerLines = {});
 };
 
-// An HTTP server on 127.0.0.1 for tests. It records the raw bytes of every request and serves each
-// connection by its script: the n-th connection gets the n-th reply, every later one the last.
-// Each connection is served on a thread of its own, so that one that drips or hangs does not hold
-// up the next. A refusing server is bound but does not listen, so that connecting is refused,
-// until Listen() is called. Port 0 takes any free port.
+// An HTTP server on 127.0.0.1 for tests, on BSD sockets or Windows Sockets. It records the raw bytes of every request
+// and serves each connection by its script: the n-th connection gets the n-th reply, every later one the last. Each
+// connection is served on a thread of its own, so that one that drips or hangs does not hold up the next. A refusing
+// server is bound but does not listen, so that connecting is refused, until Listen() is called. Port 0 takes any free
+// port.
 class ScriptedHttpServer {
 public:
     enum class Start { Listening, Refusing };

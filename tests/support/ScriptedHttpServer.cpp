@@ -1,11 +1,17 @@
-#include "support/posix/ScriptedHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace quorvik::test {
@@ -14,6 +20,71 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The few calls that BSD sockets and Windows Sockets name otherwise. A socket is kept as an int:
+// on 32-bit Windows a SOCKET is as wide, and INVALID_SOCKET is -1 as one.
+#if defined(_WIN32)
+static_assert(sizeof(SOCKET) == sizeof(int), "the Windows build is 32-bit");
+constexpr int kNoSignal = 0;
+constexpr int kDontWait = 0; // the peeks below follow a poll that found data
+using AddressLength = int;
+SOCKET Native(int socket) {
+    return static_cast<SOCKET>(socket);
+}
+int NewSocket() {
+    // Windows Sockets must be started before the first socket; it stays so for the test program.
+    [[maybe_unused]] static const bool started = [] {
+        WSADATA data{};
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return static_cast<int>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+}
+int AcceptFrom(int listener) {
+    return static_cast<int>(::accept(Native(listener), nullptr, nullptr));
+}
+int CloseSocket(int socket) {
+    return ::closesocket(Native(socket));
+}
+int PollOne(int socket, short events, int timeoutMs) {
+    WSAPOLLFD entry{};
+    entry.fd = Native(socket);
+    entry.events = events;
+    return ::WSAPoll(&entry, 1, timeoutMs);
+}
+// Wine's sockets have been seen to report a connection readable with nothing to read, so a
+// connection never blocks here: a call that would wait says so instead.
+void MakeNonBlocking(int socket) {
+    u_long yes = 1;
+    ::ioctlsocket(Native(socket), FIONBIO, &yes);
+}
+bool WouldBlock() {
+    return ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
+#else
+constexpr int kNoSignal = MSG_NOSIGNAL;
+constexpr int kDontWait = MSG_DONTWAIT;
+using AddressLength = socklen_t;
+int Native(int socket) {
+    return socket;
+}
+int NewSocket() {
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+int AcceptFrom(int listener) {
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+int CloseSocket(int socket) {
+    return ::close(socket);
+}
+int PollOne(int socket, short events, int timeoutMs) {
+    pollfd entry{socket, events, 0};
+    return ::poll(&entry, 1, timeoutMs);
+}
+void MakeNonBlocking(int) {}
+bool WouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+#endif
+
 constexpr int kPollMs = 20;
 constexpr int kQuietMs = 200;
 // A request whose header has not ended by then is answered anyway: some tests send none.
@@ -21,15 +92,19 @@ constexpr auto kRequestWait = 2s;
 // More than any request of the tests; a peer that sends more is not read further.
 constexpr std::size_t kRequestCap = 1 << 20;
 
-bool Readable(int fd, int timeoutMs) {
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, timeoutMs) > 0;
+bool Readable(int socket, int timeoutMs) {
+    return PollOne(socket, POLLIN, timeoutMs) > 0;
 }
 
 // False when the peer has gone: nothing more to say to it.
 bool Send(int fd, const char* data, std::size_t size) {
+    const auto giveUp = std::chrono::steady_clock::now() + kRequestWait;
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        const auto n = ::send(Native(fd), data, static_cast<int>(size), kNoSignal);
+        if (n < 0 && WouldBlock() && std::chrono::steady_clock::now() < giveUp) {
+            PollOne(fd, POLLOUT, kPollMs);
+            continue;
+        }
         if (n <= 0) {
             return false;
         }
@@ -55,24 +130,24 @@ ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script, Start 
     if (script_.empty()) {
         throw std::invalid_argument("a scripted server needs at least one reply");
     }
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = NewSocket();
     const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(Native(listener_), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(listener_);
+    if (::bind(Native(listener_), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        CloseSocket(listener_);
         throw std::runtime_error("the scripted server cannot bind on 127.0.0.1");
     }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    AddressLength length = sizeof address;
+    ::getsockname(Native(listener_), reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     if (start == Start::Listening) {
         Listen();
         if (!acceptor_.joinable()) {
-            ::close(listener_);
+            CloseSocket(listener_);
             throw std::runtime_error("the scripted server cannot listen on 127.0.0.1");
         }
     }
@@ -86,11 +161,11 @@ ScriptedHttpServer::~ScriptedHttpServer() {
     for (Worker& worker : workers_) {
         worker.thread.join();
     }
-    ::close(listener_);
+    CloseSocket(listener_);
 }
 
 void ScriptedHttpServer::Listen() {
-    if (acceptor_.joinable() || ::listen(listener_, 16) != 0) {
+    if (acceptor_.joinable() || ::listen(Native(listener_), 16) != 0) {
         return;
     }
     acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -121,10 +196,11 @@ void ScriptedHttpServer::AcceptLoop() {
         if (!Readable(listener_, kPollMs)) {
             continue;
         }
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = AcceptFrom(listener_);
         if (connection < 0) {
             continue;
         }
+        MakeNonBlocking(connection);
         ++connections_;
         ScriptedReply reply;
         {
@@ -166,7 +242,10 @@ std::string ScriptedHttpServer::ReadRequest(int connection) const {
             continue;
         }
         char buffer[4096];
-        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        const auto n = ::recv(Native(connection), buffer, sizeof buffer, 0);
+        if (n < 0 && WouldBlock()) {
+            continue;
+        }
         if (n <= 0) {
             break;
         }
@@ -184,7 +263,8 @@ bool ScriptedHttpServer::Wait(std::chrono::milliseconds interval, int connection
         }
         if (Readable(connection, kPollMs)) {
             char byte;
-            if (::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
+            const auto n = ::recv(Native(connection), &byte, 1, kDontWait);
+            if (n == 0 || (n < 0 && !WouldBlock())) {
                 return false;
             }
         }
@@ -213,9 +293,10 @@ void ScriptedHttpServer::Serve(int connection, const ScriptedReply& reply) {
     } else if (reply.then == ScriptedReply::Then::Reset) {
         // Lingering for no time turns the close into a reset.
         const linger abortive{1, 0};
-        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::setsockopt(Native(connection), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                     sizeof abortive);
     }
-    ::close(connection);
+    CloseSocket(connection);
 }
 
 } // namespace quorvik::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "support/ScriptedHttpServer.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvik::test {
+
+// One way a service may answer, and the HTTP client's events over a real transport that it
+// leads to ("Success:" with the client's body): the same rows for every transport, so that the
+// Linux and the Windows builds end each exchange alike.
+struct TransportReplyCase {
+    const char* name;
+    ScriptedReply reply;
+    std::vector<std::string> events;
+
+    friend void PrintTo(const TransportReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+inline std::vector<TransportReplyCase> TransportReplyCases() {
+    using Then = ScriptedReply::Then;
+    return {
+        TransportReplyCase{
+            "HtmlBody", ScriptedReply::Http(200, "OK", "<html>1015</html>"), {"Success:<html>1015</html>"}},
+        TransportReplyCase{"EmptyBody", ScriptedReply::Http(200, "OK", ""), {"Success:"}},
+        TransportReplyCase{"Status404", ScriptedReply::Http(404, "Not Found", "gone"), {"Failure"}},
+        TransportReplyCase{
+            "Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},
+        TransportReplyCase{"Status500", ScriptedReply::Http(500, "Server Error", ""), {"Failure"}},
+        TransportReplyCase{"NotModifiedWithoutLocation", ScriptedReply::Http(304, "Not Modified", ""), {"Failure"}},
+        // An answer that is not HTTP counts as status 0, a success, with the body after its first
+        // empty line. A status line that begins with "HTTP/" but holds no code keeps nothing of the
+        // reply, so its body stays empty (libcurl refuses it before it keeps any).
+        TransportReplyCase{"GarbageStatusLine", {"SPAM \x01\x7f garbage\r\n\r\n1015", Then::Close}, {"Success:1015"}},
+        TransportReplyCase{"GarbageWithHeaderLines",
+                           {"SPAM\nX: y\n\n<b>1015</b>\n\nmore", Then::Close},
+                           {"Success:<b>1015</b>\n\nmore"}},
+        TransportReplyCase{"GarbageWithoutAnEmptyLine", {"SPAM\r\n1015", Then::Close}, {"Success:"}},
+        TransportReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
+        TransportReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
+        TransportReplyCase{"NoHeaderAtAll", {"1015", Then::Close}, {"Success:"}},
+        TransportReplyCase{"EmptyReply", {"", Then::Close}, {"Failure"}},
+        TransportReplyCase{"ResetBeforeReply", {"", Then::Reset}, {"Failure"}},
+        TransportReplyCase{"ResetInsideBody", {"HTTP/1.0 200 OK\r\n\r\n10", Then::Reset}, {"Failure"}},
+        TransportReplyCase{
+            "CutShort", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1015", Then::Close}, {"Failure"}},
+        TransportReplyCase{"NeverAnswers", {"", Then::Hold}, {"Failure"}}};
+}
+
+} // namespace quorvik::test
