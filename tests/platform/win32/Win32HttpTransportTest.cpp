@@ -1,0 +1,182 @@
+// The Windows HTTP transport under the real HTTP client, against a scripted service on 127.0.0.1:
+// the request goes out byte for byte as on Linux, and every way the service answers ends as it
+// does there.
+
+#include "platform/win32/Win32HttpTransport.h"
+
+#include "support/HttpTransportCases.h"
+#include "support/ScriptedHttpServer.h"
+#include "update/HttpClient.h"
+#include "update/UpdateUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace quorvik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Then = ScriptedReply::Then;
+
+const std::string acceptAndTypeLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                                       "Content-type: application/x-www-form-urlencoded\r\n"
+                                       "\r\n";
+
+std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
+    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
+}
+
+// Dispatches the thread's window messages until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    return true;
+}
+
+class Win32ClientTest : public ::testing::Test {
+protected:
+    Win32ClientTest() {
+        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
+        http.OnFailure = [this] { events.push_back("Failure"); };
+        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
+        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
+        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
+    }
+
+    static win32::Win32HttpTransportOptions TestHosts() {
+        win32::Win32HttpTransportOptions options;
+        options.fixedHosts["service.test"] = "127.0.0.1";
+        options.fixedHosts["other.test"] = "127.0.0.1";
+        options.fixedHosts["nowhere.invalid"] = std::nullopt;
+        return options;
+    }
+
+    // Starts the exchange and dispatches messages until its outcome has fired.
+    void Run(const std::string& url) {
+        http.Get(url);
+        EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
+        ASSERT_TRUE(PumpUntil([this] { return !http.Busy(); }, 10s));
+    }
+
+    platform::ExceptionGuard guard;
+    win32::Win32HttpTransport transport{guard, TestHosts()};
+    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
+    std::vector<std::string> events;
+};
+
+TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(BuildUpdateUrl("http://service.test:" + std::to_string(server.Port()), "my.host", "p&IPAddress=6.6.6.6 x",
+                       "10.0.0.7"));
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+              "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
+              "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
+              "Host: service.test\r\n" +
+                  acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+class Win32OutcomeTest : public Win32ClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
+
+TEST_P(Win32OutcomeTest, EndsInOneOutcome) {
+    if (UnderWine() && std::string_view(GetParam().name) == "ResetInsideBody") {
+        // Wine 8 reports a connection reset by the peer as an orderly close (FD_CLOSE without an
+        // error, then the end of the data), so the part that came reads as a whole reply there.
+        GTEST_SKIP() << "Wine does not report a reset after data";
+    }
+    ScriptedHttpServer server({GetParam().reply});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
+    ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({ScriptedReply::Http(
+        302, "Found", "", {"Location: http://other.test:" + std::to_string(second.Port()) + "/third"})});
+    Run(Path(first, "/first"));
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+
+    events.clear();
+    ScriptedHttpServer loop({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
+    Run(Path(loop, "/loop"));
+    EXPECT_EQ(loop.Requests().size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+}
+
+TEST_F(Win32ClientTest, ReadsNoMoreThanTheCapOfALongBody) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
+    Run(Path(server, "/x"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].size(), std::string("Success:").size() + 64 * 1024);
+    EXPECT_TRUE(events[0].starts_with("Success:1015xx"));
+}
+
+TEST_F(Win32ClientTest, AnUnknownHostAndARefusedConnectionHaveTheirOwnOutcomes) {
+    Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+
+    events.clear();
+    int closedPort = 0;
+    {
+        const ScriptedHttpServer gone({ScriptedReply::Http(200, "OK", "")});
+        closedPort = gone.Port();
+    }
+    Run("http://127.0.0.1:" + std::to_string(closedPort) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+
+    // The system's own lookup of a name that does not exist.
+    events.clear();
+    Run("http://no-such-host.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(Win32ClientTest, AServiceThatDripsIsCutOffAtTheExchangesTimeOut) {
+    ScriptedHttpServer server({{"HTTP/1.0 200 OK\r\n\r\n1", Then::Hold}});
+    const auto start = std::chrono::steady_clock::now();
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+}
+
+TEST_F(Win32ClientTest, ACancelledExchangeNeverReports) {
+    ScriptedHttpServer server({{"", Then::Hold}});
+    bool reported = false;
+    platform::HttpRequest request;
+    request.url = Path(server, "/x");
+    transport.Get(request, [&](platform::HttpReply) { reported = true; });
+    transport.Cancel();
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(reported);
+}
+
+} // namespace
+} // namespace quorvik::test
