@@ -4,7 +4,7 @@
 # thirteen that a fresh prefix takes.
 
 # The test areas whose tests build for Windows; the others test Linux backends only.
-set(QUORVIK_WINDOWS_TEST_AREAS support_test update tray address platform e2e)
+set(QUORVIK_WINDOWS_TEST_AREAS support_test settings address update tray app platform e2e)
 
 # Libraries of the Linux build: a test that needs one of them, or any Quorvik library that the
 # Windows build does not make, is not a Windows test.

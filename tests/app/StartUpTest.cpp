@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace quorvik::test {
 namespace {
@@ -75,6 +77,7 @@ TEST_F(StartUp, ABoxClosedWithoutAnAnswerOrThatFailsToComeUpChangesNothing) {
     }
 }
 
+#if !defined(_WIN32) // Windows has no FIFO in the file system.
 TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced) {
     ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
     dialogs.AnswerQuestion(platform::Answer::No);
@@ -87,6 +90,7 @@ TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced
     ASSERT_EQ(::stat(SettingsPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
+#endif
 
 TEST_F(StartUp, AKeyThatCannotBeTrustedIsToldOnce) {
     WriteSettings("[config]\nconnection=1\n");

@@ -1,9 +1,9 @@
 // How the "password" key's stored text maps to a password, with a cipher stand-in.
 
 #include "settings/PasswordStore.h"
-#include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeCipher.h"
+#include "support/RealFileStore.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using State = PasswordStore::State;
 class PasswordStoreTest : public ::testing::Test {
 protected:
     test::TempFolder folder_;
-    posix::FileStore store_;
+    test::RealFileStore store_;
     SettingsFile settings_{store_, folder_.PathOf("quorvik.INI")};
     test::FakeCipher cipher_;
     PasswordStore passwords_{settings_, cipher_};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/TfrmQuorvik.h"
-#include "platform/posix/FileStore.h"
 #include "support/FailingFileStore.h"
 #include "support/FakeApplication.h"
 #include "support/FakeChangeNotifier.h"
@@ -9,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeHttpTransport.h"
 #include "support/FakeWidgets.h"
+#include "support/RealFileStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
@@ -59,7 +59,7 @@ public:
         }
     }
 
-    posix::FileStore disk;
+    RealFileStore disk;
     FailingFileStore files{disk};
     VirtualTimers timers;
     FakeClock clock;

@@ -2,9 +2,9 @@
 
 #include "platform/FileStore.h"
 #include "platform/SecretCipher.h"
-#include "platform/posix/FileStore.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "support/RealFileStore.h"
 
 #include "support/FailingFileStore.h"
 #include "support/FakeCipher.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     test::TempFolder folder{"update"};
-    posix::FileStore disk;
+    RealFileStore disk;
     test::FailingFileStore store{disk, "Permission denied"};
     SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
     test::FakeCipher cipher;
