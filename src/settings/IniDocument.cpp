@@ -121,8 +121,11 @@ const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::s
     if (first == nullptr) {
         return nullptr;
     }
+    if (key.empty() || key.find('=') != key.npos || IsIniBlank(key.front()) || IsIniBlank(key.back())) {
+        return nullptr; // no stored name looks like that
+    }
     for (std::size_t i = first->firstKey; i < first->firstKey + first->keyCount; ++i) {
-        if (ascii::EqualIgnoringCase(NameOf(keys_[i]), key)) {
+        if (IsNamed(keys_[i], key)) {
             return &keys_[i];
         }
     }
@@ -142,6 +145,23 @@ std::string_view IniDocument::NameOf(const KeyRef& key) const {
     while (text_[--equals] != '=') {
     }
     return TrimIniBlanks(View(key.nameBegin, static_cast<Offset>(equals) - key.nameBegin));
+}
+
+bool IniDocument::IsNamed(const KeyRef& key, std::string_view name) const {
+    // Compared where the key's name stands, without finding its end first: the name matches when
+    // the text there is that name, followed by nothing but blanks before the "=" (FindKey has made
+    // sure that the name itself holds no "=" and no outer blank, as no stored name does).
+    if (key.nameBegin + name.size() >= key.valueStart ||
+        !ascii::EqualIgnoringCase(View(key.nameBegin, static_cast<Offset>(name.size())), name)) {
+        return false;
+    }
+    std::size_t at = key.nameBegin + name.size();
+    while (text_[at] != '=') {
+        if (!IsIniBlank(text_[at++])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 IniDocument::Offset IniDocument::EndOf(const Section& section) const {

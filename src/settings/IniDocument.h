@@ -77,6 +77,7 @@ private:
     const Section* FirstSection(std::string_view name) const;
     const KeyRef* FindKey(std::string_view section, std::string_view key) const;
     std::string_view NameOf(const KeyRef& key) const;
+    bool IsNamed(const KeyRef& key, std::string_view name) const;
     // Where the section's text ends: at the next section's header line, or at the text's end.
     Offset EndOf(const Section& section) const;
     // The start of the line after the line whose content ends there.

@@ -163,9 +163,20 @@ TEST_F(SettingsFileTest, ValuesAsTheReaderSeesThem) {
         const char* key;
         std::optional<std::string> value;
     };
-    const Case cases[] = {{"empty", ""},     {"blank", ""},   {"q", "x"},
-                          {"qq", ""},        {"half", "\"x"}, {"in", "a=b"},
-                          {"inner", "a  b"}, {"k", "first"},  {"gone", std::nullopt}};
+    const Case cases[] = {{"empty", ""},
+                          {"blank", ""},
+                          {"q", "x"},
+                          {"qq", ""},
+                          {"half", "\"x"},
+                          {"in", "a=b"},
+                          {"inner", "a  b"},
+                          {"k", "first"},
+                          {"gone", std::nullopt},
+                          // Only the whole name matches: not a part of it, nor more than it.
+                          {"inn", std::nullopt},
+                          {"inner ", std::nullopt},
+                          {"in=a", std::nullopt},
+                          {"INNER", "a  b"}};
     for (const Case& each : cases) {
         EXPECT_EQ(settings.ReadValue("h", each.key), each.value) << each.key;
     }
