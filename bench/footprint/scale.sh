@@ -25,7 +25,7 @@ fi
 work=$(mktemp -d /tmp/quorvik-scale-XXXXXX)
 source "$here/desktop.sh"
 cleanup() {
-    xvfb_tray_stop
+    test_desktop_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
