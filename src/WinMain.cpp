@@ -1,0 +1,69 @@
+// Wires the Windows backends to the window logic and runs the message loop: the program of
+// main.cpp, on Win32.
+
+#include "app/TfrmQuorvik.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32ChangeNotifier.h"
+#include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32DialupLink.h"
+#include "platform/win32/Win32DpapiCipher.h"
+#include "platform/win32/Win32Environment.h"
+#include "platform/win32/Win32FileStore.h"
+#include "platform/win32/Win32HostNameAddresses.h"
+#include "platform/win32/Win32HttpTransport.h"
+#include "platform/win32/Win32MainWindow.h"
+#include "platform/win32/Win32TimerFactory.h"
+#include "platform/win32/Win32TrayBackend.h"
+#include "settings/SettingsLocation.h"
+#include "update/UpdateServiceBase.h"
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Quorvik takes no command line.
+    using namespace quorvik;
+
+    platform::ExceptionGuard guard;
+    win32::Win32Application application(guard);
+    application.SetTitle("Quorvik");
+    win32::Win32MainWindow mainWindow(application.Handle(), guard);
+    application.SetMainWindow(&mainWindow);
+
+    win32::Win32Dialogs dialogs(mainWindow.Handle(), guard);
+    win32::Win32Clock clock;
+    win32::Win32TimerFactory timers(guard);
+    win32::Win32FileStore files;
+    win32::Win32Environment environment;
+    win32::Win32DialupLink dialup;
+    win32::Win32HostNameAddresses hostAddresses;
+    win32::Win32ChangeNotifier changes;
+    win32::Win32HttpTransport http(guard);
+    win32::Win32DpapiCipher cipher;
+    win32::Win32TrayBackend tray(application, guard);
+    tray.SetMainWindow(mainWindow.Handle());
+
+    int status = 0;
+    {
+        TfrmQuorvik frmQuorvik(MainWindowServices{
+            .controls = mainWindow.Controls(),
+            .application = application,
+            .dialogs = dialogs,
+            .clock = clock,
+            .timers = timers,
+            .files = files,
+            .cipher = cipher,
+            .settingsPath = LocateSettingsFile(environment),
+            .dialup = dialup,
+            .hostAddresses = hostAddresses,
+            .changes = changes,
+            .httpTransport = http,
+            .tray = tray.Platform(),
+            .httpTimeouts = {},
+            .updateServiceBase = UpdateServiceBase,
+        });
+        status = application.Run();
+    }
+    return status;
+}
