@@ -13,8 +13,8 @@
 // resolves to a known address, and the update service it was built for is a scripted one on
 // 127.0.0.1 that confirms every update at once.
 
-#include "support/TempFolder.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TempFolder.h"
 
 #include "platform/posix/FileStore.h"
 #include "settings/SettingsFile.h"

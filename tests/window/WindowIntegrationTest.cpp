@@ -19,8 +19,8 @@
 #include "support/FakeCipher.h"
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
-#include "support/TempFolder.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TempFolder.h"
 #include "support/qt/QtTestApplication.h"
 
 #include <gmock/gmock.h>

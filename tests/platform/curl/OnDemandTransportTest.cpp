@@ -2,8 +2,8 @@
 #include "platform/curl/ondemand/OnDemandTransport.h"
 
 #include "support/QueuedMainThread.h"
-#include "support/TempFolder.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
