@@ -1,5 +1,6 @@
 #include "platform/win32/Win32HttpTransport.h"
 
+#include "platform/win32/Win32Window.h"
 #include "update/HttpReplyReader.h"
 #include "update/HttpUrl.h"
 
@@ -40,41 +41,21 @@ UINT TimerMs(std::chrono::milliseconds time) {
     return static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(time.count(), USER_TIMER_MINIMUM));
 }
 
-LRESULT CALLBACK ExchangeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-const char* WindowClass() {
-    static const char* const name = [] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = ExchangeProcedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "QuorvikHttpExchange";
-        RegisterClassExA(&windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
-}
-
 } // namespace
 
 // One request, from the lookup to the reply, on the transport's hidden window.
-class Win32HttpTransport::Exchange {
+class Win32HttpTransport::Exchange : public MessageTarget {
 public:
     Exchange(const platform::ExceptionGuard& guard, const Win32HttpTransportOptions& options)
         : guard_(guard), options_(options) {
         WSADATA data{};
         started_ = WSAStartup(kWinsockVersion, &data) == 0;
-        window_ = CreateWindowExA(0, WindowClass(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
-                                  nullptr);
-        if (window_ != nullptr) {
-            SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        }
+        window_ = CreateHiddenWindow(*this);
     }
 
     ~Exchange() {
         Stop();
         if (window_ != nullptr) {
-            SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
             DestroyWindow(window_);
         }
         if (started_) {
@@ -133,7 +114,7 @@ public:
         }
     }
 
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
         if (message == kLookupDone) {
             guard_.Run([&] { LookedUp(reinterpret_cast<HANDLE>(wParam), lParam); });
         } else if (message == kSocketMessage()) {
@@ -147,7 +128,7 @@ public:
         } else if (message == WM_TIMER) {
             guard_.Run([&] { TimedOut(wParam); });
         } else {
-            return DefWindowProcA(window_, message, wParam, lParam);
+            return DefWindowProcA(window, message, wParam, lParam);
         }
         return 0;
     }
@@ -364,18 +345,6 @@ private:
     std::vector<char> hostEntry_ = std::vector<char>(MAXGETHOSTSTRUCT);
     SOCKET socket_ = INVALID_SOCKET;
 };
-
-namespace {
-
-LRESULT CALLBACK ExchangeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* exchange = reinterpret_cast<Win32HttpTransport::Exchange*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (exchange == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return exchange->OnMessage(message, wParam, lParam);
-}
-
-} // namespace
 
 Win32HttpTransport::Win32HttpTransport(const platform::ExceptionGuard& guard, Win32HttpTransportOptions options)
     : guard_(guard), options_(std::move(options)) {}
