@@ -4,6 +4,8 @@
 #include "platform/SecretCipher.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace quorvik {
 
@@ -42,13 +44,10 @@ void TfrmQuorvik::FormCreate() {
 
         IPTimer->SetEnabled(true);
 
-        for (const std::string& name : SettingsFile->ReadSections()) {
-            if (name == keys::kConfigSection) {
-                continue;
-            }
-            lstHosts.Add(name);
-            lstStatusHosts.Add(name);
-        }
+        std::vector<std::string> hosts = SettingsFile->ReadSections();
+        std::erase(hosts, keys::kConfigSection);
+        lstHosts.AddAll(hosts);
+        lstStatusHosts.AddAll(hosts);
     } catch (...) {
         // Any other failure ends start-up silently; the window is created all the same.
         services_.application.HandleException(std::current_exception());

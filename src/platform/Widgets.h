@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quorvik::platform {
 
@@ -24,6 +25,12 @@ public:
     virtual ~IHostList() = default;
     // Places the name at its sorted position; a name already present is added again.
     virtual void Add(const std::string& name) = 0;
+    // Adds each name as Add does; a list may place them all at once, as start-up's many hosts need.
+    virtual void AddAll(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            Add(name);
+        }
+    }
     // Removing the selected entry leaves no selection; removing one before it keeps the same entry selected.
     virtual void RemoveAt(int index) = 0;
     // Valid until the list next changes: keep a copy across anything that can dispatch events.

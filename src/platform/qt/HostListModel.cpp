@@ -2,12 +2,20 @@
 
 #include "platform/qt/Utf8.h"
 
+#include <utility>
+
 namespace quorvik::qt {
 
 void HostListModel::Insert(int row, const std::string& name) {
     beginInsertRows(QModelIndex(), row, row);
     names_.insert(names_.begin() + row, name);
     endInsertRows();
+}
+
+void HostListModel::Assign(std::vector<std::string> names) {
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
 }
 
 void HostListModel::Remove(int row) {

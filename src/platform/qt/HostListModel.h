@@ -19,6 +19,7 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
     void Insert(int row, const std::string& name);
     void Remove(int row);
+    void Assign(std::vector<std::string> names);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

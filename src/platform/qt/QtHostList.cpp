@@ -16,6 +16,17 @@ void QtHostList::Add(const std::string& name) {
     box_.Hosts().Insert(static_cast<int>(at - names.begin()), name);
 }
 
+void QtHostList::AddAll(const std::vector<std::string>& names) {
+    if (Count() > 0) {
+        IHostList::AddAll(names); // one at a time, so that a selection stays on its entry
+        return;
+    }
+    // Stable, so that a name added twice keeps the order in which it came, as with Add.
+    std::vector<std::string> sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(), platform::HostListLess);
+    box_.Hosts().Assign(std::move(sorted));
+}
+
 void QtHostList::RemoveAt(int index) {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("list index out of bounds");

@@ -17,6 +17,9 @@ public:
     QtHostList(HostListBox& box, const platform::ExceptionGuard& guard);
 
     void Add(const std::string& name) override;
+    // Into an empty list, all at once: one name at a time moves every later name along each time,
+    // which at 100,000 unsorted hosts took seconds.
+    void AddAll(const std::vector<std::string>& names) override;
     void RemoveAt(int index) override;
     const std::string& At(int index) const override;
     int Count() const override;

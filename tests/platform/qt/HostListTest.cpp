@@ -60,6 +60,21 @@ TEST_F(HostListTest, AddPlacesEachNameByTheSharedRuleAndKeepsDuplicates) {
     EXPECT_TRUE(clicks.empty()) << "the program's own additions are no user selection";
 }
 
+TEST_F(HostListTest, AddAllPlacesTheNamesAsAddOneAtATimeDoes) {
+    const std::vector<std::string> names{"zulu", "beta", "Alpha", "_x", "alpha", "Beta", "10", "beta"};
+    list.AddAll(names);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"10", "_x", "Alpha", "alpha", "Beta", "beta", "beta", "zulu"}));
+    EXPECT_EQ(Shown(2), QStringLiteral("Alpha"));
+
+    // Into a list with a selection, the selected entry stays selected.
+    UserSelect(7);
+    list.AddAll({"aa", "zz"});
+    EXPECT_EQ(list.SelectedIndex(), 8);
+    EXPECT_EQ(list.At(8), "zulu");
+    EXPECT_EQ(list.At(9), "zz");
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(HostListTest, NamesComeBackByteForByte) {
     const std::string latin1Name = "caf\xe9.example.net"; // not UTF-8, as an old settings file may hold
     list.Add(latin1Name);
