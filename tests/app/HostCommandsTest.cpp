@@ -1,13 +1,8 @@
 // The Add, Edit and Delete buttons of the Hosts page, on scripted boxes and a real settings file.
 
-#include "MainWindowFixture.h"
-#include "support/posix/ForkedChild.h"
+#include "HostCommandsFixture.h"
 
 #include <gmock/gmock.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -21,65 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// One step of a command's dialogue: OK with a text, Cancel, or an answer to the question box.
-struct Step {
-    std::optional<std::string> okText; // no value: Cancel
-    std::optional<Answer> answer;      // a value: this step answers the question box
-};
-Step Ok(std::string text) {
-    return {std::move(text), std::nullopt};
-}
-Step Cancel() {
-    return {std::nullopt, std::nullopt};
-}
-Step Reply(Answer answer) {
-    return {std::nullopt, answer};
-}
-
-class HostCommands : public MainWindowFixture {
-protected:
-    void StartWith(const std::string& hosts) {
-        WriteSettings("[config]\nconnection=1\n" + hosts);
-        Start();
-    }
-    // A fresh window on this file, for the next case of a table.
-    void Restart(const std::string& fileText) {
-        window.reset();
-        controls = {};
-        dialogs = {};
-        http = {};
-        WriteSettings(fileText);
-        Start();
-    }
-    void Script(const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            if (step.answer) {
-                dialogs.AnswerQuestion(*step.answer);
-            } else if (step.okText) {
-                dialogs.AnswerPrompt(*step.okText);
-            } else {
-                dialogs.CancelPrompt();
-            }
-        }
-    }
-    // The "password" value as the file holds it when protected by the test's cipher.
-    std::string Sealed(const std::string& password) {
-        return "qvk1:" + cipher.Seal(password, "quorvik-password-v1").value();
-    }
-    PasswordStore::Result StoredPassword(const std::string& host) { return window->Passwords->Read(host, "<none>"); }
-    std::vector<std::string> Kinds() const {
-        std::vector<std::string> kinds;
-        for (const auto& box : dialogs.shown) {
-            kinds.push_back(box.kind);
-        }
-        return kinds;
-    }
-    void ExpectListsAre(const std::vector<std::string>& names) {
-        EXPECT_THAT(controls.lstHosts.Items(), ElementsAreArray(names));
-        EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAreArray(names));
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // Add
@@ -303,65 +239,6 @@ TEST_F(HostCommands, DeleteConfirmedRemovesTheSameNameFromBothListsAndOnlyItsSec
     ExpectListsAre({"alpha", "Charlie", "delta"});
     EXPECT_EQ(controls.lstHosts.SelectedIndex(), -1);
     EXPECT_EQ(controls.lstStatusHosts.At(controls.lstStatusHosts.SelectedIndex()), "delta");
-}
-
-// ---------------------------------------------------------------------------------------------
-// A settings file that cannot be written
-
-// Root passes every permission check, so the command runs in a child that has given up root, in a
-// folder it may read but not write. The child reports the boxes it showed and both lists.
-using test::InChildWithoutRoot;
-
-TEST_F(HostCommands, AWriteThatFailsShowsTheSystemsReasonAndLeavesFileAndListsAlone) {
-    struct Case {
-        const char* what;
-        test::FakeButton test::FakeControls::*button;
-        std::vector<Step> steps;
-        std::string says; // what did not happen, for which host
-    };
-    const Case cases[] = {
-        {"add",
-         &test::FakeControls::cmdAdd,
-         {Ok("charlie"), Ok("new-pw"), Reply(Answer::Yes)},
-         "\"charlie\" was not added"},
-        {"edit", &test::FakeControls::cmdEdit, {Ok("new-pw"), Reply(Answer::Yes)}, "\"bravo\" was not changed"},
-        {"delete", &test::FakeControls::cmdDelete, {Reply(Answer::Yes)}, "\"bravo\" was not deleted"},
-    };
-    const std::string before = "[config]\nconnection=1\n[alpha]\npassword=a\n[bravo]\npassword=old-pw\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Restart(before);
-        controls.lstHosts.UserSelect("bravo");
-        ::chmod(SettingsPath().c_str(), 0644);
-        ::chmod(folder.Path().c_str(), 0555);
-
-        const std::string outcome = InChildWithoutRoot([&] {
-            Script(c.steps);
-            (controls.*c.button).Click();
-            std::string report;
-            for (const auto& box : dialogs.shown) {
-                if (box.kind != "prompt" && box.kind != "question") {
-                    report += box.kind + "|" + box.title + "|" + box.text + "\n";
-                }
-            }
-            for (const std::string& name : controls.lstHosts.Items()) {
-                report += name + " ";
-            }
-            report += "/";
-            for (const std::string& name : controls.lstStatusHosts.Items()) {
-                report += " " + name;
-            }
-            return report;
-        });
-
-        ::chmod(folder.Path().c_str(), 0700);
-        EXPECT_THAT(outcome, HasSubstr("warning|Cannot Save Settings|"));
-        EXPECT_THAT(outcome, HasSubstr(c.says));
-        EXPECT_THAT(outcome, HasSubstr("Permission denied"));
-        EXPECT_THAT(outcome, HasSubstr("alpha bravo / alpha bravo"));
-        EXPECT_THAT(outcome, Not(HasSubstr("pw")));
-        EXPECT_EQ(SettingsText(), before);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

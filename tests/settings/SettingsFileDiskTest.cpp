@@ -79,34 +79,6 @@ TEST_F(SettingsFileDiskTest, SeesAnotherProgramsEditsAtTheNextRead) {
     EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "nada");
 }
 
-TEST_F(SettingsFileDiskTest, AReadBatchLooksAtTheDiskOnceAndSeesItsOwnWrites) {
-    folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.1\n");
-    SettingsFile settings(store_, Ini());
-    {
-        SettingsFile::ReadBatch batch(settings);
-        ASSERT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
-        // Another program's edit during the batch waits for the next look at the disk...
-        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.22\n");
-        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
-        // ...but the batch's own writes are read back at once (the write itself sees the edit).
-        settings.WriteString("h", "lasttried", "10.0.0.9");
-        EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "10.0.0.9");
-        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.22");
-        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.3\n");
-    }
-    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.3");
-    EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "nada");
-}
-
-TEST_F(SettingsFileDiskTest, AWriteAppliesToTheFileAsItIsNow) {
-    folder_.Write("quorvik.INI", "[h]\nk=1\n");
-    SettingsFile settings(store_, Ini());
-    ASSERT_EQ(settings.ReadString("h", "k", ""), "1");
-    folder_.Write("quorvik.INI", "[h]\nk=1\n; added by hand\n[mine]\nx=1\n");
-    settings.WriteString("h", "m", "2");
-    EXPECT_EQ(folder_.Read("quorvik.INI"), "[h]\nk=1\nm=2\n; added by hand\n[mine]\nx=1\n");
-}
-
 // Root passes every permission check, so the refused write runs in a child that has given up root.
 TEST_F(SettingsFileDiskTest, AWriteInAReadOnlyFolderFailsWithTheSystemsReasonAndKeepsTheFile) {
     const std::string before = "[config]\nconnection=1\n[h]\npassword=secret-value\n";
@@ -349,6 +321,7 @@ TEST_F(SettingsFileDiskTest, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
     EXPECT_EQ(settings.ReadString("h", "pointsto", ""), "10.0.0.1");
 }
 
+// The reason is the C library's own text, which the Windows store words differently.
 TEST_F(SettingsFileDiskTest, AWriteIntoAMissingFolderFailsWithTheSystemsReason) {
     SettingsFile settings(store_, folder_.PathOf("missing/quorvik.INI"));
     EXPECT_EQ(WriteOutcome(settings, [](SettingsFile& s) { s.WriteInteger("config", "connection", 0); }),

@@ -1,8 +1,8 @@
 // The settings file's reading and editing rules, on real files in a temporary folder.
 
 #include "settings/SettingsFile.h"
-#include "platform/posix/FileStore.h"
 #include "settings/SectionNameRoundTrips.h"
+#include "support/RealFileStore.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -40,7 +40,7 @@ protected:
     std::string OnDisk() const { return folder_.Read("quorvik.INI"); }
 
     TempFolder folder_;
-    posix::FileStore store_;
+    RealFileStore store_;
     std::unique_ptr<SettingsFile> settings_;
 };
 
@@ -313,6 +313,32 @@ TEST_F(SettingsFileTest, RefusesWhatOneLineCannotHoldAndLeavesTheFileAlone) {
         }
     }
     EXPECT_EQ(OnDisk(), before);
+}
+
+TEST_F(SettingsFileTest, AReadBatchLooksAtTheDiskOnceAndSeesItsOwnWrites) {
+    SettingsFile& settings = Open("[h]\npointsto=10.0.0.1\n");
+    {
+        SettingsFile::ReadBatch batch(settings);
+        ASSERT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
+        // Another program's edit during the batch waits for the next look at the disk...
+        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.22\n");
+        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.1");
+        // ...but the batch's own writes are read back at once (the write itself sees the edit).
+        settings.WriteString("h", "lasttried", "10.0.0.9");
+        EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "10.0.0.9");
+        EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.22");
+        folder_.Write("quorvik.INI", "[h]\npointsto=10.0.0.3\n");
+    }
+    EXPECT_EQ(settings.ReadString("h", "pointsto", "nada"), "10.0.0.3");
+    EXPECT_EQ(settings.ReadString("h", "lasttried", "nada"), "nada");
+}
+
+TEST_F(SettingsFileTest, AWriteAppliesToTheFileAsItIsNow) {
+    SettingsFile& settings = Open("[h]\nk=1\n");
+    ASSERT_EQ(settings.ReadString("h", "k", ""), "1");
+    folder_.Write("quorvik.INI", "[h]\nk=1\n; added by hand\n[mine]\nx=1\n");
+    settings.WriteString("h", "m", "2");
+    EXPECT_EQ(folder_.Read("quorvik.INI"), "[h]\nk=1\nm=2\n; added by hand\n[mine]\nx=1\n");
 }
 
 TEST(SectionNameRoundTripsTest, TellsWhichNamesTheFileHoldsUnchanged) {
