@@ -8,17 +8,20 @@ export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$action" in
 start)
     mkdir -p "$WINEPREFIX"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        # A new prefix's registry lives in its server until the server ends. Tests that copy the
+        # prefix (the desktop tests) read it from disk, so the first boot runs under a server of its
+        # own that is left to end, which writes the registry out.
+        wineboot --init </dev/null >"$WINEPREFIX.boot.log" 2>&1
+        timeout 120 wineserver -w || true
+    fi
     # A server that lingers a minute after its last program, so that it serves the whole run and
     # still goes away by itself when the stop step never comes. Neither it nor the programs that
     # the boot leaves running may hold the caller's output open: ctest would wait for them.
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
     # Booting also starts the prefix's service processes, which would otherwise come up with the
     # first test program and hold its output open until the server ends.
-    if [ -f "$WINEPREFIX/system.reg" ]; then
-        wineboot </dev/null >"$WINEPREFIX.boot.log" 2>&1
-    else
-        wineboot --init </dev/null >"$WINEPREFIX.boot.log" 2>&1
-    fi
+    wineboot </dev/null >>"$WINEPREFIX.boot.log" 2>&1
     ;;
 stop)
     wineserver -k 2>/dev/null || true
