@@ -1,8 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // ASCII letters, digits and letter case for names that the program checks or matches without
 // regard to case: settings sections and keys, host names, URL schemes, HTTP header names. Only 'A'
@@ -41,6 +45,18 @@ constexpr char ToLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// ToLower on each of eight bytes at once, for hashing names a word at a time: the high bit of a
+// byte marks where it is 'A' to 'Z' (from 'A' on, and not beyond 'Z', and not above 127), and
+// that mark, shifted to the case bit, makes the letter small.
+constexpr std::uint64_t ToLowerEachByte(std::uint64_t bytes) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u;
+    const std::uint64_t low7 = bytes & (0x7F * kEach); // adding to it carries into no other byte
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kEach;
+    const std::uint64_t beyondZ = low7 + (0x80 - 'Z' - 1) * kEach;
+    const std::uint64_t capital = fromA & ~beyondZ & ~bytes & (0x80 * kEach);
+    return bytes | (capital >> 2);
+}
+
 inline void ToLowerInPlace(std::string& text) {
     for (char& c : text) {
         c = ToLower(c);
@@ -53,11 +69,45 @@ inline std::string ToLower(std::string_view text) {
     return lower;
 }
 
-// Folds only the bytes that differ: the settings walk compares every host's names each second, and
-// they are nearly always spelt alike.
+// Eight bytes a step (two overlapping halves of four for a shorter name), folded only where they differ: the settings
+// walk compares every host's names each second, and they are nearly always spelt alike. The last step may overlap the
+// one before.
 constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return x == y || ToLower(x) == ToLower(y); });
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (!std::is_constant_evaluated() && a.size() >= 4) {
+        const auto word = [](const char* bytes) {
+            std::uint64_t loaded = 0;
+            std::memcpy(&loaded, bytes, sizeof loaded);
+            return loaded;
+        };
+        if (a.size() < 8) {
+            // Two four-byte halves that may overlap.
+            const auto halves = [&a](const char* bytes) {
+                std::uint32_t low = 0;
+                std::uint32_t high = 0;
+                std::memcpy(&low, bytes, sizeof low);
+                std::memcpy(&high, bytes + a.size() - 4, sizeof high);
+                return low | (std::uint64_t{high} << 32);
+            };
+            const std::uint64_t x = halves(a.data());
+            const std::uint64_t y = halves(b.data());
+            return x == y || ToLowerEachByte(x) == ToLowerEachByte(y);
+        }
+        for (std::size_t at = 0;; at += 8) {
+            at = std::min(at, a.size() - 8);
+            const std::uint64_t x = word(a.data() + at);
+            const std::uint64_t y = word(b.data() + at);
+            if (x != y && ToLowerEachByte(x) != ToLowerEachByte(y)) {
+                return false;
+            }
+            if (at + 8 == a.size()) {
+                return true;
+            }
+        }
+    }
+    return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return x == y || ToLower(x) == ToLower(y); });
 }
 
 constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {

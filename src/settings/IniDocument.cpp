@@ -124,9 +124,13 @@ const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::s
     if (key.empty() || key.find('=') != key.npos || IsIniBlank(key.front()) || IsIniBlank(key.back())) {
         return nullptr; // no stored name looks like that
     }
-    for (std::size_t i = first->firstKey; i < first->firstKey + first->keyCount; ++i) {
-        if (IsNamed(keys_[i], key)) {
-            return &keys_[i];
+    // A section's other keys nearly always differ in their first letter already, which is looked
+    // at here before the whole name is.
+    const char initial = ascii::ToLower(key.front());
+    const auto begin = keys_.begin() + first->firstKey;
+    for (auto each = begin; each != begin + first->keyCount; ++each) {
+        if (ascii::ToLower(text_[each->nameBegin]) == initial && IsNamed(*each, key)) {
+            return &*each;
         }
     }
     return nullptr;

@@ -2,16 +2,65 @@
 
 #include "platform/AsciiText.h"
 
+#include <cstring>
+
 namespace quorvik {
 
-std::uint32_t SectionIndex::Hash(std::string_view name) {
-    // FNV-1a over the lower-cased bytes.
-    std::uint32_t hash = 2166136261u;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(ascii::ToLower(c));
-        hash *= 16777619u;
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+
+std::uint64_t Load(const char* bytes, std::size_t count) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    return word;
+}
+
+// Up to eight bytes as one word, with fixed-size loads only (a copy of a varying size costs a call).
+std::uint64_t ShortWord(std::string_view name) {
+    const std::size_t size = name.size();
+    if (size >= 4) {
+        return Load(name.data(), 4) | (Load(name.data() + size - 4, 4) << 32);
     }
-    return hash;
+    if (size == 0) {
+        return 0;
+    }
+    const auto byte = [&name](std::size_t at) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(name[at]));
+    };
+    return byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16);
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ ascii::ToLowerEachByte(word)) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
+
+// Every bit of the input moves every bit of the result, as the table's mask keeps only the low
+// ones: a product alone leaves them to the low bytes of the name, which its numbers rarely differ in.
+std::uint32_t Finish(std::uint64_t hash) {
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53u;
+    hash ^= hash >> 33;
+    return static_cast<std::uint32_t>(hash);
+}
+
+} // namespace
+
+std::uint32_t SectionIndex::Hash(std::string_view name) {
+    // Eight lower-cased bytes a step: the update cycle hashes every host's name each second, and a
+    // byte at a time cost more than the rest of a lookup. The last word may overlap the one before.
+    std::uint64_t hash = (name.size() + 1) * kMultiplier;
+    if (name.size() <= 8) {
+        return Finish(Mix(hash, ShortWord(name)));
+    }
+    std::size_t at = 0;
+    for (; at + 8 < name.size(); at += 8) {
+        hash = Mix(hash, Load(name.data() + at, 8));
+    }
+    return Finish(Mix(hash, Load(name.data() + name.size() - 8, 8)));
 }
 
 bool SectionIndex::SameName(std::string_view a, std::string_view b) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorvik::test {
@@ -26,6 +28,44 @@ TEST(AsciiText, FoldsOnlyAsciiLetters) {
     EXPECT_EQ(ascii::ToLower(std::string_view("MiXed@[\xC9]")), "mixed@[\xC9]");
     EXPECT_TRUE(ascii::StartsWithIgnoringCase("Location: /x", "location:"));
     EXPECT_FALSE(ascii::StartsWithIgnoringCase("Loc", "location:"));
+}
+
+// Names are compared a word at a time, with overlapping last words: a difference at each end
+// of every length must still tell, and a case difference anywhere must not.
+TEST(AsciiText, ComparesNamesOfEveryLengthAtBothEnds) {
+    for (std::size_t size = 1; size <= 24; ++size) {
+        std::string name;
+        for (std::size_t i = 0; i < size; ++i) {
+            name += "aZ3.\xC9q-"[i % 7];
+        }
+        std::string otherCase = name;
+        for (char& c : otherCase) {
+            c = ascii::IsLetter(c) ? static_cast<char>(c ^ 0x20) : c;
+        }
+        EXPECT_TRUE(ascii::EqualIgnoringCase(name, otherCase)) << name;
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+            std::string differs = otherCase;
+            differs[at] = '@'; // next to 'A', where a wrong fold would go
+            EXPECT_FALSE(ascii::EqualIgnoringCase(name, differs)) << name << " at " << at;
+        }
+    }
+}
+
+// The word-wide fold is the byte fold in every lane, for every byte value.
+TEST(AsciiText, FoldsEightBytesAsEachAlone) {
+    for (int value = 0; value < 256; ++value) {
+        for (int lane = 0; lane < 8; ++lane) {
+            // The other lanes hold the bytes around the letters: "{za`@[AZ".
+            const std::uint64_t around = 0x5A415B40607A617Bu & ~(std::uint64_t{0xFF} << (8 * lane));
+            const std::uint64_t word = around | (static_cast<std::uint64_t>(value) << (8 * lane));
+            std::uint64_t expected = 0;
+            for (int i = 0; i < 8; ++i) {
+                const auto byte = static_cast<char>((word >> (8 * i)) & 0xFF);
+                expected |= std::uint64_t{static_cast<unsigned char>(ascii::ToLower(byte))} << (8 * i);
+            }
+            ASSERT_EQ(ascii::ToLowerEachByte(word), expected) << "byte " << value << " in lane " << lane;
+        }
+    }
 }
 
 TEST(AsciiText, OrdersFoldedBytesAsUnsigned) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -241,6 +242,32 @@ TEST_F(SettingsFileTest, ListsSectionsInFileOrderOncePerName) {
     SettingsFile& settings = Open("\xEF\xBB\xBF[config]\n[Host.Example]\n[ b ]\n[CONFIG]\n[a[b]\n[broken\n"
                                   "[]\n[ \t ]\n[t\tab]\n[nu\0l]\n[del\x7f]\n[\xC3\xA9t\xC3\xA9]\n"s);
     EXPECT_THAT(settings.ReadSections(), ElementsAre("config", "Host.Example", "b", "a[b", "\xC3\xA9t\xC3\xA9"));
+}
+
+// Sections are found by a hash over words of the folded name: every length, in the other letter
+// case, must find its own section and only that.
+TEST_F(SettingsFileTest, FindsEverySectionInAnyCaseWhateverItsLength) {
+    std::string file;
+    std::vector<std::string> names;
+    for (std::size_t size = 1; size <= 20; ++size) {
+        std::string name;
+        for (std::size_t i = 0; i < size; ++i) {
+            name += "hO5t.\xC4-x"[(i * 3 + size) % 8];
+        }
+        names.push_back(name);
+        file += "[" + name + "]\npointsto=" + std::to_string(size) + "\n";
+    }
+    SettingsFile& settings = Open(file);
+    for (const std::string& name : names) {
+        std::string otherCase = name;
+        for (char& c : otherCase) {
+            c = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? static_cast<char>(c ^ 0x20) : c;
+        }
+        EXPECT_EQ(settings.ReadString(otherCase, "POINTSTO", "none"), std::to_string(name.size())) << name;
+        std::string lastDiffers = name;
+        lastDiffers.back() = lastDiffers.back() == '-' ? '+' : '-';
+        EXPECT_EQ(settings.ReadString(lastDiffers, "pointsto", "none"), "none") << lastDiffers;
+    }
 }
 
 TEST_F(SettingsFileTest, EveryListedSectionCanBeWrittenToUnderItsOwnHeader) {
