@@ -16,20 +16,6 @@ bool HasOuterBlanks(std::string_view text) {
 
 } // namespace
 
-bool IsIniBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view TrimIniBlanks(std::string_view text) {
-    while (!text.empty() && IsIniBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsIniBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool IsListableSectionName(std::string_view name) {
     return !name.empty() && !ascii::HoldsControl(name);
 }

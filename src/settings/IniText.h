@@ -5,9 +5,21 @@
 
 namespace quorvik {
 
-// The blanks that the reader trims around names and values.
-bool IsIniBlank(char c);
-std::string_view TrimIniBlanks(std::string_view text);
+// The blanks that the reader trims around names and values. Inline: every read trims a value and
+// checks its key.
+constexpr bool IsIniBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr std::string_view TrimIniBlanks(std::string_view text) {
+    while (!text.empty() && IsIniBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsIniBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 // Whether a section read from a file is listed: a name that is empty or holds a control character
 // (a NUL, a tab, the rest of a line) could neither be shown nor be told from another.
 bool IsListableSectionName(std::string_view name);
