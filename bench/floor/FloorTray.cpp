@@ -1,16 +1,26 @@
-// The least a Qt 6 Widgets tray program can be: one notification icon and a one-second timer, so
-// that measuring it gives the cost that Quorvik's own work adds to.
+// The least a Qt 6 Widgets tray program with a window can be: a window of three empty tabs, shown
+// at start, one notification icon and a one-second timer, so that measuring it gives the cost that
+// Quorvik's own work adds to.
 
 #include <QApplication>
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
+#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+
+    QTabWidget window;
+    for (const QString& caption : {QStringLiteral("Status"), QStringLiteral("Hosts"), QStringLiteral("Debug")}) {
+        window.addTab(new QWidget(&window), caption);
+    }
+    window.setFixedSize(253, 193);
+    window.show();
 
     QPixmap picture(32, 32);
     picture.fill(QColor(0, 160, 0));

@@ -3,6 +3,7 @@
 #   - idle cost of the real quorvik (100 hosts, all up to date, one-second ticks) over IDLE seconds,
 #     CPU seconds, wake-ups and peak resident memory, beside bench/floor's minimal tray
 #     program, and the ratios; and that libcurl, TLS and the keyring libraries are not mapped;
+#     beside them a copy without hosts and a dial-up copy without a link, to split the idle time;
 #   - start-up time from exec to the tray icon being embedded, for both, measured the same way;
 #   - how soon an address change reaches the update service (latency.py: /etc/hosts edited in
 #     place, and an address moved on a veth interface, ten times each);
@@ -66,15 +67,27 @@ for ((i = 0; i < runs; i++)); do
     echo "startup floor $("${floor[@]}")" >>"$results"
 done
 
-echo "idle: both programs side by side for $idle s" >&2
-"$probe" --class quorvik --idle "$idle" --settle 3 --smaps "$work/smaps-quorvik" -- "$program" >"$work/idle-quorvik" &
-quorvikProbe=$!
-"$probe" --class quorvik_floor --idle "$idle" --settle 3 --smaps "$work/smaps-floor" -- \
-    "$build/bench/floor/quorvik_floor" >"$work/idle-floor" &
-floorProbe=$!
-wait "$quorvikProbe" "$floorProbe"
-echo "idle quorvik $(cat "$work/idle-quorvik")" >>"$results"
-echo "idle floor $(cat "$work/idle-floor")" >>"$results"
+# Where quorvik's idle time goes, in the same run: a copy without hosts (the walk left out) and a
+# dial-up copy on this machine without a dial-up link (no own-name lookup, and no walk either, as
+# the address is then 127.0.0.1).
+noHosts=$(footprint_quorvik "$work/no-hosts" "$build" 0)
+dialup=$(footprint_quorvik "$work/dialup" "$build" 0)
+sed -i 's/^connection=1/connection=0/' "$work/dialup/app/quorvik.INI"
+
+echo "idle: the programs side by side for $idle s" >&2
+idleProbes=()
+idleRun() { # NAME CLASS PROGRAM
+    "$probe" --class "$2" --idle "$idle" --settle 3 --smaps "$work/smaps-$1" -- "$3" >"$work/idle-$1" &
+    idleProbes+=($!)
+}
+idleRun quorvik quorvik "$program"
+idleRun floor quorvik_floor "$build/bench/floor/quorvik_floor"
+idleRun no-hosts quorvik "$noHosts"
+idleRun dialup quorvik "$dialup"
+wait "${idleProbes[@]}"
+for name in quorvik floor no-hosts dialup; do
+    echo "idle $name $(cat "$work/idle-$name")" >>"$results"
+done
 if [[ $(sha256sum <"$settings") != "$before" ]]; then
     echo "the settings file changed: some host was not up to date, and the idle figures are not idle" >&2
     exit 1
@@ -108,11 +121,14 @@ def line(label, q, f, target, unit=""):
     verdict = "ok" if ratio <= target else "MISSES"
     print(f"  {label:<34}{q:>12.3f}{unit:<4}{f:>12.3f}{unit:<4}{ratio:>8.2f}   <= {target}  {verdict}")
 
-print(f"\nFootprint: quorvik ({hosts} hosts, all up to date) against the floor (Qt tray icon + 1 s timer)")
+print(f"\nFootprint: quorvik ({hosts} hosts, all up to date) against the floor"
+      " (Qt window of three tabs, tray icon, 1 s timer)")
 print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
 line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 print(f"    (clock ticks of /proc/<pid>/stat, all threads: quorvik {median('idle', 'quorvik', 'tick_cpu_s'):.2f} s,"
       f" floor {median('idle', 'floor', 'tick_cpu_s'):.2f} s)")
+for program, label in (("no-hosts", "without hosts (no walk)"), ("dialup", "dial-up, no link (no lookup, no walk)")):
+    line(f"  {label}", median("idle", program, "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 line(f"wake-ups over {idle} s", median("idle", "quorvik", "wake_ups"), median("idle", "floor", "wake_ups"), 1.2)
 line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
      median("idle", "floor", "peak_rss_kb") / 1024, 1.2)
