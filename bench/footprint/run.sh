@@ -127,7 +127,7 @@ print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
 line(f"idle CPU over {idle} s (s)", median("idle", "quorvik", "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 print(f"    (clock ticks of /proc/<pid>/stat, all threads: quorvik {median('idle', 'quorvik', 'tick_cpu_s'):.2f} s,"
       f" floor {median('idle', 'floor', 'tick_cpu_s'):.2f} s)")
-for program, label in (("no-hosts", "without hosts (no walk)"), ("dialup", "dial-up, no link (no lookup, no walk)")):
+for program, label in (("no-hosts", "without hosts (no walk)"), ("dialup", "dial-up without a link (no lookup)")):
     line(f"  {label}", median("idle", program, "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 line(f"wake-ups over {idle} s", median("idle", "quorvik", "wake_ups"), median("idle", "floor", "wake_ups"), 1.2)
 line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
