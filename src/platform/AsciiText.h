@@ -69,37 +69,40 @@ inline std::string ToLower(std::string_view text) {
     return lower;
 }
 
-// Eight bytes a step (two overlapping halves of four for a shorter name), folded only where they differ: the settings
-// walk compares every host's names each second, and they are nearly always spelt alike. The last step may overlap the
-// one before.
+// The eight bytes from there on as one word, in the machine's byte order.
+inline std::uint64_t WordAt(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A text of four to eight bytes as one word: its first four bytes and its last four, which overlap
+// when it is shorter than eight.
+inline std::uint64_t HalvesOf(std::string_view text) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, text.data(), sizeof low);
+    std::memcpy(&high, text.data() + text.size() - 4, sizeof high);
+    return low | (std::uint64_t{high} << 32);
+}
+
+// Eight bytes a step (a shorter name as its two halves), folded only where they differ: the
+// settings walk compares every host's names each second, and they are nearly always spelt alike.
+// The last step may overlap the one before.
 constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
+    const auto sameWord = [](std::uint64_t x, std::uint64_t y) {
+        return x == y || ToLowerEachByte(x) == ToLowerEachByte(y);
+    };
     if (!std::is_constant_evaluated() && a.size() >= 4) {
-        const auto word = [](const char* bytes) {
-            std::uint64_t loaded = 0;
-            std::memcpy(&loaded, bytes, sizeof loaded);
-            return loaded;
-        };
         if (a.size() < 8) {
-            // Two four-byte halves that may overlap.
-            const auto halves = [&a](const char* bytes) {
-                std::uint32_t low = 0;
-                std::uint32_t high = 0;
-                std::memcpy(&low, bytes, sizeof low);
-                std::memcpy(&high, bytes + a.size() - 4, sizeof high);
-                return low | (std::uint64_t{high} << 32);
-            };
-            const std::uint64_t x = halves(a.data());
-            const std::uint64_t y = halves(b.data());
-            return x == y || ToLowerEachByte(x) == ToLowerEachByte(y);
+            return sameWord(HalvesOf(a), HalvesOf(b));
         }
         for (std::size_t at = 0;; at += 8) {
             at = std::min(at, a.size() - 8);
-            const std::uint64_t x = word(a.data() + at);
-            const std::uint64_t y = word(b.data() + at);
-            if (x != y && ToLowerEachByte(x) != ToLowerEachByte(y)) {
+            if (!sameWord(WordAt(a.data() + at), WordAt(b.data() + at))) {
                 return false;
             }
             if (at + 8 == a.size()) {

@@ -2,25 +2,17 @@
 
 #include "platform/AsciiText.h"
 
-#include <cstring>
-
 namespace quorvik {
 
 namespace {
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
 
-std::uint64_t Load(const char* bytes, std::size_t count) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
-    return word;
-}
-
-// Up to eight bytes as one word, with fixed-size loads only (a copy of a varying size costs a call).
+// Up to eight bytes as one word, so that the hash needs no copy of a varying size (a call).
 std::uint64_t ShortWord(std::string_view name) {
     const std::size_t size = name.size();
     if (size >= 4) {
-        return Load(name.data(), 4) | (Load(name.data() + size - 4, 4) << 32);
+        return ascii::HalvesOf(name);
     }
     if (size == 0) {
         return 0;
@@ -58,9 +50,9 @@ std::uint32_t SectionIndex::Hash(std::string_view name) {
     }
     std::size_t at = 0;
     for (; at + 8 < name.size(); at += 8) {
-        hash = Mix(hash, Load(name.data() + at, 8));
+        hash = Mix(hash, ascii::WordAt(name.data() + at));
     }
-    return Finish(Mix(hash, Load(name.data() + name.size() - 8, 8)));
+    return Finish(Mix(hash, ascii::WordAt(name.data() + name.size() - 8)));
 }
 
 bool SectionIndex::SameName(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 // The settings file's reading and editing rules, on real files in a temporary folder.
 
 #include "settings/SettingsFile.h"
+#include "platform/AsciiText.h"
 #include "settings/SectionNameRoundTrips.h"
 #include "support/RealFileStore.h"
 #include "support/TempFolder.h"
@@ -261,7 +262,7 @@ TEST_F(SettingsFileTest, FindsEverySectionInAnyCaseWhateverItsLength) {
     for (const std::string& name : names) {
         std::string otherCase = name;
         for (char& c : otherCase) {
-            c = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? static_cast<char>(c ^ 0x20) : c;
+            c = ascii::IsLetter(c) ? static_cast<char>(c ^ 0x20) : c;
         }
         EXPECT_EQ(settings.ReadString(otherCase, "POINTSTO", "none"), std::to_string(name.size())) << name;
         std::string lastDiffers = name;
