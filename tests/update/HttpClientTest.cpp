@@ -1,6 +1,7 @@
 #include "update/HttpClient.h"
 
 #include "support/FakeHttpTransport.h"
+#include "support/HttpClientEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ using namespace std::chrono_literals;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    HttpClientTest() {
-        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
-        http.OnFailure = [this] { events.push_back("Failure"); };
-        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
-        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
-        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
-    }
+    HttpClientTest() { RecordEvents(http, events); }
 
     static HttpReply Redirect(int status, const std::string& location) {
         HttpReply reply;

@@ -3,6 +3,7 @@
 #include "update/HttpClient.h"
 #include "update/UpdateUrl.h"
 
+#include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
 #include "support/QueuedMainThread.h"
 #include "support/ScriptedHttpServer.h"
@@ -203,13 +204,7 @@ private:
 
 class CurlClientTest : public ::testing::Test {
 protected:
-    CurlClientTest() {
-        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
-        http.OnFailure = [this] { events.push_back("Failure"); };
-        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
-        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
-        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
-    }
+    CurlClientTest() { RecordEvents(http, events); }
 
     static curl::CurlTransportOptions TestHosts() {
         curl::CurlTransportOptions options;

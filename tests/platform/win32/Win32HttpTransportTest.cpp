@@ -4,6 +4,7 @@
 
 #include "platform/win32/Win32HttpTransport.h"
 
+#include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
 #include "support/ScriptedHttpServer.h"
 #include "update/HttpClient.h"
@@ -51,13 +52,7 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 class Win32ClientTest : public ::testing::Test {
 protected:
-    Win32ClientTest() {
-        http.OnSuccess = [this] { events.push_back("Success:" + http.Body()); };
-        http.OnFailure = [this] { events.push_back("Failure"); };
-        http.OnAuthenticationNeeded = [this] { events.push_back("AuthenticationNeeded"); };
-        http.OnConnectionFailed = [this] { events.push_back("ConnectionFailed"); };
-        http.OnInvalidHost = [this] { events.push_back("InvalidHost"); };
-    }
+    Win32ClientTest() { RecordEvents(http, events); }
 
     static win32::Win32HttpTransportOptions TestHosts() {
         win32::Win32HttpTransportOptions options;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "update/HttpClient.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvik::test {
+
+// Records the client's events in the words of the transport cases: "Success:" with the body the
+// client kept, else the event's name. Both must outlive the client's exchanges.
+inline void RecordEvents(THttpClient& http, std::vector<std::string>& events) {
+    http.OnSuccess = [&http, &events] { events.push_back("Success:" + http.Body()); };
+    http.OnFailure = [&events] { events.push_back("Failure"); };
+    http.OnAuthenticationNeeded = [&events] { events.push_back("AuthenticationNeeded"); };
+    http.OnConnectionFailed = [&events] { events.push_back("ConnectionFailed"); };
+    http.OnInvalidHost = [&events] { events.push_back("InvalidHost"); };
+}
+
+} // namespace quorvik::test
