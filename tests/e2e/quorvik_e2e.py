@@ -211,11 +211,17 @@ def read_settings(path):
 
 # -- the test -------------------------------------------------------------------------------------
 
-class EndToEnd:
-    def __init__(self, args, work):
+class ProgramOnDesktop:
+    """What the end-to-end tests of the real program share, on Linux and under Wine: a copy of the
+    program in a folder of the test's own, the test desktop, pictures, the settings file, and the
+    window's status light."""
+
+    status_light = IMG_STATUS
+
+    def __init__(self, args, work, artifacts, program):
         self.args = args
         self.work = work
-        self.artifacts = os.path.join(args.artifacts, "e2e")
+        self.artifacts = os.path.join(args.artifacts, artifacts)
         os.makedirs(self.artifacts, exist_ok=True)
         # Only this run's pictures: a stale one would tell of a failure that did not happen.
         for name in os.listdir(self.artifacts):
@@ -227,18 +233,68 @@ class EndToEnd:
         self.quorvik = None
         self.window = None
         self.shots = 0
-        folder = os.path.join(work, "program")
-        os.makedirs(folder)
+        self.folder = os.path.join(work, "program")
+        os.makedirs(self.folder)
         # A copy of the built program in a folder of the test's own, so that its settings file,
         # which lies beside it, starts absent and stays out of the build tree.
-        self.binary = os.path.join(folder, "quorvik")
+        self.binary = os.path.join(self.folder, program)
         shutil.copy2(args.binary, self.binary)
-        # The modules it loads on demand, at the same place relative to the copy as to the build's.
-        modules = os.path.join(folder, os.path.relpath(args.modules, os.path.dirname(args.binary)))
-        shutil.copytree(args.modules, modules)
-        self.settings_path = os.path.join(folder, "quorvik.INI")
-        self.data_home = os.path.join(work, "data")
+        self.settings_path = os.path.join(self.folder, "quorvik.INI")
         self.log_path = os.path.join(work, "quorvik.log")
+
+    def screen_region(self, origin, size):
+        left, top, _, _ = self.desktop.geometry(self.window)
+        return left + origin[0], top + origin[1], size[0], size[1]
+
+    def colours_of_region(self, region):
+        return self.desktop.colours(self.screen_region(*region))
+
+    def _lit(self, region):
+        counts = self.desktop.colours(region)
+        return [name for name, colour in LIT.items() if counts.get(colour, 0) >= 4]
+
+    def expect_light(self, colour):
+        # A few pixels around the light's designed place, so that a pixel of layout does not matter.
+        x, y = self.status_light
+        region = self.screen_region((x - 4, y - 4), (40, 40))
+        wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
+
+    def _settings_with(self, section, key):
+        values = read_settings(self.settings_path).get(section, {})
+        return values if key in values else None
+
+    def shot(self, name, window_only=False, region=None):
+        self.shots += 1
+        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
+        if window_only:
+            region = self.desktop.geometry(self.window)
+        self.desktop.screenshot(path, region)
+        return path
+
+    def stop(self):
+        self.processes.stop_all()
+        if self.service:
+            self.service.stop()
+
+    def report_failure(self, message):
+        print("FAIL: " + message, flush=True)
+        try:
+            print("screenshot: " + self.shot("failure"), flush=True)
+        except Exception as error:  # the display may be what failed
+            print("no screenshot: %s" % error, flush=True)
+        if os.path.exists(self.log_path):
+            with open(self.log_path, errors="replace") as log:
+                for line in log.read().splitlines()[-30:]:
+                    print("quorvik: " + line)
+
+
+class EndToEnd(ProgramOnDesktop):
+    def __init__(self, args, work):
+        super().__init__(args, work, "e2e", "quorvik")
+        # The modules it loads on demand, at the same place relative to the copy as to the build's.
+        modules = os.path.join(self.folder, os.path.relpath(args.modules, os.path.dirname(args.binary)))
+        shutil.copytree(args.modules, modules)
+        self.data_home = os.path.join(work, "data")
 
     # -- steps ----------------------------------------------------------------------------------
 
@@ -502,22 +558,6 @@ class EndToEnd:
         wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
                    "the prompt to close")
 
-    def screen_region(self, origin, size):
-        left, top, _, _ = self.desktop.geometry(self.window)
-        return left + origin[0], top + origin[1], size[0], size[1]
-
-    def colours_of_region(self, region):
-        return self.desktop.colours(self.screen_region(*region))
-
-    def _lit(self, region):
-        counts = self.desktop.colours(region)
-        return [name for name, colour in LIT.items() if counts.get(colour, 0) >= 4]
-
-    def expect_light(self, colour):
-        # A few pixels around the light's designed place, so that a pixel of layout does not matter.
-        region = self.screen_region((IMG_STATUS[0] - 4, IMG_STATUS[1] - 4), (40, 40))
-        wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
-
     def expect_field(self, place, text, caption):
         seen = []
 
@@ -556,40 +596,12 @@ class EndToEnd:
         if actual != wanted:
             raise Failure("the service received\n  %r\nnot\n  %r" % (actual, wanted))
 
-    def _settings_with(self, section, key):
-        values = read_settings(self.settings_path).get(section, {})
-        return values if key in values else None
-
-    def shot(self, name, window_only=False, region=None):
-        self.shots += 1
-        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
-        if window_only:
-            region = self.desktop.geometry(self.window)
-        self.desktop.screenshot(path, region)
-        return path
-
     def readme_picture(self, name, source):
         if not self.args.readme_pictures:
             return
         os.makedirs(self.args.readme_pictures, exist_ok=True)
         target = os.path.join(self.args.readme_pictures, name + ".png")
         self.desktop.run(["convert", source, "-strip", "-colors", "64", target])
-
-    def stop(self):
-        self.processes.stop_all()
-        if self.service:
-            self.service.stop()
-
-    def report_failure(self, message):
-        print("FAIL: " + message, flush=True)
-        try:
-            print("screenshot: " + self.shot("failure"), flush=True)
-        except Exception as error:  # the display may be what failed
-            print("no screenshot: %s" % error, flush=True)
-        if os.path.exists(self.log_path):
-            with open(self.log_path, errors="replace") as log:
-                for line in log.read().splitlines()[-30:]:
-                    print("quorvik: " + line)
 
 
 def main():

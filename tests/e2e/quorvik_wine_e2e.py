@@ -25,7 +25,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quorvik_e2e as linux  # noqa: E402
-from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
+from desktop import Failure, Skip, wait_until  # noqa: E402
 from update_service import Reply, UpdateService, page  # noqa: E402
 
 TEST_SECONDS = 150
@@ -51,29 +51,12 @@ CMD_DELETE = in_page(168 + 37, 120 + 20)
 HOST_LIST = (in_page(2, 10), (157, 149))
 
 
-class WineEndToEnd:
+class WineEndToEnd(linux.ProgramOnDesktop):
+    status_light = IMG_STATUS
+
     def __init__(self, args, work):
-        self.args = args
-        self.work = work
-        self.artifacts = os.path.join(args.artifacts, "wine-e2e")
-        os.makedirs(self.artifacts, exist_ok=True)
-        for name in os.listdir(self.artifacts):
-            if name.endswith(".png"):
-                os.remove(os.path.join(self.artifacts, name))
-        self.processes = Processes()
-        self.desktop = Desktop(work, self.processes)
-        self.service = None
-        self.quorvik = None
-        self.window = None
-        self.shots = 0
-        folder = os.path.join(work, "program")
-        os.makedirs(folder)
-        # A copy in a folder of the test's own: the settings file beside it starts absent.
-        self.binary = os.path.join(folder, "quorvik.exe")
-        shutil.copy2(args.binary, self.binary)
-        self.settings_path = os.path.join(folder, "quorvik.INI")
+        super().__init__(args, work, "wine-e2e", "quorvik.exe")
         self.prefix = os.path.join(work, "prefix")
-        self.log_path = os.path.join(work, "quorvik.log")
 
     def run(self):
         listen, port, mapped_name, self.host_header = linux.service_address(self.args.service_base)
@@ -240,45 +223,12 @@ class WineEndToEnd:
                 continue
         raise Failure("the box did not take the key %r" % key)
 
-    def colours_of_region(self, region):
-        (x, y), (width, height) = region
-        left, top, _, _ = self.desktop.geometry(self.window)
-        return self.desktop.colours((left + x, top + y, width, height))
-
-    def _lit(self, region):
-        counts = self.desktop.colours(region)
-        return [name for name, colour in linux.LIT.items() if counts.get(colour, 0) >= 4]
-
-    def expect_light(self, colour):
-        left, top, _, _ = self.desktop.geometry(self.window)
-        region = (left + IMG_STATUS[0] - 4, top + IMG_STATUS[1] - 4, 40, 40)
-        wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
-
-    def _settings_with(self, section, key):
-        values = linux.read_settings(self.settings_path).get(section, {})
-        return values if key in values else None
-
-    def shot(self, name, window_only=False):
-        self.shots += 1
-        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
-        self.desktop.screenshot(path, self.desktop.geometry(self.window) if window_only else None)
-        return path
-
     def stop(self):
         # Only this run's Wine: the server of the copied prefix and what it serves.
         if os.path.isdir(self.prefix):
             subprocess.run(["wineserver", "-k"], env=self.wine_env(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=20)
-        self.processes.stop_all()
-        if self.service:
-            self.service.stop()
-
-    def report_failure(self, message):
-        print("FAIL: " + message, flush=True)
-        try:
-            print("screenshot: " + self.shot("failure"), flush=True)
-        except Exception as error:  # the display may be what failed
-            print("no screenshot: %s" % error, flush=True)
+        super().stop()
 
 
 def main():
