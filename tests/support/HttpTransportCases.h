@@ -1,12 +1,37 @@
 #pragma once
 
 #include "support/ScriptedHttpServer.h"
+#include "update/UpdateUrl.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace quorvik::test {
+
+// The lines that every request carries after its Host line.
+inline const std::string kAcceptAndTypeLines =
+    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+    "Content-type: application/x-www-form-urlencoded\r\n"
+    "\r\n";
+
+// A URL on the test service's name ("service.test", which the transports' test options map to
+// 127.0.0.1) at the server's port.
+inline std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
+    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
+}
+
+// An update whose password would end the query early if it were not encoded, and the request
+// that every transport must send for it, byte for byte.
+inline std::string UpdateRequestUrl(const ScriptedHttpServer& server) {
+    return BuildUpdateUrl(Path(server, ""), "my.host", "p&IPAddress=6.6.6.6 x", "10.0.0.7");
+}
+inline const std::string kExpectedUpdateRequest =
+    "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
+    "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
+    "Host: service.test\r\n" +
+    kAcceptAndTypeLines;
 
 // One way a service may answer, and the HTTP client's events over a real transport that it
 // leads to ("Success:" with the client's body): the same rows for every transport, so that the

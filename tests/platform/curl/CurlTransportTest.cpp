@@ -1,7 +1,6 @@
 #include "platform/curl/CurlTransport.h"
 #include "platform/curl/CurlGlobal.h"
 #include "update/HttpClient.h"
-#include "update/UpdateUrl.h"
 
 #include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
@@ -39,15 +38,6 @@ using test::ScriptedReply;
 using Then = ScriptedReply::Then;
 
 const curl::CurlGlobal curlGlobal;
-
-const std::string acceptAndTypeLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-                                       "Content-type: application/x-www-form-urlencoded\r\n"
-                                       "\r\n";
-
-std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
-    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
-}
 
 // A loopback socket bound to a port on which nothing listens: connecting is refused.
 class ClosedPort {
@@ -229,15 +219,10 @@ protected:
 
 TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(BuildUpdateUrl("http://service.test:" + std::to_string(server.Port()), "my.host", "p&IPAddress=6.6.6.6 x",
-                       "10.0.0.7"));
+    Run(UpdateRequestUrl(server));
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0],
-              "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
-              "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
-              "Host: service.test\r\n" +
-                  acceptAndTypeLines);
+    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
 
@@ -310,9 +295,9 @@ TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
     Run(Path(first, "/first"));
 
     ASSERT_EQ(first.Requests().size(), 2u);
-    EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + kAcceptAndTypeLines);
     ASSERT_EQ(second.Requests().size(), 1u);
-    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
 

@@ -8,7 +8,6 @@
 #include "support/HttpTransportCases.h"
 #include "support/ScriptedHttpServer.h"
 #include "update/HttpClient.h"
-#include "update/UpdateUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Then = ScriptedReply::Then;
-
-const std::string acceptAndTypeLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-                                       "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-                                       "Content-type: application/x-www-form-urlencoded\r\n"
-                                       "\r\n";
-
-std::string Path(const ScriptedHttpServer& server, const std::string& pathAndQuery) {
-    return "http://service.test:" + std::to_string(server.Port()) + pathAndQuery;
-}
 
 // Dispatches the thread's window messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -77,15 +67,10 @@ protected:
 
 TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(BuildUpdateUrl("http://service.test:" + std::to_string(server.Port()), "my.host", "p&IPAddress=6.6.6.6 x",
-                       "10.0.0.7"));
+    Run(UpdateRequestUrl(server));
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0],
-              "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"
-              "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
-              "Host: service.test\r\n" +
-                  acceptAndTypeLines);
+    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
 
@@ -117,7 +102,7 @@ TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
         302, "Found", "", {"Location: http://other.test:" + std::to_string(second.Port()) + "/third"})});
     Run(Path(first, "/first"));
     ASSERT_EQ(second.Requests().size(), 1u);
-    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + acceptAndTypeLines);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 
     events.clear();
