@@ -217,6 +217,7 @@ class ProgramOnDesktop:
     window's status light."""
 
     status_light = IMG_STATUS
+    tabs = TAB
 
     def __init__(self, args, work, artifacts, program):
         self.args = args
@@ -241,6 +242,17 @@ class ProgramOnDesktop:
         shutil.copy2(args.binary, self.binary)
         self.settings_path = os.path.join(self.folder, "quorvik.INI")
         self.log_path = os.path.join(work, "quorvik.log")
+
+    def open_page(self, caption):
+        self.desktop.click(self.window, *self.tabs[caption])
+        time.sleep(0.3)
+
+    def answer_prompt(self, title, text):
+        prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
+        self.desktop.type_text(prompt, text)
+        self.desktop.key(prompt, "Return")
+        wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
+                   "the prompt to close")
 
     def screen_region(self, origin, size):
         left, top, _, _ = self.desktop.geometry(self.window)
@@ -546,17 +558,6 @@ class EndToEnd(ProgramOnDesktop):
             if match and self.desktop.is_top_level(match.group(1)):
                 return str(int(match.group(1), 16))  # as xdotool names windows
         return None
-
-    def open_page(self, caption):
-        self.desktop.click(self.window, *TAB[caption])
-        time.sleep(0.3)
-
-    def answer_prompt(self, title, text):
-        prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
-        self.desktop.type_text(prompt, text)
-        self.desktop.key(prompt, "Return")
-        wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
-                   "the prompt to close")
 
     def expect_field(self, place, text, caption):
         seen = []

@@ -19,7 +19,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +52,7 @@ HOST_LIST = (in_page(2, 10), (157, 149))
 
 class WineEndToEnd(linux.ProgramOnDesktop):
     status_light = IMG_STATUS
+    tabs = TAB
 
     def __init__(self, args, work):
         super().__init__(args, work, "wine-e2e", "quorvik.exe")
@@ -198,17 +198,6 @@ class WineEndToEnd(linux.ProgramOnDesktop):
             if self.desktop.is_top_level(window) and self.desktop.geometry(window)[2:] == (253, 193):
                 return window
         return None
-
-    def open_page(self, caption):
-        self.desktop.click(self.window, *TAB[caption])
-        time.sleep(0.3)
-
-    def answer_prompt(self, title, text):
-        prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
-        self.desktop.type_text(prompt, text)
-        self.desktop.key(prompt, "Return")
-        wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
-                   "the prompt to close")
 
     def answer_box(self, box, key):
         """Presses the button's letter until the box goes: a key that arrives while Wine is still
