@@ -20,8 +20,7 @@ quorvikPid=""
 
 stop_quorvik() {
     if [[ -n $quorvikPid ]]; then
-        kill "$quorvikPid" 2>/dev/null || true
-        wait "$quorvikPid" 2>/dev/null || true
+        test_desktop_end_process "$quorvikPid"
         quorvikPid=""
     fi
 }

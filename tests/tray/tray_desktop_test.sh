@@ -14,8 +14,7 @@ harnessPid=""
 
 cleanup() {
     if [[ -n $harnessPid ]]; then
-        kill "$harnessPid" 2>/dev/null || true
-        wait "$harnessPid" 2>/dev/null || true
+        test_desktop_end_process "$harnessPid"
     fi
     test_desktop_stop
     rm -rf "$work"

@@ -93,14 +93,34 @@ test_desktop_start() {
 }
 
 test_desktop_stop() {
-    local i pid
+    local i
     # Reverse order: the clients of the X server before the server.
     for ((i = ${#TEST_DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${TEST_DESKTOP_PIDS[i]}
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        test_desktop_end_process "${TEST_DESKTOP_PIDS[i]}"
     done
     TEST_DESKTOP_PIDS=()
+}
+
+# Ends one process that the caller started: asks it with TERM, and kills it when it has not ended
+# within 5 s, so that no stop waits for ever on a process that hangs (it says which one did).
+test_desktop_end_process() {
+    local pid=$1 tries=50
+    kill "$pid" 2>/dev/null || true
+    while ((tries-- > 0)) && _test_desktop_running "$pid"; do
+        sleep 0.1
+    done
+    if _test_desktop_running "$pid"; then
+        echo "test desktop: $(cat "/proc/$pid/comm" 2>/dev/null) ($pid) did not end on TERM within 5 s; killed" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# Whether the process runs; an ended child that is not yet waited for does not count.
+_test_desktop_running() {
+    local state
+    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+    [[ -n $state && $state != Z ]]
 }
 
 _test_desktop_x_server() {
