@@ -1,6 +1,7 @@
 #include "update/HttpClient.h"
 
 #include "platform/SecretText.h"
+#include "update/HttpReplyReader.h"
 
 #include <algorithm>
 
@@ -92,6 +93,12 @@ void THttpClient::Handle(platform::HttpReply reply) {
         HandleStatus(reply);
         return;
     case Result::NotHttp:
+        if (std::optional<platform::HttpReply> reread = ReplyOfRawAnswer(reply.body, platform::kMaxBodyBytes)) {
+            // The first line's second field is the status, whatever its first field says.
+            reread->elapsed = reply.elapsed;
+            Handle(std::move(*reread));
+            return;
+        }
         // No readable status counts as status 0, a success, with the body after the first empty line.
         body_ = BodyOfRawReply(reply.body);
         Finish(OnSuccess);

@@ -12,6 +12,9 @@ namespace quorvik {
 namespace {
 
 constexpr std::string_view kProtocol = "HTTP/";
+// A first line that does not begin with "HTTP/" is read as a status line only up to this length;
+// past it the answer is taken whole, as one that is not HTTP.
+constexpr std::size_t kMaxOtherStatusLineBytes = 1024;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -51,6 +54,31 @@ std::optional<int> StatusOf(std::string_view line) {
     return (line[at] - '0') * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
 }
 
+bool BeginsLikeHttp(std::string_view start) {
+    return ascii::StartsWithIgnoringCase(kProtocol, start.substr(0, kProtocol.size()));
+}
+
+// A first line that names no HTTP version still gives a status when its second field, the fields
+// being separated by blanks, is a number of up to three digits ("XYZ 404 Nope" gives 404).
+std::optional<int> StatusOfOtherLine(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && !IsBlank(line[at])) {
+        ++at;
+    }
+    while (at < line.size() && IsBlank(line[at])) {
+        ++at;
+    }
+    int status = 0;
+    std::size_t digits = 0;
+    for (; at < line.size() && !IsBlank(line[at]); ++at, ++digits) {
+        if (!ascii::IsDigit(line[at]) || digits == 3) {
+            return std::nullopt;
+        }
+        status = status * 10 + (line[at] - '0');
+    }
+    return digits == 0 ? std::nullopt : std::optional<int>(status);
+}
+
 // Decimal digits alone, blanks around them allowed; no value for anything else or for a number
 // that does not fit.
 std::optional<std::size_t> LengthOf(std::string_view text) {
@@ -81,20 +109,22 @@ bool HttpReplyReader::Take(std::string_view bytes) {
         switch (stage_) {
         case Stage::StatusLine:
         case Stage::Header: {
-            // Before the first line is whole it may already show that this is no HTTP reply.
-            if (stage_ == Stage::StatusLine && !LooksLikeHttp(bytes)) {
-                if (afterInterim_) {
-                    // An interim reply promised an HTTP reply to follow.
-                    stage_ = Stage::Broken;
-                    complete_ = true;
-                    return true;
-                }
-                stage_ = Stage::Raw;
-                TakeBody(std::exchange(line_, std::string()));
+            const bool otherFirstLine = stage_ == Stage::StatusLine && !LooksLikeHttp(bytes);
+            if (otherFirstLine && afterInterim_) {
+                // An interim reply promised an HTTP reply to follow.
+                stage_ = Stage::Broken;
+                complete_ = true;
+                return true;
+            }
+            if (otherFirstLine && line_.size() >= kMaxOtherStatusLineBytes) {
+                TakeRaw();
                 continue;
             }
             const std::size_t end = bytes.find('\n');
-            const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+            std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+            if (otherFirstLine) {
+                taken = std::min(taken, kMaxOtherStatusLineBytes - line_.size());
+            }
             headerBytes_ += taken;
             if (headerBytes_ > kMaxHeaderBytes) {
                 stage_ = Stage::Broken;
@@ -103,7 +133,7 @@ bool HttpReplyReader::Take(std::string_view bytes) {
             }
             line_.append(bytes.substr(0, taken));
             bytes.remove_prefix(taken);
-            if (end != std::string_view::npos) {
+            if (line_.ends_with('\n')) {
                 std::string line = std::move(line_);
                 line_.clear();
                 TakeLine(line);
@@ -126,10 +156,14 @@ bool HttpReplyReader::Take(std::string_view bytes) {
 
 bool HttpReplyReader::LooksLikeHttp(std::string_view next) const {
     if (line_.size() >= kProtocol.size()) {
-        return true;
+        return BeginsLikeHttp(line_);
     }
-    const std::string start = line_ + std::string(next.substr(0, kProtocol.size() - line_.size()));
-    return ascii::StartsWithIgnoringCase(kProtocol, start);
+    return BeginsLikeHttp(line_ + std::string(next.substr(0, kProtocol.size() - line_.size())));
+}
+
+void HttpReplyReader::TakeRaw() {
+    stage_ = Stage::Raw;
+    TakeBody(std::exchange(line_, std::string()));
 }
 
 void HttpReplyReader::TakeLine(std::string_view line) {
@@ -141,6 +175,16 @@ void HttpReplyReader::TakeLine(std::string_view line) {
 }
 
 void HttpReplyReader::TakeStatusLine(std::string_view line) {
+    if (!BeginsLikeHttp(line)) {
+        if (const std::optional<int> status = StatusOfOtherLine(Trimmed(line))) {
+            status_ = *status;
+            stage_ = Stage::Header;
+        } else {
+            line_ = std::string(line);
+            TakeRaw();
+        }
+        return;
+    }
     const std::optional<int> status = StatusOf(Trimmed(line));
     if (!status) {
         stage_ = Stage::NoCode;
@@ -209,6 +253,12 @@ platform::HttpReply HttpReplyReader::Reply() const {
         reply.result = Result::NotHttp;
         return reply;
     case Stage::StatusLine:
+        if (!line_.empty() && !BeginsLikeHttp(line_)) {
+            // A first line that never ended: an answer that is not HTTP, kept whole.
+            reply.result = Result::NotHttp;
+            reply.body = line_.substr(0, maxBodyBytes_);
+            return reply;
+        }
         // Nothing at all, or a connection that ended inside a header.
         reply.result = Result::Failed;
         return reply;
@@ -229,6 +279,16 @@ platform::HttpReply HttpReplyReader::Reply() const {
     reply.hasLocation = hasLocation_;
     reply.location = location_;
     reply.body = body_;
+    return reply;
+}
+
+std::optional<platform::HttpReply> ReplyOfRawAnswer(std::string_view raw, std::size_t maxBodyBytes) {
+    HttpReplyReader reader(maxBodyBytes);
+    reader.Take(raw);
+    platform::HttpReply reply = reader.Reply();
+    if (raw.empty() || reply.result == platform::HttpTransportResult::NotHttp) {
+        return std::nullopt;
+    }
     return reply;
 }
 

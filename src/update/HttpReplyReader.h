@@ -3,6 +3,7 @@
 #include "platform/HttpTransport.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,10 @@ namespace quorvik {
 // speaks to the socket itself. The reply is the status line ("HTTP/", a version, blanks and a
 // three-digit code; interim 1xx replies are passed over), header lines up to the first empty line
 // (lines end in LF or CR LF), and the body up to the close, to the Content-Length, or to the cap.
-// An answer that does not begin like an HTTP reply is not HTTP, and kept whole as its body; one
-// that begins so but holds no code is not HTTP either, with no body. A header longer than
+// A first line that does not begin with "HTTP/" is a status line all the same when its second
+// field is a number of up to three digits ("XYZ 404 Nope"); any other answer that does not begin
+// like an HTTP reply is not HTTP, and kept whole as its body; one that begins so but holds no
+// code is not HTTP either, with no body. A header longer than
 // kMaxHeaderBytes, an interim reply followed by anything but HTTP, or a connection that ends
 // inside the header or short of the Content-Length, makes the reply a failure.
 class HttpReplyReader {
@@ -35,6 +38,7 @@ private:
     enum class Stage { StatusLine, Header, Body, Raw, NoCode, Broken };
 
     bool LooksLikeHttp(std::string_view next) const;
+    void TakeRaw();
     void TakeLine(std::string_view line);
     void TakeStatusLine(std::string_view line);
     void TakeHeaderLine(std::string_view line);
@@ -54,5 +58,10 @@ private:
     std::size_t length_ = 0;
     std::string body_;
 };
+
+// An answer that a transport could not read as HTTP, read again by the reader's rules (libcurl
+// takes everything after a first line that does not begin with "HTTP/" for an HTTP/0.9 body): the
+// reply when its first line gives a status, none when it is no HTTP reply by these rules either.
+std::optional<platform::HttpReply> ReplyOfRawAnswer(std::string_view raw, std::size_t maxBodyBytes);
 
 } // namespace quorvik

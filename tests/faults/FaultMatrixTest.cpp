@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SPAM \x01\x7f garbage\r\n\r\n1015"}, Confirms()},
                   {"   Host points to: " + firstAddress},
                   firstAddress},
+        // Whatever the first field says, a number as the second is the status.
+        FaultCase{"OtherFirstFieldStatus404", {{"XYZ 404 Nope\r\n\r\n1015"}, Confirms()}, {"   Failure"}, untouched},
         FaultCase{"StatusLineWithoutACode", {{"HTTP/1.0 abc\r\n\r\n1015"}, Confirms()}, {"   "}, untouched},
         FaultCase{"NoHeaderAtAll", {{"1015"}, Confirms()}, {"   "}, untouched},
         FaultCase{"ConnectionRefused",

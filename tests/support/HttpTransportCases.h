@@ -62,6 +62,9 @@ inline std::vector<TransportReplyCase> TransportReplyCases() {
         TransportReplyCase{"GarbageWithHeaderLines",
                            {"SPAM\nX: y\n\n<b>1015</b>\n\nmore", Then::Close},
                            {"Success:<b>1015</b>\n\nmore"}},
+        // The first line's second field is the status, whatever its first field says.
+        TransportReplyCase{"OtherFirstFieldStatus404", {"XYZ 404 Nope\r\n\r\n1015", Then::Close}, {"Failure"}},
+        TransportReplyCase{"OtherFirstFieldStatus200", {"XYZ 200 Fine\nX: y\n\n1015", Then::Close}, {"Success:1015"}},
         TransportReplyCase{"GarbageWithoutAnEmptyLine", {"SPAM\r\n1015", Then::Close}, {"Success:"}},
         TransportReplyCase{"StatusNotANumber", {"HTTP/1.0 abc\r\n\r\n1015", Then::Close}, {"Success:"}},
         TransportReplyCase{"StatusTwoDigits", {"HTTP/1.0 20 OK\r\n\r\n1015", Then::Close}, {"Success:"}},
