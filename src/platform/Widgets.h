@@ -42,11 +42,25 @@ public:
     virtual void SetOnClick(std::function<void()> handler) = 0;
 };
 
-// The debug list: lines are only ever appended.
+// The debug list: lines are appended at its end. It keeps the newest kMaxLines; past them the
+// oldest go first, so that a run of failures that never ends (an address that keeps changing, a
+// service that keeps refusing) holds no more memory after a week than after an hour.
 class IDebugList {
 public:
+    static constexpr int kMaxLines = 10000;
+
     virtual ~IDebugList() = default;
-    virtual void Append(const std::string& line) = 0;
+    void Append(const std::string& line) {
+        AddLine(line);
+        while (LineCount() > kMaxLines) {
+            RemoveFirstLine();
+        }
+    }
+
+private:
+    virtual void AddLine(const std::string& line) = 0;
+    virtual int LineCount() const = 0;
+    virtual void RemoveFirstLine() = 0;
 };
 
 class ITextField {

@@ -35,8 +35,12 @@ private:
 
 class FakeDebugList : public platform::IDebugList {
 public:
-    void Append(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
+
+private:
+    void AddLine(const std::string& line) override { lines.push_back(line); }
+    int LineCount() const override { return static_cast<int>(lines.size()); }
+    void RemoveFirstLine() override { lines.erase(lines.begin()); }
 };
 
 class FakeTextField : public platform::ITextField {

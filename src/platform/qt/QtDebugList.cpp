@@ -3,8 +3,12 @@
 #include "platform/qt/Utf8.h"
 namespace quorvik::qt {
 
-void QtDebugList::Append(const std::string& line) {
+void QtDebugList::AddLine(const std::string& line) {
     box_.addItem(FromUtf8(line));
+}
+
+void QtDebugList::RemoveFirstLine() {
+    delete box_.takeItem(0);
 }
 
 } // namespace quorvik::qt

@@ -10,9 +10,12 @@ namespace quorvik::qt {
 class QtDebugList : public platform::IDebugList {
 public:
     explicit QtDebugList(QListWidget& box) : box_(box) {}
-    void Append(const std::string& line) override;
 
 private:
+    void AddLine(const std::string& line) override;
+    int LineCount() const override { return box_.count(); }
+    void RemoveFirstLine() override;
+
     QListWidget& box_;
 };
 

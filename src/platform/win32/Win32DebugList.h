@@ -6,14 +6,16 @@
 
 namespace quorvik::win32 {
 
-// The debug list on a plain list box; lines are only appended.
+// The debug list on a plain list box.
 class Win32DebugList : public platform::IDebugList {
 public:
     explicit Win32DebugList(HWND box) : box_(box) {}
 
-    void Append(const std::string& line) override;
-
 private:
+    void AddLine(const std::string& line) override;
+    int LineCount() const override;
+    void RemoveFirstLine() override;
+
     HWND box_;
 };
 

@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TextFieldsAreEditableAndKeepTheirText) {
     EXPECT_EQ(controls.txtCurrentIP.Text(), "typed by the user");
 }
 
-TEST_F(MainWindowTest, DebugListKeepsLinesInTheOrderAppended) {
+TEST_F(MainWindowTest, DebugListKeepsItsNewestLinesInTheOrderAppended) {
     const platform::MainWindowControls controls = window.Controls();
     controls.lstDebug.Append("Updating Host: \"zulu\"");
     controls.lstDebug.Append("   Update Successful");
@@ -162,6 +162,15 @@ TEST_F(MainWindowTest, DebugListKeepsLinesInTheOrderAppended) {
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Updating Host: \"zulu\""));
     EXPECT_EQ(list->item(2)->text(), QStringLiteral("Updating Host: \"alpha\""));
+
+    // Past the bound the oldest lines go first.
+    constexpr int kMax = platform::IDebugList::kMaxLines;
+    for (int i = 0; i < kMax; ++i) {
+        controls.lstDebug.Append("line " + std::to_string(i));
+    }
+    ASSERT_EQ(list->count(), kMax);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("line 0"));
+    EXPECT_EQ(list->item(kMax - 1)->text(), QString::fromStdString("line " + std::to_string(kMax - 1)));
 }
 
 TEST_F(MainWindowTest, ButtonClickReachesTheHandlerAndItsErrorStopsAtTheGuard) {

@@ -291,6 +291,24 @@ TEST_F(MainWindowTest, TextFieldsKeepTheBytesTheyAreGiven) {
     EXPECT_EQ(field.Text(), "typed by the user");
 }
 
+std::string ListLine(HWND list, int index) {
+    std::string line(static_cast<std::size_t>(SendMessageA(list, LB_GETTEXTLEN, index, 0)), '\0');
+    SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line.data()));
+    return line;
+}
+
+TEST_F(MainWindowTest, TheDebugListKeepsItsNewestLinesInTheOrderAppended) {
+    platform::IDebugList& debug = window.Controls().lstDebug;
+    constexpr int kMax = platform::IDebugList::kMaxLines;
+    for (int i = 0; i < kMax + 2; ++i) {
+        debug.Append("line " + std::to_string(i));
+    }
+    HWND list = Named("lstDebug");
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kMax);
+    EXPECT_EQ(ListLine(list, 0), "line 2");
+    EXPECT_EQ(ListLine(list, kMax - 1), "line " + std::to_string(kMax + 1));
+}
+
 // Finds the program's visible top-level window of that title and hands it to `act`, from a timer
 // that runs inside the modal loop of the box or prompt under test.
 class ModalDriver {
