@@ -11,6 +11,7 @@
 #include "platform/posix/HostNameAddresses.h"
 #include "platform/posix/ProcessProtection.h"
 #include "platform/posix/RunningCopy.h"
+#include "platform/posix/StopSignals.h"
 #include "platform/posix/WatchedInterfaces.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtChangeNotifier.h"
@@ -32,13 +33,16 @@
 
 int main(int argc, char** argv) {
     using namespace quorvik;
+    // First, before any thread is made: from here on a stop signal waits for the event loop.
+    posix::StopSignals stopSignals;
     posix::ProtectProcess();
     posix::Environment environment;
     const std::string settingsPath = LocateSettingsFile(environment);
 
     // One copy per settings file: a second start only brings the running copy's window forward.
     posix::RunningCopy runningCopy(posix::RunningCopy::PrivateFolder());
-    switch (runningCopy.ClaimFor(settingsPath)) {
+    const posix::RunningCopy::Claim claim = runningCopy.ClaimFor(settingsPath);
+    switch (claim) {
     case posix::RunningCopy::Claim::OtherCopyAsked:
         return 0;
     case posix::RunningCopy::Claim::OtherCopySilent:
@@ -76,6 +80,19 @@ int main(int argc, char** argv) {
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
 
+    // A stop signal ends the program as closing the window does, also while start-up's question is
+    // up (its nested loop ends, and the main loop is then never entered).
+    int stopSignal = 0;
+    std::unique_ptr<qt::QtReadableWatch> stopWatch;
+    if (stopSignals.Fd() >= 0) {
+        stopWatch = std::make_unique<qt::QtReadableWatch>(stopSignals.Fd(), guard, [&] {
+            if (const int signal = stopSignals.Take(); signal != 0 && stopSignal == 0) {
+                stopSignal = signal;
+                QCoreApplication::quit();
+            }
+        });
+    }
+
     int status = 0;
     {
         TfrmQuorvik frmQuorvik(MainWindowServices{
@@ -94,6 +111,9 @@ int main(int argc, char** argv) {
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
         });
+        if (claim == posix::RunningCopy::Claim::Unguarded) {
+            frmQuorvik.lstDebug.Append("Cannot Guard Against A Second Copy: " + runningCopy.UnguardedReason());
+        }
         // Listened to only now: a request that comes while the connection question is up waits
         // until the window exists as a whole.
         std::unique_ptr<qt::QtReadableWatch> showRequests;
@@ -105,8 +125,10 @@ int main(int argc, char** argv) {
                 }
             });
         }
-        mainWindow.show();
-        status = qtApplication.exec();
+        if (stopSignal == 0) {
+            mainWindow.show();
+            status = qtApplication.exec();
+        }
     }
-    return status;
+    return stopSignal != 0 ? posix::ExitStatusAfter(stopSignal) : status;
 }

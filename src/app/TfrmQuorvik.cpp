@@ -22,6 +22,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     HTTP = std::make_unique<THttpClient>(services_.httpTransport, services_.httpTimeouts);
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
+    ChangeTicks = std::make_unique<ChangeTickPacer>(
+        services_.timers, [this](const platform::SystemChanges& changes) { ChangeTicks->Notice(changes); });
     BindHandlers();
     SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
     FormCreate();
@@ -32,6 +34,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     IPTimer->SetOnTimer({});
     StatusTimer->SetOnTimer({});
     services_.changes.Watch({});
+    ChangeTicks.reset();
     HTTP->Cancel();
     FormDestroy();
     SysTray.reset();
@@ -44,7 +47,7 @@ TfrmQuorvik::~TfrmQuorvik() {
 void TfrmQuorvik::BindHandlers() {
     IPTimer->SetOnTimer([this] { IPTimerTimer(); });
     StatusTimer->SetOnTimer([this] { StatusTimerTimer(); });
-    services_.changes.Watch([this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
+    services_.changes.Watch([this](const platform::SystemChanges& changes) { ChangeTicks->Notice(changes); });
     HTTP->OnSuccess = [this] { HTTPSuccess(); };
     HTTP->OnFailure = [this] { HTTPFailure(); };
     HTTP->OnAuthenticationNeeded = [this] { HTTPAuthenticationNeeded(); };

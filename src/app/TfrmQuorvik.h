@@ -1,6 +1,7 @@
 #pragma once
 
 #include "address/OvInternetDetect.h"
+#include "app/ChangeTickPacer.h"
 #include "app/MainWindowServices.h"
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
@@ -42,8 +43,8 @@ public:
     void IPTimerTimer();
     void StartHostUpdate(const std::string& host);
     void cmdUpdateClick();
-    // A change the system told of: the detector polls at once when an interface changed, then the
-    // update cycle ticks at once, exactly as their timers would have made them.
+    // A change the system told of, as paced by ChangeTicks: the detector polls when an interface
+    // changed, then the update cycle ticks, exactly as their timers would have made them.
     void ChangeNotifierChange(const platform::SystemChanges& changes);
 
     // Update request and reply
@@ -91,6 +92,8 @@ public:
     std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<platform::ITimer> StatusTimer;
     std::unique_ptr<TNotificationIcon> SysTray;
+    // Keeps the extra ticks of change notices to one in any second.
+    std::unique_ptr<ChangeTickPacer> ChangeTicks;
 
     // Open from FormCreate to FormDestroy.
     std::unique_ptr<quorvik::SettingsFile> SettingsFile;

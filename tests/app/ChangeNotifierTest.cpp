@@ -35,48 +35,38 @@ protected:
     void Confirm() { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, "1015")); }
 };
 
-TEST_F(ChangeNotifications, ABurstSendsOneRequestPerHostPerAddress) {
-    WriteSettings("[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n");
+// The flood that a flapping address makes: a notice every 12 ms for 20 s, the address moving
+// with each, and a service that confirms every request at once.
+TEST_F(ChangeNotifications, AFloodSendsNoMoreThanTheOnceASecondCycleAndTheFinalAddressOncePerHost) {
+    WriteSettings("[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n[gamma]\npassword=c\n");
     SetAddress("10.0.0.7");
     Start();
-    ASSERT_TRUE(changes.Watching());
-    // No tick has come yet: the change alone starts alpha, and the rest of the burst finds it in flight.
-    for (int i = 0; i < 5; ++i) {
-        changes.Announce(i % 2 ? kInterfaces : kHostFiles);
-    }
-    ASSERT_EQ(http.requests.size(), 1u);
-    Confirm();
-    // The next change of the burst starts beta, and the ones after find nothing left to do.
-    for (int i = 0; i < 5; ++i) {
-        changes.Announce(kHostFiles);
+    constexpr int kFloodMs = 20000;
+    constexpr int kEveryMs = 12;
+    for (int at = 0; at < kFloodMs; at += kEveryMs) {
+        SetAddress(at / kEveryMs % 2 ? "10.0.0.8" : "10.0.0.7");
+        changes.Announce(at / kEveryMs % 3 ? kInterfaces : kHostFiles);
         if (http.Waiting()) {
             Confirm();
         }
+        timers.Advance(kEveryMs);
     }
-    SetAddress("10.0.0.8");
-    for (int i = 0; i < 6; ++i) {
-        changes.Announce(kInterfaces);
+    SetAddress("10.0.0.9");
+    changes.Announce(kInterfaces);
+    constexpr int kSettleSeconds = 5;
+    for (int second = 0; second < kSettleSeconds * 10; ++second) {
         if (http.Waiting()) {
             Confirm();
         }
+        timers.Advance(100);
     }
-    // Back to the first address, which both hosts' "pointsto" no longer holds; a failed attempt
-    // is not retried while the address stays.
-    SetAddress("10.0.0.7");
-    for (int i = 0; i < 6; ++i) {
-        changes.Announce(kHostFiles);
-        if (http.Waiting()) {
-            ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, "1002"));
-        }
+    EXPECT_LE(http.requests.size(), static_cast<std::size_t>(kFloodMs / 1000 + kSettleSeconds + 1));
+    const auto counts = RequestsPerHostAndAddress();
+    for (const char* host : {"alpha", "beta", "gamma"}) {
+        const auto final = counts.find({host, "10.0.0.9"});
+        ASSERT_NE(final, counts.end()) << host;
+        EXPECT_EQ(final->second, 1) << host;
     }
-    Tick();
-    Tick();
-    using Key = std::pair<std::string, std::string>;
-    EXPECT_EQ(RequestsPerHostAndAddress(), (std::map<Key, int>{{{"alpha", "10.0.0.7"}, 2},
-                                                               {{"beta", "10.0.0.7"}, 2},
-                                                               {{"alpha", "10.0.0.8"}, 1},
-                                                               {{"beta", "10.0.0.8"}, 1}}));
-    EXPECT_EQ(http.requests.size(), 6u);
 }
 
 TEST_F(ChangeNotifications, AnInterfaceChangePollsTheDetectorBeforeTheTick) {

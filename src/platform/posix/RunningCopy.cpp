@@ -95,17 +95,48 @@ bool IsPrivateFolder(const std::string& path) {
            (info.st_mode & 077) == 0;
 }
 
+namespace {
+
+// A folder of this user's own that no one else may write in, so that no one else can have made
+// or replaced anything inside it.
+bool IsOwnUnsharedFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 022) == 0;
+}
+
+// $XDG_CACHE_HOME, or ~/.cache, made when missing.
+std::string CacheFolder() {
+    std::string cache;
+    if (const char* set = std::getenv("XDG_CACHE_HOME"); set != nullptr && set[0] == '/') {
+        cache = set;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        cache = std::string(home) + "/.cache";
+    } else {
+        return {};
+    }
+    ::mkdir(cache.c_str(), 0700);
+    return cache;
+}
+
+} // namespace
+
 std::string RunningCopy::PrivateFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
         return runtime;
     }
-    const std::string fallback = "/tmp/quorvik-" + std::to_string(::geteuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+    // Not a shared folder such as /tmp, where another user could make the folder first: inside the
+    // user's own cache folder, which only the user can write.
+    const std::string cache = CacheFolder();
+    if (cache.empty() || !IsOwnUnsharedFolder(cache)) {
         return {};
     }
-    // Made by someone else before us, or opened up: not a place for the lock and the socket.
-    return IsPrivateFolder(fallback) ? fallback : std::string();
+    const std::string folder = cache + "/quorvik";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return IsPrivateFolder(folder) ? folder : std::string();
 }
 
 RunningCopy::RunningCopy(std::string folder) : folder_(std::move(folder)) {}
@@ -117,47 +148,76 @@ RunningCopy::~RunningCopy() {
         ::close(listener_);
     }
     if (lock_ >= 0) {
+        // Removed while still held: a start that opened it meanwhile finds, once it has the lock,
+        // that the file is no longer the one at the path, and tries again (TryLock).
+        ::unlink(lockPath_.c_str());
         ::close(lock_);
     }
 }
 
+RunningCopy::Lock RunningCopy::TryLock(const std::string& lockPath) {
+    lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_ < 0) {
+        return Lock::Failed;
+    }
+    if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lock_);
+        lock_ = -1;
+        return held ? Lock::Held : Lock::Failed;
+    }
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(lock_, &locked) != 0 || ::lstat(lockPath.c_str(), &named) != 0 || locked.st_dev != named.st_dev ||
+        locked.st_ino != named.st_ino) {
+        // The copy that held it ended and removed it after we opened it.
+        ::close(lock_);
+        lock_ = -1;
+        return Lock::Held;
+    }
+    lockPath_ = lockPath;
+    return Lock::Taken;
+}
+
 RunningCopy::Claim RunningCopy::ClaimFor(const std::string& settingsPath) {
     if (!IsPrivateFolder(folder_)) {
+        unguardedReason_ = "No folder of the user's own for its lock";
         return Claim::Unguarded;
     }
     const std::string base = folder_ + "/" + NameFor(settingsPath);
     const std::string socketPath = base + ".sock";
     sockaddr_un address{};
     if (!FillAddress(socketPath, address)) {
+        unguardedReason_ = "The path of its socket is too long";
         return Claim::Unguarded;
     }
-    lock_ = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_ < 0) {
-        return Claim::Unguarded;
-    }
-    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
-        if (Listen(socketPath)) {
-            return Claim::ThisIsTheCopy;
-        }
-        // Not held without a socket: a later start would wait for an answer in vain.
-        ::close(lock_);
-        lock_ = -1;
-        return Claim::Unguarded;
-    }
-    const bool held = errno == EWOULDBLOCK;
-    ::close(lock_);
-    lock_ = -1;
-    if (!held) {
-        return Claim::Unguarded;
-    }
+    const std::string lockPath = base + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + KnockFor;
     while (true) {
+        switch (TryLock(lockPath)) {
+        case Lock::Taken:
+            if (Listen(socketPath)) {
+                return Claim::ThisIsTheCopy;
+            }
+            // Not held without a socket: a later start would wait for an answer in vain.
+            unguardedReason_ = std::string("Cannot listen: ") + std::strerror(errno);
+            ::unlink(lockPath.c_str());
+            ::close(lock_);
+            lock_ = -1;
+            return Claim::Unguarded;
+        case Lock::Failed:
+            unguardedReason_ = std::string("Cannot lock: ") + std::strerror(errno);
+            return Claim::Unguarded;
+        case Lock::Held:
+            break;
+        }
         switch (KnockOnce(address)) {
         case Knock::Answered:
             return Claim::OtherCopyAsked;
         case Knock::Failed:
             return Claim::OtherCopySilent;
         case Knock::NoOneListens:
+            // Either not listening yet or ending: the lock is tried again.
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

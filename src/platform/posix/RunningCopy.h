@@ -36,15 +36,23 @@ public:
     // show the window. Never blocks.
     bool TakeShowRequest();
 
+    // Why the last claim was Unguarded, for the Debug page.
+    const std::string& UnguardedReason() const { return unguardedReason_; }
+
     // $XDG_RUNTIME_DIR when it is a folder of this user's that no one else may enter; otherwise
-    // /tmp/quorvik-<uid>, made private to the user, or refused (empty) when it exists and is not.
+    // quorvik/ in the user's cache folder ($XDG_CACHE_HOME, or ~/.cache), made private to the user,
+    // which no other user can have made first. Empty when neither can be had.
     static std::string PrivateFolder();
 
 private:
+    enum class Lock { Taken, Held, Failed };
+    Lock TryLock(const std::string& lockPath);
     bool Listen(const std::string& socketPath);
 
     std::string folder_;
+    std::string lockPath_;
     std::string socketPath_;
+    std::string unguardedReason_;
     int lock_ = -1;
     int listener_ = -1;
 };

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -71,6 +73,7 @@ TEST_F(RunningCopyTest, TheNextStartAfterTheCopyEndsIsTheCopy) {
         RunningCopy ended(runtime.Path());
         ASSERT_EQ(ended.ClaimFor(Settings()), Claim::ThisIsTheCopy);
     }
+    EXPECT_TRUE(runtime.Names().empty()) << "the ended copy's lock or socket stays behind";
     RunningCopy next(runtime.Path());
     EXPECT_EQ(next.ClaimFor(Settings()), Claim::ThisIsTheCopy);
 }
@@ -94,20 +97,80 @@ TEST_F(RunningCopyTest, ACopyThatWasKilledLeavesNothingInTheWay) {
 }
 
 TEST_F(RunningCopyTest, AHolderThatNeverAnswersEndsTheWaitInAFewSeconds) {
-    {
-        RunningCopy probe(runtime.Path());
-        ASSERT_EQ(probe.ClaimFor(Settings()), Claim::ThisIsTheCopy);
-    }
-    // The lock held by something that opens no socket: a copy stuck before it could listen.
-    const int lock = ::open(OnlyFileEndingIn(".lock").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    // The lock held by a copy without a socket: one stuck before it could listen.
+    RunningCopy stuck(runtime.Path());
+    ASSERT_EQ(stuck.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    ASSERT_EQ(::unlink(OnlyFileEndingIn(".sock").c_str()), 0);
 
     RunningCopy waiting(runtime.Path());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(waiting.ClaimFor(Settings()), Claim::OtherCopySilent);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    ::close(lock);
+}
+
+// Without a private $XDG_RUNTIME_DIR, what another user made in the shared /tmp (a folder or a link
+// where the guard used to live) cannot switch the guard off: it lives in the user's cache folder.
+// In a mount namespace with a /tmp of its own, so that nothing is planted in the machine's.
+TEST_F(RunningCopyTest, WithoutAPrivateRuntimeFolderWhatOthersPlantInTmpLeavesEveryStartGuarded) {
+    const std::string settings = Settings();
+    const std::string seen = InChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("quorvik-test-tmp", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+            return "no mount namespace";
+        }
+        const std::string home = "/tmp/home";
+        const std::string openRuntime = "/tmp/runtime";
+        if (::mkdir(home.c_str(), 0700) != 0 || ::mkdir(openRuntime.c_str(), 0755) != 0) {
+            return std::string("no home: ") + std::strerror(errno);
+        }
+        const std::string planted = "/tmp/quorvik-" + std::to_string(::geteuid());
+        const std::string plantedBy = InChildWithoutRoot([&] {
+            if (::mkdir("/tmp/theirs", 0777) != 0 || ::symlink("/tmp/theirs", planted.c_str()) != 0) {
+                return std::string("could not plant: ") + std::strerror(errno);
+            }
+            return std::string();
+        });
+        if (!plantedBy.empty()) {
+            return plantedBy;
+        }
+        ::setenv("XDG_RUNTIME_DIR", openRuntime.c_str(), 1);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::setenv("HOME", home.c_str(), 1);
+        const std::string folder = RunningCopy::PrivateFolder();
+        if (folder != home + "/.cache/quorvik" || !IsPrivateFolder(folder)) {
+            return "the guard's folder is " + folder;
+        }
+        RunningCopy first(folder);
+        RunningCopy second(RunningCopy::PrivateFolder());
+        if (first.ClaimFor(settings) != Claim::ThisIsTheCopy || second.ClaimFor(settings) != Claim::OtherCopyAsked) {
+            return std::string("the second start was not turned away");
+        }
+        return std::string();
+    });
+    if (seen == "no mount namespace" || seen.find("could not drop root") != std::string::npos) {
+        GTEST_SKIP() << "needs root for a mount namespace and another user: " << seen;
+    }
+    EXPECT_EQ(seen, "");
+}
+
+TEST_F(RunningCopyTest, ACacheFolderThatAnotherUserMadeIsRefused) {
+    TempFolder home;
+    const std::string cache = home.PathOf("cache");
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    const std::string theirs = cache + "/quorvik";
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+    if (::chown(theirs.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    }
+    const std::string seen = InChild([&] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        return RunningCopy::PrivateFolder();
+    });
+    EXPECT_EQ(seen, "");
+    RunningCopy copy(seen);
+    EXPECT_EQ(copy.ClaimFor(Settings()), Claim::Unguarded);
+    EXPECT_FALSE(copy.UnguardedReason().empty());
 }
 
 TEST_F(RunningCopyTest, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed) {
