@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,6 +35,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +203,8 @@ protected:
         settingsPath_ = folder_ / "app" / "quorvik.INI";
         std::ofstream(settingsPath_, std::ios::binary) << InitialSettings();
     }
-    pid_t Start() {
+    // As `asUser` (0: as the test itself), from the fixture's copy of the program.
+    pid_t Start(uid_t asUser = 0) {
         std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen",
                                            "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                            "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
@@ -219,6 +223,9 @@ protected:
         env.push_back(nullptr);
         std::string program = executable_.string();
         char* argv[] = {program.data(), nullptr};
+        if (asUser != 0) {
+            return StartAs(asUser, program, argv, env.data());
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string log = (folder_ / "quorvik.log").string();
@@ -228,6 +235,22 @@ protected:
         const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0 ? pid : -1;
+    }
+
+    pid_t StartAs(uid_t user, const std::string& program, char** argv, char** env) {
+        const int log = ::open((folder_ / "quorvik.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+                ::_exit(126);
+            }
+            ::execve(program.c_str(), argv, env);
+            ::_exit(127);
+        }
+        ::close(log);
+        return pid;
     }
 
     // Every line as it was, or a key line with the key's new value; each host's keys written in
@@ -365,6 +388,115 @@ TEST_F(KillDuringWritesTest, UnderAFileSizeLimitTheProgramLivesOnAndKeepsTheFile
     EXPECT_EQ(ReadFile(settingsPath_), InitialSettings());
     EXPECT_EQ(LeftoverTemporaries(), 0);
 }
+
+// TERM, HUP and INT, sent while an update is in flight or while the settings file is being
+// rewritten in place: the program ends as closing its window ends it, after the write has
+// finished. The file then holds exactly what the attempt wrote, the lock and the socket are gone,
+// and the exit status is 0 for TERM and HUP.
+struct StopCase {
+    const char* name;
+    int signal;
+    bool inPlace; // the folder refuses new files, so the file is rewritten in place
+    int status;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A host that is due, with a longer address than the new one, so that a rewrite cut short would
+// leave the old text's tail; then hosts that are up to date, enough to make a write take a while.
+const std::string longOldAddress = "192.0.2.100";
+constexpr int upToDateHosts = 40000;
+
+std::string StopSettings(const std::string& lastUpdate) {
+    std::string text = "[config]\nconnection=1\n[alpha]\npassword=pw\nlasttried=" +
+                       (lastUpdate.empty() ? longOldAddress : currentAddress) +
+                       "\nlastupdate=" + (lastUpdate.empty() ? oldLastUpdate : lastUpdate) +
+                       "\npointsto=" + longOldAddress + "\n";
+    for (int i = 0; i < upToDateHosts; ++i) {
+        text += "[" + HostName(i) + "]\npassword=pw\npointsto=" + currentAddress + "\n";
+    }
+    return text;
+}
+
+class StopSignalTest : public KillDuringWritesTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopSignalTest, EndsAfterTheWriteWithNothingLeftBehind) {
+    const StopCase& c = GetParam();
+    test::ScriptedHttpServer service({{"", test::ScriptedReply::Then::Hold}},
+                                     test::ScriptedHttpServer::Start::Listening, servicePort_);
+    // The modules it loads for the request, where the copy looks for them.
+    const fs::path built = fs::path(QUORVIK_EXECUTABLE).parent_path();
+    const fs::path modules = folder_ / "app" / fs::relative(QUORVIK_MODULE_FOLDER, built);
+    fs::create_directories(modules.parent_path());
+    fs::copy(QUORVIK_MODULE_FOLDER, modules, fs::copy_options::recursive);
+    std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc) << StopSettings("");
+    const fs::path runtime = folder_ / "runtime";
+    ::chmod(runtime.c_str(), 0700);
+    uid_t user = 0;
+    if (c.inPlace) {
+        // An ordinary user, who may write the file but not the folder that holds it.
+        user = 65534;
+        for (const char* name : {"config", "data", "cache", "runtime"}) {
+            ASSERT_EQ(::chown((folder_ / name).c_str(), user, user), 0);
+        }
+        ASSERT_EQ(::chown(settingsPath_.c_str(), user, user), 0);
+        ::chmod(folder_.c_str(), 0755);
+        ::chmod((folder_ / "app").c_str(), 0755);
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, settingsPath_.c_str(), IN_MODIFY), 0);
+    const pid_t pid = Start(user);
+    ASSERT_GT(pid, 0);
+
+    bool landed = false;
+    if (c.inPlace) {
+        // The first bytes of the rewrite are in the file: the signal lands inside the write.
+        pollfd ready{watch, POLLIN, 0};
+        landed = ::poll(&ready, 1, 6000) == 1;
+    } else {
+        const auto deadline = Clock::now() + 6s;
+        while (service.Requests().empty() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        landed = !service.Requests().empty();
+    }
+    ::kill(pid, c.signal);
+    ::close(watch);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG);
+        std::this_thread::sleep_for(100ms);
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(landed) << "the program never got that far; its log:\n" << ReadFile(folder_ / "quorvik.log");
+    ASSERT_EQ(ended, pid) << "the program did not end within 10 s";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+
+    const std::string text = ReadFile(settingsPath_);
+    std::smatch stamp;
+    static const std::regex newLastUpdate(R"(\[alpha\]\npassword=pw\nlasttried=\S+\nlastupdate=([^\n]+)\n)");
+    ASSERT_TRUE(std::regex_search(text, stamp, newLastUpdate)) << text.substr(0, 200);
+    EXPECT_NE(stamp[1].str(), oldLastUpdate);
+    EXPECT_TRUE(text == StopSettings(stamp[1].str())) << "the file is not the attempt's, byte for byte";
+    EXPECT_TRUE(fs::is_empty(runtime)) << "the lock or the socket stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::Values(StopCase{"TermDuringAnUpdate", SIGTERM, false, 0},
+                                           StopCase{"HupDuringAnUpdate", SIGHUP, false, 0},
+                                           StopCase{"IntDuringAnUpdate", SIGINT, false, 130},
+                                           StopCase{"TermDuringAnInPlaceWrite", SIGTERM, true, 0},
+                                           StopCase{"HupDuringAnInPlaceWrite", SIGHUP, true, 0},
+                                           StopCase{"IntDuringAnInPlaceWrite", SIGINT, true, 130}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quorvik::test
