@@ -23,7 +23,7 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
-        services_.timers, [this](const platform::SystemChanges& changes) { ChangeTicks->Notice(changes); });
+        services_.timers, [this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
     BindHandlers();
     SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
     FormCreate();

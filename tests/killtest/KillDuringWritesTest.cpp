@@ -39,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -186,6 +187,7 @@ protected:
             GTEST_SKIP() << "the build's update service is not plain HTTP, so no scripted service can stand in";
         }
         servicePort_ = service->port.empty() ? 80 : std::stoi(service->port);
+        serviceHost_ = service->host;
         if (const std::string why = EnterPrivateMachine(folder_, service->host); !why.empty()) {
             GTEST_SKIP() << why;
         }
@@ -235,6 +237,26 @@ protected:
         const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0 ? pid : -1;
+    }
+
+    // The modules it loads for the request, where the copy looks for them.
+    void CopyModules() const {
+        const fs::path built = fs::path(QUORVIK_EXECUTABLE).parent_path();
+        const fs::path modules = folder_ / "app" / fs::relative(QUORVIK_MODULE_FOLDER, built);
+        fs::create_directories(modules.parent_path());
+        fs::copy(QUORVIK_MODULE_FOLDER, modules, fs::copy_options::recursive);
+    }
+
+    // Points the machine's name at the address in the bind-mounted hosts file, in place (the mount
+    // shows this very file), at the same length each time so that no reader sees it cut.
+    void PointNameAt(const std::string& address) const {
+        const std::string text = "127.0.0.1 localhost\n" + address + " quorvik-kill\n127.0.0.1 " + serviceHost_ + "\n";
+        const int fd = ::open((folder_ / "hosts").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)!::write(fd, text.data(), text.size());
+            (void)!::ftruncate(fd, static_cast<off_t>(text.size()));
+            ::close(fd);
+        }
     }
 
     pid_t StartAs(uid_t user, const std::string& program, char** argv, char** env) {
@@ -295,6 +317,7 @@ protected:
     }
 
     int servicePort_ = 80;
+    std::string serviceHost_;
     test::TempFolder temp_{"kill"};
     const fs::path folder_ = temp_.Path();
     fs::path executable_;
@@ -389,6 +412,42 @@ TEST_F(KillDuringWritesTest, UnderAFileSizeLimitTheProgramLivesOnAndKeepsTheFile
     EXPECT_EQ(LeftoverTemporaries(), 0);
 }
 
+// The hosts file rewritten every 2 ms for 8 s, the machine's address flapping with each write,
+// against a service that confirms every update at once: no more requests than the once-a-second
+// cycle allows, and once the address settles, one request for it per host.
+TEST_F(KillDuringWritesTest, AFlappingAddressSendsNoMoreThanOneRequestASecond) {
+    test::ScriptedHttpServer service({test::ScriptedReply::Http(200, "OK", "1015")},
+                                     test::ScriptedHttpServer::Start::Listening, servicePort_);
+    CopyModules();
+    std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc)
+        << "[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n[gamma]\npassword=c\n";
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(1500ms);
+    const auto floodStart = Clock::now();
+    for (int i = 0; i < 4000 && Clock::now() - floodStart < 8s; ++i) {
+        PointNameAt(i % 2 ? "10.0.0.8" : "10.0.0.6");
+        std::this_thread::sleep_for(2ms);
+    }
+    PointNameAt("10.0.0.9");
+    std::this_thread::sleep_for(5s);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - floodStart).count();
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+
+    const std::vector<std::string> requests = service.Requests();
+    // Three requests for the address before the flood, then at most one a second.
+    EXPECT_LE(requests.size(), static_cast<std::size_t>(3 + seconds + 1));
+    for (const char* host : {"alpha", "beta", "gamma"}) {
+        const std::string wanted = std::string("username=") + host + "&password=";
+        const auto forFinal = std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
+            return request.find(wanted) != std::string::npos &&
+                   request.find("IPAddress=10.0.0.9 ") != std::string::npos;
+        });
+        EXPECT_EQ(forFinal, 1) << host;
+    }
+}
+
 // TERM, HUP and INT, sent while an update is in flight or while the settings file is being
 // rewritten in place: the program ends as closing its window ends it, after the write has
 // finished. The file then holds exactly what the attempt wrote, the lock and the socket are gone,
@@ -426,11 +485,7 @@ TEST_P(StopSignalTest, EndsAfterTheWriteWithNothingLeftBehind) {
     const StopCase& c = GetParam();
     test::ScriptedHttpServer service({{"", test::ScriptedReply::Then::Hold}},
                                      test::ScriptedHttpServer::Start::Listening, servicePort_);
-    // The modules it loads for the request, where the copy looks for them.
-    const fs::path built = fs::path(QUORVIK_EXECUTABLE).parent_path();
-    const fs::path modules = folder_ / "app" / fs::relative(QUORVIK_MODULE_FOLDER, built);
-    fs::create_directories(modules.parent_path());
-    fs::copy(QUORVIK_MODULE_FOLDER, modules, fs::copy_options::recursive);
+    CopyModules();
     std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc) << StopSettings("");
     const fs::path runtime = folder_ / "runtime";
     ::chmod(runtime.c_str(), 0700);
