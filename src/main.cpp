@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
         stopWatch = std::make_unique<qt::QtReadableWatch>(stopSignals.Fd(), guard, [&] {
             if (const int signal = stopSignals.Take(); signal != 0 && stopSignal == 0) {
                 stopSignal = signal;
-                QCoreApplication::quit();
+                // exit, not quit: it also ends the nested loop of a box that is up, where the main
+                // loop has not yet begun.
+                QCoreApplication::exit(0);
             }
         });
     }
