@@ -18,11 +18,11 @@ set_tests_properties(wine_prefix_boot PROPERTIES FIXTURES_SETUP wine TIMEOUT 120
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-boot.sh stop ${QUORVIK_WINE_PREFIX})
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# quorvik_wine_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...])
+# quorvik_wine_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...] [LAUNCHER ...])
 # One ctest test per program rather than one per case: every start of a program under Wine costs
 # a process of its own, and the program's own output names a failing case.
 function(quorvik_wine_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
     foreach(lib ${ARG_LIBS})
         if(lib IN_LIST QUORVIK_LINUX_ONLY_LIBS OR lib MATCHES "^Qt6::" OR (lib MATCHES "^quorvik_" AND NOT TARGET ${lib}))
             return()
@@ -34,6 +34,6 @@ function(quorvik_wine_test name)
     # every system has, so that names outside ASCII survive and the user locale is English.
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} LANG=C.UTF-8 LC_ALL=C.UTF-8 ${ARG_ENVIRONMENT}
-            WINEPREFIX=${QUORVIK_WINE_PREFIX} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)
+            WINEPREFIX=${QUORVIK_WINE_PREFIX} ${ARG_LAUNCHER} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "windows;${ARG_LABELS}")
 endfunction()

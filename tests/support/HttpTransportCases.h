@@ -23,9 +23,13 @@ inline std::string Path(const ScriptedHttpServer& server, const std::string& pat
 }
 
 // An update whose password would end the query early if it were not encoded, and the request
-// that every transport must send for it, byte for byte.
+// that every transport must send for it, byte for byte, to a service at `base` (whose host is
+// service.test) or at the server.
+inline std::string UpdateRequestUrl(const std::string& base) {
+    return BuildUpdateUrl(base, "my.host", "p&IPAddress=6.6.6.6 x", "10.0.0.7");
+}
 inline std::string UpdateRequestUrl(const ScriptedHttpServer& server) {
-    return BuildUpdateUrl(Path(server, ""), "my.host", "p&IPAddress=6.6.6.6 x", "10.0.0.7");
+    return UpdateRequestUrl(Path(server, ""));
 }
 inline const std::string kExpectedUpdateRequest =
     "GET /cgi-bin/cgi_updateip.exe?username=my.host&password=p%26IPAddress%3D6.6.6.6%20x"

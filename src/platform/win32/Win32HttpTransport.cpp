@@ -1,5 +1,6 @@
 #include "platform/win32/Win32HttpTransport.h"
 
+#include "platform/win32/Win32TlsChannel.h"
 #include "platform/win32/Win32Window.h"
 #include "update/HttpReplyReader.h"
 #include "update/HttpUrl.h"
@@ -36,6 +37,7 @@ constexpr UINT_PTR kTotalTimer = 3;
 
 constexpr WORD kWinsockVersion = 0x0101; // 1.1
 constexpr u_short kHttpPort = 80;
+constexpr u_short kHttpsPort = 443;
 
 UINT TimerMs(std::chrono::milliseconds time) {
     return static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(time.count(), USER_TIMER_MINIMUM));
@@ -82,16 +84,16 @@ public:
             FinishLater(HttpTransportResult::Failed);
             return;
         }
-        if (url->scheme != "http") {
-            FinishLater(HttpTransportResult::ConnectFailed);
-            return;
-        }
-        port_ = url->port.empty() ? kHttpPort : static_cast<u_short>(std::stoul(url->port));
-        bytes_ = "GET " + url->pathAndQuery + " HTTP/1.0\r\n";
+        const bool secure = url->scheme == "https";
+        port_ = !url->port.empty() ? static_cast<u_short>(std::stoul(url->port)) : secure ? kHttpsPort : kHttpPort;
+        tls_ = secure ? std::make_unique<Win32TlsChannel>(url->host) : nullptr;
+        secured_ = false;
+        requestBytes_ = "GET " + url->pathAndQuery + " HTTP/1.0\r\n";
         for (const std::string& line : request_.headerLines) {
-            bytes_ += line + "\r\n";
+            requestBytes_ += line + "\r\n";
         }
-        bytes_ += "\r\n";
+        requestBytes_ += "\r\n";
+        outgoing_.clear();
         sent_ = 0;
         Resolve(url->host);
     }
@@ -204,33 +206,43 @@ private:
         const int error = WSAGETSELECTERROR(lParam);
         switch (WSAGETSELECTEVENT(lParam)) {
         case FD_CONNECT:
-            KillTimer(window_, kConnectTimer);
             if (error != 0) {
                 Finish(error == WSAETIMEDOUT ? HttpTransportResult::ConnectTimedOut
                                              : HttpTransportResult::ConnectFailed);
                 return;
             }
             connected_ = true;
-            Send();
+            if (tls_) {
+                // The handshake counts as part of connecting: the connection's time-out runs on.
+                const std::string hello = tls_->Begin();
+                if (hello.empty()) {
+                    Finish(HttpTransportResult::ConnectFailed);
+                    return;
+                }
+                Queue(hello);
+            } else {
+                KillTimer(window_, kConnectTimer);
+                Queue(requestBytes_);
+            }
             break;
         case FD_WRITE:
             Send();
             break;
         case FD_READ:
             if (error != 0) {
-                Finish(HttpTransportResult::Failed);
+                Finish(Broken());
                 return;
             }
             Receive();
             break;
         case FD_CLOSE:
             if (error != 0) {
-                Finish(HttpTransportResult::Failed);
+                Finish(Broken());
                 return;
             }
             // What the peer sent before it closed may still wait to be read.
             if (Receive()) {
-                FinishWithReply();
+                EndOfReply();
             }
             break;
         default:
@@ -238,15 +250,29 @@ private:
         }
     }
 
+    // A connection that breaks before the secure channel stands was never set up.
+    HttpTransportResult Broken() const {
+        return tls_ && !secured_ ? HttpTransportResult::ConnectFailed : HttpTransportResult::Failed;
+    }
+
+    void Queue(const std::string& bytes) {
+        if (sent_ == outgoing_.size()) {
+            outgoing_.clear();
+            sent_ = 0;
+        }
+        outgoing_ += bytes;
+        Send();
+    }
+
     void Send() {
         if (!connected_) {
             return;
         }
-        while (sent_ < bytes_.size()) {
-            const int sent = send(socket_, bytes_.data() + sent_, static_cast<int>(bytes_.size() - sent_), 0);
+        while (sent_ < outgoing_.size()) {
+            const int sent = send(socket_, outgoing_.data() + sent_, static_cast<int>(outgoing_.size() - sent_), 0);
             if (sent == SOCKET_ERROR) {
                 if (WSAGetLastError() != WSAEWOULDBLOCK) {
-                    Finish(HttpTransportResult::Failed);
+                    Finish(Broken());
                 }
                 return; // FD_WRITE tells when there is room again
             }
@@ -267,13 +293,73 @@ private:
                 if (WSAGetLastError() == WSAEWOULDBLOCK) {
                     return true;
                 }
-                Finish(HttpTransportResult::Failed);
+                Finish(Broken());
                 return false;
             }
-            if (reader_->Take(std::string_view(buffer, static_cast<std::size_t>(got)))) {
-                FinishWithReply();
+            if (!Arrived(std::string_view(buffer, static_cast<std::size_t>(got)))) {
                 return false;
             }
+        }
+    }
+
+    // Hands what came from the socket on, through the secure channel where there is one. False
+    // when the exchange ended on the way.
+    bool Arrived(std::string_view bytes) {
+        if (!tls_) {
+            return !TakeReply(bytes);
+        }
+        std::string plain;
+        Queue(tls_->Take(bytes, plain));
+        if (!running_) {
+            return false;
+        }
+        switch (tls_->Now()) {
+        case Win32TlsChannel::State::Handshaking:
+            return true;
+        case Win32TlsChannel::State::Failed:
+            Finish(Broken());
+            return false;
+        case Win32TlsChannel::State::Open:
+            if (!secured_) {
+                // Only now, with the server's certificate checked, does the request go out.
+                secured_ = true;
+                KillTimer(window_, kConnectTimer);
+                const std::string sealed = tls_->Seal(requestBytes_);
+                if (sealed.empty()) {
+                    Finish(HttpTransportResult::Failed);
+                    return false;
+                }
+                Queue(sealed);
+                if (!running_) {
+                    return false;
+                }
+            }
+            return !TakeReply(plain);
+        case Win32TlsChannel::State::Closed:
+            if (!TakeReply(plain)) {
+                EndOfReply();
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // True when the reply is complete, and the exchange with it.
+    bool TakeReply(std::string_view bytes) {
+        if (bytes.empty() || !reader_->Take(bytes)) {
+            return false;
+        }
+        FinishWithReply();
+        return true;
+    }
+
+    // The peer closed: a plain connection or a secure channel that stood ends the reply there, a
+    // handshake that it broke off is a connection that failed.
+    void EndOfReply() {
+        if (tls_ && !secured_) {
+            Finish(HttpTransportResult::ConnectFailed);
+        } else {
+            FinishWithReply();
         }
     }
 
@@ -338,9 +424,12 @@ private:
     std::unique_ptr<HttpReplyReader> reader_;
     HttpTransportResult pending_ = HttpTransportResult::Failed;
     u_short port_ = kHttpPort;
-    std::string bytes_;
+    std::string requestBytes_;
+    std::string outgoing_; // waiting to be sent, from `sent_` on
     std::size_t sent_ = 0;
     bool connected_ = false;
+    std::unique_ptr<Win32TlsChannel> tls_; // for https only
+    bool secured_ = false;                 // the secure channel stands and the request is on its way
     HANDLE lookup_ = nullptr;
     std::vector<char> hostEntry_ = std::vector<char>(MAXGETHOSTSTRUCT);
     SOCKET socket_ = INVALID_SOCKET;

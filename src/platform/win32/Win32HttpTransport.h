@@ -20,8 +20,10 @@ struct Win32HttpTransportOptions {
 // lookup (WSAAsyncGetHostByName), the connection, the sending and the reading (WSAAsyncSelect) and
 // the three time-outs (SetTimer) all arrive as messages to a hidden window of its own, and the
 // reply goes to `done` from there, through the exception guard. The request goes out as the
-// caller composed it: the request line, the header lines in their order, an empty line. Plain
-// http only: an https address ends as a failed connection, since there is no secure channel here.
+// caller composed it: the request line, the header lines in their order, an empty line. An https
+// address goes through the system's secure channel (Win32TlsChannel) on the same socket and
+// messages; its handshake counts as part of connecting, and a handshake or certificate that fails
+// is a failed connection, with nothing of the request sent.
 class Win32HttpTransport : public platform::IHttpTransport {
 public:
     explicit Win32HttpTransport(const platform::ExceptionGuard& guard, Win32HttpTransportOptions options = {});

@@ -1,12 +1,14 @@
-// The Windows HTTP transport under the real HTTP client, against a scripted service on 127.0.0.1:
-// the request goes out byte for byte as on Linux, and every way the service answers ends as it
-// does there.
+// The Windows HTTP transport under the real HTTP client, against a scripted service on 127.0.0.1,
+// in the clear and through the system's secure channel (the program runs under the test
+// authority, tests/support/tls): the request goes out byte for byte as on Linux, every way the
+// service answers ends as it does there, and a server whose certificate does not hold gets nothing.
 
 #include "platform/win32/Win32HttpTransport.h"
 
 #include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TlsFront.h"
 #include "update/HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,10 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace quorvik::test {
@@ -59,6 +64,14 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return !http.Busy(); }, 10s));
     }
 
+    // "https://<name>:<port>" with the TLS front's port before the server, or the test ends there.
+    std::string SecureBase(const ScriptedHttpServer& server, TlsCertificate certificate = TlsCertificate::Trusted,
+                           const std::string& name = "service.test") {
+        const std::optional<int> port = TlsFrontPort(certificate, server.Port());
+        EXPECT_TRUE(port) << "run under tests/support/tls/test-authority.py";
+        return port ? "https://" + name + ":" + std::to_string(*port) : "https://unreachable.invalid";
+    }
+
     platform::ExceptionGuard guard;
     win32::Win32HttpTransport transport{guard, TestHosts()};
     THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
@@ -66,12 +79,16 @@ protected:
 };
 
 TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(server));
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        Run(secure ? UpdateRequestUrl(SecureBase(server)) : UpdateRequestUrl(server));
 
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
+        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+    }
 }
 
 bool UnderWine() {
@@ -79,22 +96,68 @@ bool UnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-class Win32OutcomeTest : public Win32ClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
+// Each way of answering, in the clear and through the secure channel.
+class Win32OutcomeTest : public Win32ClientTest,
+                         public ::testing::WithParamInterface<std::tuple<TransportReplyCase, bool>> {};
 
 TEST_P(Win32OutcomeTest, EndsInOneOutcome) {
-    if (UnderWine() && std::string_view(GetParam().name) == "ResetInsideBody") {
+    const auto& [reply, secure] = GetParam();
+    if (UnderWine() && std::string_view(reply.name) == "ResetInsideBody") {
         // Wine 8 reports a connection reset by the peer as an orderly close (FD_CLOSE without an
         // error, then the end of the data), so the part that came reads as a whole reply there.
         GTEST_SKIP() << "Wine does not report a reset after data";
     }
-    ScriptedHttpServer server({GetParam().reply});
-    Run(Path(server, "/x"));
-    EXPECT_EQ(events, GetParam().events);
+    ScriptedHttpServer server({reply.reply});
+    Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
+    EXPECT_EQ(events, reply.events);
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
+INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest,
+                         ::testing::Combine(::testing::ValuesIn(TransportReplyCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OverTls" : "");
+                         });
+
+// A server that cannot show a certificate that holds for the service's name, or that speaks only
+// an old protocol, is a connection that failed, and nothing of the request reaches it.
+struct BadServerCase {
+    const char* name;
+    TlsCertificate certificate;
+
+    friend void PrintTo(const BadServerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Win32BadServerTest : public Win32ClientTest, public ::testing::WithParamInterface<BadServerCase> {};
+
+TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest,
+                         ::testing::Values(BadServerCase{"Untrusted", TlsCertificate::Untrusted},
+                                           BadServerCase{"Expired", TlsCertificate::Expired},
+                                           BadServerCase{"WrongName", TlsCertificate::WrongName},
+                                           BadServerCase{"Tls10Only", TlsCertificate::Tls10Only}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32ClientTest, ACertificateForAnotherNameOfTheSameServerDoesNotHold) {
+    // The trusted certificate names service.test and other.test; the address is the same.
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(SecureBase(server, TlsCertificate::Trusted, "127.0.0.1") + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST_F(Win32ClientTest, AServerThatSpeaksNoTlsIsAFailedConnection) {
+    ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
+    Run("https://service.test:" + std::to_string(plain.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
 
 TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
     ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
@@ -112,12 +175,26 @@ TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
     EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
 }
 
+TEST_F(Win32ClientTest, FollowsARedirectToHttpsAsAnyOther) {
+    ScriptedHttpServer secure({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({ScriptedReply::Http(
+        302, "Found", "", {"Location: " + SecureBase(secure, TlsCertificate::Trusted, "other.test") + "/third"})});
+    Run(Path(first, "/first"));
+    ASSERT_EQ(secure.Requests().size(), 1u);
+    EXPECT_EQ(secure.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
 TEST_F(Win32ClientTest, ReadsNoMoreThanTheCapOfALongBody) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
-    Run(Path(server, "/x"));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].size(), std::string("Success:").size() + 64 * 1024);
-    EXPECT_TRUE(events[0].starts_with("Success:1015xx"));
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
+        Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].size(), std::string("Success:").size() + 64 * 1024);
+        EXPECT_TRUE(events[0].starts_with("Success:1015xx"));
+    }
 }
 
 TEST_F(Win32ClientTest, AnUnknownHostAndARefusedConnectionHaveTheirOwnOutcomes) {
@@ -145,6 +222,13 @@ TEST_F(Win32ClientTest, AServiceThatDripsIsCutOffAtTheExchangesTimeOut) {
     Run(Path(server, "/x"));
     EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+}
+
+TEST_F(Win32ClientTest, AHandshakeThatNeverEndsCountsAsConnecting) {
+    // A server that takes the connection and says nothing: the client's hello goes unanswered.
+    ScriptedHttpServer silent({{"", Then::Hold}});
+    Run("https://service.test:" + std::to_string(silent.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
 }
 
 TEST_F(Win32ClientTest, ACancelledExchangeNeverReports) {
