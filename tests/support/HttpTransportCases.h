@@ -1,8 +1,10 @@
 #pragma once
 
 #include "support/ScriptedHttpServer.h"
+#include "support/TlsFront.h"
 #include "update/UpdateUrl.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,5 +82,31 @@ inline std::vector<TransportReplyCase> TransportReplyCases() {
             "CutShort", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1015", Then::Close}, {"Failure"}},
         TransportReplyCase{"NeverAnswers", {"", Then::Hold}, {"Failure"}}};
 }
+
+// A secure server whose certificate does not hold for the service's name, or that speaks only an
+// old protocol: every transport ends there as a failed connection, with nothing of the request sent.
+struct BadTlsServerCase {
+    const char* name;
+    TlsCertificate certificate;
+
+    friend void PrintTo(const BadTlsServerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+inline std::vector<BadTlsServerCase> BadTlsServerCases() {
+    return {BadTlsServerCase{"Untrusted", TlsCertificate::Untrusted},
+            BadTlsServerCase{"Expired", TlsCertificate::Expired},
+            BadTlsServerCase{"WrongName", TlsCertificate::WrongName},
+            BadTlsServerCase{"Tls10Only", TlsCertificate::Tls10Only}};
+}
+
+// "https://<name>:<port>" at the TLS front's port before the server, or an address that cannot
+// be reached when the front does not answer.
+inline std::string SecureBase(const ScriptedHttpServer& server, TlsCertificate certificate = TlsCertificate::Trusted,
+                              const std::string& name = "service.test") {
+    const std::optional<int> port = TlsFrontPort(certificate, server.Port());
+    return port ? "https://" + name + ":" + std::to_string(*port) : "https://unreachable.invalid";
+}
+
+inline constexpr const char* kNoTlsFront = "needs the TLS front of tests/support/tls/test-authority.py (root)";
 
 } // namespace quorvik::test

@@ -6,19 +6,15 @@
 #include "support/HttpTransportCases.h"
 #include "support/QueuedMainThread.h"
 #include "support/ScriptedHttpServer.h"
-#include "support/TempFolder.h"
+#include "support/TlsFront.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +22,6 @@
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvik::test {
@@ -128,70 +123,6 @@ private:
     int fd_ = -1;
 };
 
-// `openssl s_server` on 127.0.0.1 with a certificate made for the test and vouched for by no
-// authority in the system's store.
-class UntrustedTlsServer {
-public:
-    bool Start() {
-        const std::string key = folder_.PathOf("key.pem");
-        const std::string cert = folder_.PathOf("cert.pem");
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
-                                 key + " -out " + cert + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) {
-            return false;
-        }
-        port_ = ClosedPort().Port();
-        const std::string accept = "127.0.0.1:" + std::to_string(port_);
-        std::vector<std::string> args{"openssl", "s_server", "-quiet", "-www", "-accept",
-                                      accept,    "-cert",    cert,     "-key", key};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            pid_ = -1;
-            return false;
-        }
-        return WaitUntilListening();
-    }
-    ~UntrustedTlsServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int Port() const { return port_; }
-
-private:
-    bool WaitUntilListening() const {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port_));
-        for (int attempt = 0; attempt < 250; ++attempt) {
-            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-            const bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            ::close(probe);
-            if (up) {
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    test::TempFolder folder_{"tls"};
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 class CurlClientTest : public ::testing::Test {
 protected:
     CurlClientTest() { RecordEvents(http, events); }
@@ -270,14 +201,31 @@ TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
 }
 
-TEST_F(CurlClientTest, CertificateNoAuthorityVouchesForIsRefused) {
-    UntrustedTlsServer server;
-    if (!server.Start()) {
-        GTEST_SKIP() << "needs the openssl command";
+TEST_F(CurlClientTest, SendsExactlyTheUpdateRequestOverTls) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
     }
-    Run("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
-    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server)));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
+
+class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
+
+TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, CurlBadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
     ScriptedHttpServer silent({{"", Then::Hold}});

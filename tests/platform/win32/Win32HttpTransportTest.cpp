@@ -64,23 +64,28 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return !http.Busy(); }, 10s));
     }
 
-    // "https://<name>:<port>" with the TLS front's port before the server, or the test ends there.
-    std::string SecureBase(const ScriptedHttpServer& server, TlsCertificate certificate = TlsCertificate::Trusted,
-                           const std::string& name = "service.test") {
-        const std::optional<int> port = TlsFrontPort(certificate, server.Port());
-        EXPECT_TRUE(port) << "run under tests/support/tls/test-authority.py";
-        return port ? "https://" + name + ":" + std::to_string(*port) : "https://unreachable.invalid";
-    }
-
     platform::ExceptionGuard guard;
     win32::Win32HttpTransport transport{guard, TestHosts()};
     THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
     std::vector<std::string> events;
 };
 
+// The tests that need the TLS front and nothing else.
+class Win32SecureTest : public Win32ClientTest {
+protected:
+    void SetUp() override {
+        if (!TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+    }
+};
+
 TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
         events.clear();
         ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
         Run(secure ? UpdateRequestUrl(SecureBase(server)) : UpdateRequestUrl(server));
@@ -107,6 +112,9 @@ TEST_P(Win32OutcomeTest, EndsInOneOutcome) {
         // error, then the end of the data), so the part that came reads as a whole reply there.
         GTEST_SKIP() << "Wine does not report a reset after data";
     }
+    if (secure && !TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
     ScriptedHttpServer server({reply.reply});
     Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
     EXPECT_EQ(events, reply.events);
@@ -120,16 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest,
                                     (std::get<1>(info.param) ? "OverTls" : "");
                          });
 
-// A server that cannot show a certificate that holds for the service's name, or that speaks only
-// an old protocol, is a connection that failed, and nothing of the request reaches it.
-struct BadServerCase {
-    const char* name;
-    TlsCertificate certificate;
-
-    friend void PrintTo(const BadServerCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class Win32BadServerTest : public Win32ClientTest, public ::testing::WithParamInterface<BadServerCase> {};
+class Win32BadServerTest : public Win32SecureTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
 
 TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
@@ -138,14 +137,10 @@ TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest,
-                         ::testing::Values(BadServerCase{"Untrusted", TlsCertificate::Untrusted},
-                                           BadServerCase{"Expired", TlsCertificate::Expired},
-                                           BadServerCase{"WrongName", TlsCertificate::WrongName},
-                                           BadServerCase{"Tls10Only", TlsCertificate::Tls10Only}),
+INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Win32ClientTest, ACertificateForAnotherNameOfTheSameServerDoesNotHold) {
+TEST_F(Win32SecureTest, ACertificateForAnotherNameOfTheSameServerDoesNotHold) {
     // The trusted certificate names service.test and other.test; the address is the same.
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(SecureBase(server, TlsCertificate::Trusted, "127.0.0.1") + "/x");
@@ -175,7 +170,7 @@ TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
     EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
 }
 
-TEST_F(Win32ClientTest, FollowsARedirectToHttpsAsAnyOther) {
+TEST_F(Win32SecureTest, FollowsARedirectToHttpsAsAnyOther) {
     ScriptedHttpServer secure({ScriptedReply::Http(200, "OK", "1015")});
     ScriptedHttpServer first({ScriptedReply::Http(
         302, "Found", "", {"Location: " + SecureBase(secure, TlsCertificate::Trusted, "other.test") + "/third"})});
@@ -188,6 +183,9 @@ TEST_F(Win32ClientTest, FollowsARedirectToHttpsAsAnyOther) {
 TEST_F(Win32ClientTest, ReadsNoMoreThanTheCapOfALongBody) {
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
         events.clear();
         ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
         Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));

@@ -7,7 +7,8 @@ Usage: test-authority.py program [arguments...]
 The authority is made afresh for each run and trusted for that run only: the script moves itself
 into a private mount namespace (as root) and binds a bundle holding only that authority over
 /etc/ssl/certs/ca-certificates.crt, where the system's TLS clients find their roots. Nothing
-outside the program and its children sees it.
+outside the program and its children sees it. Where that cannot be had (not root, no bundle to
+cover), the program runs without the front and without QUORVIK_TLS_FRONT, and its TLS tests skip.
 
 The program asks the front for a secure port by connecting to 127.0.0.1 at the port in
 QUORVIK_TLS_FRONT and sending one line, "<certificate> <port>": the front answers with the number
@@ -193,6 +194,9 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     if os.environ.get(INSIDE) != "1":
+        if os.geteuid() != 0 or not os.path.isfile(BUNDLE):
+            print("test-authority: needs root and %s; the TLS tests skip" % BUNDLE, file=sys.stderr)
+            os.execvp(sys.argv[1], sys.argv[1:])
         os.environ[INSIDE] = "1"
         os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable] + sys.argv)
     with tempfile.TemporaryDirectory(prefix="quorvik-tls-") as folder:
