@@ -1,3 +1,5 @@
+// The chain's parameters with the time allowed for fetching what it lacks.
+#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include "platform/win32/Win32ServerCertificate.h"
 
 #include <memory>
@@ -5,6 +7,10 @@
 namespace quorvik::win32 {
 
 namespace {
+
+// The system may fetch a missing intermediate certificate or root from the network while it builds
+// the chain, on the user-interface thread: it gets this long, well inside the connection's time.
+constexpr DWORD kRetrievalMs = 5000;
 
 struct ChainRelease {
     void operator()(PCCERT_CHAIN_CONTEXT chain) const { CertFreeCertificateChain(chain); }
@@ -20,6 +26,7 @@ Chain BuildChain(PCCERT_CONTEXT certificate) {
     para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = serverUse;
+    para.dwUrlRetrievalTimeout = kRetrievalMs;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
     if (!CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &para, 0, nullptr, &chain)) {
         return nullptr;

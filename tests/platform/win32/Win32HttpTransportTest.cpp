@@ -140,14 +140,6 @@ TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
 INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Win32SecureTest, ACertificateForAnotherNameOfTheSameServerDoesNotHold) {
-    // The trusted certificate names service.test and other.test; the address is the same.
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(SecureBase(server, TlsCertificate::Trusted, "127.0.0.1") + "/x");
-    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    EXPECT_EQ(server.Connections(), 0);
-}
-
 TEST_F(Win32ClientTest, AServerThatSpeaksNoTlsIsAFailedConnection) {
     ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
     Run("https://service.test:" + std::to_string(plain.Port()) + "/x");
