@@ -166,9 +166,10 @@ private:
         }
         // What the round did not use is the start of the next message.
         const std::size_t unused = in[1].BufferType == SECBUFFER_EXTRA ? in[1].cbBuffer : 0;
-        pending_.erase(0, pending_.size() - std::min<std::size_t>(unused, pending_.size()));
+        const std::size_t used = pending_.size() - std::min<std::size_t>(unused, pending_.size());
+        pending_.erase(0, used);
         if (status == SEC_I_CONTINUE_NEEDED) {
-            return !pending_.empty();
+            return used > 0 && !pending_.empty(); // a round that took nothing waits for more
         }
         renegotiating_ = false;
         state_ = Trustworthy() ? State::Open : State::Failed;
