@@ -13,8 +13,7 @@
 namespace quorvik::qt {
 
 QtApplication::QtApplication(QWidget& mainWindow, platform::ExceptionGuard& guard)
-    : window_(mainWindow), guard_(guard), skipTaskbar_(X11SkipTaskbar::Create(mainWindow)) {
-    guard_.SetSink([this](std::exception_ptr error) { HandleException(error); });
+    : GuardedApplication(guard), window_(mainWindow), guard_(guard), skipTaskbar_(X11SkipTaskbar::Create(mainWindow)) {
     // Only closing the main window ends the program; a box closed while the window sits in the
     // notification area must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -32,7 +31,6 @@ QtApplication::QtApplication(QWidget& mainWindow, platform::ExceptionGuard& guar
 
 QtApplication::~QtApplication() {
     window_.removeEventFilter(this);
-    guard_.SetSink({});
 }
 
 void QtApplication::SetTitle(const std::string& title) {
@@ -93,11 +91,6 @@ void QtApplication::HideTaskbarEntry() {
 
 void QtApplication::ProcessMessages() {
     QCoreApplication::processEvents();
-}
-
-void QtApplication::HandleException(std::exception_ptr error) {
-    // An error that escapes a handler ends that handler; it is neither shown nor recorded.
-    (void)error;
 }
 
 bool QtApplication::eventFilter(QObject* watched, QEvent* event) {

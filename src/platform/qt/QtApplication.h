@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/GuardedApplication.h"
 
 #include <QObject>
 
@@ -13,11 +13,10 @@ namespace quorvik::qt {
 
 class X11SkipTaskbar;
 
-// The application object over the main window. It routes every error that escapes a handler to
-// HandleException (through the guard), reports the application's activation and idle moments,
+// The application object over the main window. It reports the application's activation and idle moments,
 // and takes the window out of sight: into the notification area when the desktop has one,
 // otherwise to an ordinary taskbar entry, so that it can never become unreachable.
-class QtApplication : public QObject, public platform::IApplication {
+class QtApplication : public QObject, public platform::GuardedApplication {
     Q_OBJECT
 public:
     // Call on the user-interface thread, after the application object and the window exist.
@@ -32,7 +31,6 @@ public:
     void ProcessMessages() override;
     void SetOnActivate(std::function<void()> handler) override { onActivate_ = std::move(handler); }
     void SetOnIdle(std::function<void()> handler) override { onIdle_ = std::move(handler); }
-    void HandleException(std::exception_ptr error) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

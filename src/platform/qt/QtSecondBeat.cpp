@@ -75,7 +75,7 @@ void QtSecondBeat::Beat() {
         // Due at every beat from now on: a beat that came late (a busy machine) must not make the
         // next one, on time, look early.
         members_[i].dueMs = 0;
-        members_[i].timer->Fire();
+        members_[i].timer->Tick();
     }
     beating_ = false;
     std::erase_if(members_, [](const Member& m) { return m.timer == nullptr; });

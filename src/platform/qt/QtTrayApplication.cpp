@@ -13,9 +13,4 @@ platform::ITrayForm* QtTrayApplication::MainForm() {
     return mainForm_.Window() ? &mainForm_ : nullptr;
 }
 
-void QtTrayApplication::HandleException(platform::TObject* sender, std::exception_ptr error) {
-    (void)sender;
-    application_.HandleException(std::move(error));
-}
-
 } // namespace quorvik::qt

@@ -8,8 +8,7 @@ namespace {
 constexpr UINT kDeferredMinimize = WM_APP + 1;
 } // namespace
 
-Win32Application::Win32Application(platform::ExceptionGuard& guard) : guard_(guard) {
-    guard_.SetSink([this](std::exception_ptr error) { HandleException(error); });
+Win32Application::Win32Application(platform::ExceptionGuard& guard) : GuardedApplication(guard), guard_(guard) {
     // Never shown, so the main window it owns never gets a taskbar button of its own.
     window_ = CreateTargetWindow(WindowKind::Hidden, *this, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "",
                                  0, 0, 0, 0, nullptr);
@@ -20,7 +19,6 @@ Win32Application::~Win32Application() {
         mainWindow_->SetEvents(nullptr);
     }
     DestroyWindow(window_);
-    guard_.SetSink({});
 }
 
 void Win32Application::SetMainWindow(Win32MainWindow* mainWindow) {
@@ -124,11 +122,6 @@ void Win32Application::BringToFront() {
 void Win32Application::HideTaskbarEntry() {
     // The application's own window is the one that carries the taskbar button.
     ShowWindow(window_, SW_HIDE);
-}
-
-void Win32Application::HandleException(std::exception_ptr error) {
-    // An error that escapes a handler ends that handler; it is neither shown nor recorded.
-    (void)error;
 }
 
 void Win32Application::Activated() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/GuardedApplication.h"
 #include "platform/win32/Win32MainWindow.h"
 #include "platform/win32/Win32Window.h"
 
@@ -9,9 +9,8 @@ namespace quorvik::win32 {
 
 // The application object: its own hidden top-level window, which owns the main window and is the
 // one that would carry the taskbar button, the message loop with its idle moments, and the
-// application's activation. Every error that escapes a handler ends in HandleException, through
-// the guard. Build it first, then the main window with Handle() as its owner, then SetMainWindow.
-class Win32Application : public platform::IApplication, public MainWindowEvents, public MessageTarget {
+// application's activation. Build it first, then the main window with Handle() as its owner, then SetMainWindow.
+class Win32Application : public platform::GuardedApplication, public MainWindowEvents, public MessageTarget {
 public:
     explicit Win32Application(platform::ExceptionGuard& guard);
     ~Win32Application();
@@ -33,7 +32,6 @@ public:
     void ProcessMessages() override;
     void SetOnActivate(std::function<void()> handler) override { onActivate_ = std::move(handler); }
     void SetOnIdle(std::function<void()> handler) override { onIdle_ = std::move(handler); }
-    void HandleException(std::exception_ptr error) override;
 
     void Activated() override;
     void MinimizeAsked() override;

@@ -5,8 +5,8 @@
 namespace quorvik::win32 {
 
 Win32Timer::Win32Timer(Win32TimerFactory& factory, UINT_PTR id, const platform::ExceptionGuard& guard)
-    : factory_(factory), id_(id), guard_(guard) {
-    Restart();
+    : TimerState(guard), factory_(factory), id_(id) {
+    Apply();
 }
 
 Win32Timer::~Win32Timer() {
@@ -14,33 +14,12 @@ Win32Timer::~Win32Timer() {
     factory_.Forget(id_);
 }
 
-void Win32Timer::SetInterval(int milliseconds) {
-    interval_ = milliseconds;
-    Restart();
-}
-
-void Win32Timer::SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    Restart();
-}
-
-void Win32Timer::Restart() const {
-    // A zero interval would make SetTimer tick as fast as it can; it stops the timer instead.
-    if (enabled_ && interval_ > 0) {
-        SetTimer(factory_.Window(), id_, static_cast<UINT>(interval_), nullptr);
+void Win32Timer::Apply() {
+    if (Running()) {
+        SetTimer(factory_.Window(), id_, static_cast<UINT>(Interval()), nullptr);
     } else {
         KillTimer(factory_.Window(), id_);
     }
-}
-
-void Win32Timer::Tick() const noexcept {
-    // A copy, so that a handler that replaces itself, or destroys this timer, runs to its end.
-    guard_.Run([this] {
-        const std::function<void()> handler = handler_;
-        if (handler) {
-            handler();
-        }
-    });
 }
 
 } // namespace quorvik::win32

@@ -12,9 +12,4 @@ platform::ITrayForm* Win32TrayApplication::MainForm() {
     return mainForm_.Window() ? &mainForm_ : nullptr;
 }
 
-void Win32TrayApplication::HandleException(platform::TObject* sender, std::exception_ptr error) {
-    (void)sender;
-    application_.HandleException(std::move(error));
-}
-
 } // namespace quorvik::win32
