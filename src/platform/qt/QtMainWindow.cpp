@@ -1,5 +1,6 @@
 #include "platform/qt/QtMainWindow.h"
 
+#include "platform/MainWindowLayout.h"
 #include "platform/qt/HostListBox.h"
 #include "platform/qt/QtPictures.h"
 
@@ -13,10 +14,14 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include <stdexcept>
+#include <string>
+
 namespace quorvik::qt {
 
 namespace {
 
+namespace layout = platform::layout;
 using platform::Picture;
 
 // Stands in for the designed 8-point "MS Sans Serif": the same 11-pixel height in a sans font
@@ -28,66 +33,61 @@ QFont WindowFont() {
     return font;
 }
 
-template <typename Widget> Widget* Place(QWidget& parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(&parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A label is as large as its caption, like an auto-sized label of the design.
-QLabel* PlaceLabel(QWidget& parent, const char* name, int left, int top, const char* caption) {
-    auto* label = new QLabel(QString::fromLatin1(caption), &parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* PlaceButton(QWidget& parent, const char* name, int left, int top, int width, int height,
-                         const char* caption) {
-    auto* button = Place<QPushButton>(parent, name, left, top, width, height);
-    button->setText(QString::fromLatin1(caption));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QWidget* MakePage(QTabWidget& pages, const char* name, const char* caption) {
+QWidget* MakePage(QTabWidget& pages, const layout::PageDesign& design) {
     auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
+    page->setObjectName(Latin1(design.name));
     page->setAutoFillBackground(true);
     page->setBackgroundRole(QPalette::Button);
-    pages.addTab(page, QString::fromLatin1(caption));
+    pages.addTab(page, Latin1(design.caption));
     return page;
+}
+
+QWidget* MakeControl(QWidget& parent, const layout::ControlDesign& design) {
+    switch (design.kind) {
+    case layout::ControlKind::PageControl:
+        return new QTabWidget(&parent);
+    case layout::ControlKind::Panel: {
+        auto* panel = new QFrame(&parent);
+        panel->setFrameShape(QFrame::NoFrame);
+        return panel;
+    }
+    case layout::ControlKind::HostList:
+        return new HostListBox(&parent);
+    case layout::ControlKind::Caption:
+        return new QLabel(Latin1(design.caption), &parent);
+    case layout::ControlKind::TextField:
+        return new QLineEdit(&parent);
+    case layout::ControlKind::Image:
+        return new QLabel(&parent);
+    case layout::ControlKind::Button: {
+        auto* button = new QPushButton(Latin1(design.caption), &parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case layout::ControlKind::DebugList:
+        return new QListWidget(&parent);
+    }
+    throw std::logic_error("a control of a kind the window cannot make");
 }
 
 } // namespace
 
-struct QtMainWindow::Widgets {
-    QTabWidget* PageControl1 = nullptr;
-    HostListBox* lstStatusHosts = nullptr;
-    QLineEdit* txtLastUpdate = nullptr;
-    QLineEdit* txtPointsTo = nullptr;
-    QLabel* imgStatus = nullptr;
-    QLabel* imgGreen = nullptr;
-    QLabel* imgYellow = nullptr;
-    QLabel* imgRed = nullptr;
-    QLineEdit* txtCurrentIP = nullptr;
-    QPushButton* cmdUpdate = nullptr;
-    HostListBox* lstHosts = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdEdit = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QListWidget* lstDebug = nullptr;
-};
-
 struct QtMainWindow::Adapters {
-    Adapters(const Widgets& w, const platform::ExceptionGuard& guard)
-        : lstStatusHosts(*w.lstStatusHosts, guard), txtLastUpdate(*w.txtLastUpdate), txtPointsTo(*w.txtPointsTo),
-          imgStatus(*w.imgStatus, Picture::TrafficLightUnlit), imgGreen(*w.imgGreen, Picture::TrafficLightGreen),
-          imgYellow(*w.imgYellow, Picture::TrafficLightYellow), imgRed(*w.imgRed, Picture::TrafficLightRed),
-          txtCurrentIP(*w.txtCurrentIP), cmdUpdate(*w.cmdUpdate, guard), lstHosts(*w.lstHosts, guard),
-          cmdAdd(*w.cmdAdd, guard), cmdEdit(*w.cmdEdit, guard), cmdDelete(*w.cmdDelete, guard), lstDebug(*w.lstDebug) {}
+    Adapters(const QtMainWindow& w, const platform::ExceptionGuard& guard)
+        : lstStatusHosts(w.Named<HostListBox>("lstStatusHosts"), guard),
+          txtLastUpdate(w.Named<QLineEdit>("txtLastUpdate")), txtPointsTo(w.Named<QLineEdit>("txtPointsTo")),
+          imgStatus(w.Named<QLabel>("imgStatus"), layout::Design("imgStatus").picture),
+          imgGreen(w.Named<QLabel>("imgGreen"), layout::Design("imgGreen").picture),
+          imgYellow(w.Named<QLabel>("imgYellow"), layout::Design("imgYellow").picture),
+          imgRed(w.Named<QLabel>("imgRed"), layout::Design("imgRed").picture),
+          txtCurrentIP(w.Named<QLineEdit>("txtCurrentIP")), cmdUpdate(w.Named<QPushButton>("cmdUpdate"), guard),
+          lstHosts(w.Named<HostListBox>("lstHosts"), guard), cmdAdd(w.Named<QPushButton>("cmdAdd"), guard),
+          cmdEdit(w.Named<QPushButton>("cmdEdit"), guard), cmdDelete(w.Named<QPushButton>("cmdDelete"), guard),
+          lstDebug(w.Named<QListWidget>("lstDebug")) {}
 
     QtHostList lstStatusHosts;
     QtTextField txtLastUpdate;
@@ -108,66 +108,59 @@ struct QtMainWindow::Adapters {
 QtMainWindow::QtMainWindow(const platform::ExceptionGuard& guard)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      guard_(guard), widgets_(std::make_unique<Widgets>()) {
-    setObjectName(QStringLiteral("frmQuorvik"));
-    setWindowTitle(QStringLiteral("Quorvik"));
+      guard_(guard) {
+    setObjectName(Latin1(layout::kWindowName));
+    setWindowTitle(Latin1(layout::kWindowCaption));
     setWindowIcon(IconFor(Picture::TrafficLightGreen));
     setFont(WindowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(layout::kClientWidth, layout::kClientHeight);
 
-    widgets_->PageControl1 = Place<QTabWidget>(*this, "PageControl1", 0, 0, kClientWidth, kClientHeight);
-    BuildStatusPage(*MakePage(*widgets_->PageControl1, "TabSheet1", "Status"));
-    BuildHostsPage(*MakePage(*widgets_->PageControl1, "TabSheet2", "Hosts"));
-    BuildDebugPage(*MakePage(*widgets_->PageControl1, "TabSheet3", "Debug"));
-    widgets_->PageControl1->setCurrentIndex(0);
-
-    adapters_ = std::make_unique<Adapters>(*widgets_, guard_);
+    named_.emplace(layout::kWindowName, this);
+    for (const layout::ControlDesign& design : layout::kControls) {
+        Place(design);
+    }
+    // Each caption names its field for screen readers.
+    for (const layout::ControlDesign& design : layout::kControls) {
+        if (!design.names.empty()) {
+            Named<QLabel>(design.name).setBuddy(&Named<QWidget>(design.names));
+        }
+    }
+    adapters_ = std::make_unique<Adapters>(*this, guard_);
 }
 
 QtMainWindow::~QtMainWindow() = default;
 
-void QtMainWindow::BuildStatusPage(QWidget& page) {
-    Widgets& w = *widgets_;
-
-    // The hidden picture sources come first, so that the visible controls lie above them.
-    w.imgGreen = Place<QLabel>(page, "imgGreen", 0, 8, 32, 32);
-    w.imgYellow = Place<QLabel>(page, "imgYellow", 0, 9, 32, 32);
-    w.imgRed = Place<QLabel>(page, "imgRed", 0, 8, 32, 32);
-    for (QLabel* source : {w.imgGreen, w.imgYellow, w.imgRed}) {
-        source->hide();
+void QtMainWindow::Place(const layout::ControlDesign& design) {
+    QWidget* control = MakeControl(Named<QWidget>(design.parent), design);
+    control->setObjectName(Latin1(design.name));
+    if (design.kind == layout::ControlKind::Caption) {
+        // As large as its caption, like an auto-sized label of the design.
+        control->move(design.place.left, design.place.top);
+        control->adjustSize();
+    } else {
+        control->setGeometry(design.place.left, design.place.top, design.place.width, design.place.height);
     }
-
-    auto* panel = Place<QFrame>(page, "Panel1", 0, 8, 241, 105);
-    panel->setFrameShape(QFrame::NoFrame);
-    w.lstStatusHosts = Place<HostListBox>(*panel, "lstStatusHosts", 0, 0, 97, 105);
-    QLabel* lastUpdateCaption = PlaceLabel(*panel, "Label2", 104, 8, "Last Update Attempt:");
-    w.txtLastUpdate = Place<QLineEdit>(*panel, "txtLastUpdate", 112, 24, 121, 21);
-    QLabel* pointsToCaption = PlaceLabel(*panel, "Label3", 104, 56, "Points To:");
-    w.txtPointsTo = Place<QLineEdit>(*panel, "txtPointsTo", 112, 72, 89, 21);
-    w.imgStatus = Place<QLabel>(*panel, "imgStatus", 208, 64, 32, 32);
-
-    QLabel* currentIpCaption = PlaceLabel(page, "Label1", 8, 120, "Current IP Address:");
-    w.txtCurrentIP = Place<QLineEdit>(page, "txtCurrentIP", 16, 136, 121, 21);
-    w.cmdUpdate = PlaceButton(page, "cmdUpdate", 152, 120, 89, 41, "Update Host");
-
-    // Each caption names its field for screen readers.
-    lastUpdateCaption->setBuddy(w.txtLastUpdate);
-    pointsToCaption->setBuddy(w.txtPointsTo);
-    currentIpCaption->setBuddy(w.txtCurrentIP);
+    if (!design.visible) {
+        control->hide();
+    }
+    named_.emplace(design.name, control);
+    if (design.kind == layout::ControlKind::PageControl) {
+        auto& pages = static_cast<QTabWidget&>(*control);
+        for (const layout::PageDesign& page : layout::kPages) {
+            named_.emplace(page.name, MakePage(pages, page));
+        }
+        pages.setCurrentIndex(0);
+    }
 }
 
-void QtMainWindow::BuildHostsPage(QWidget& page) {
-    Widgets& w = *widgets_;
-    w.lstHosts = Place<HostListBox>(page, "lstHosts", 0, 8, 161, 153);
-    w.cmdAdd = PlaceButton(page, "cmdAdd", 168, 8, 75, 41, "Add");
-    w.cmdEdit = PlaceButton(page, "cmdEdit", 168, 64, 75, 41, "Edit");
-    w.cmdDelete = PlaceButton(page, "cmdDelete", 168, 120, 75, 41, "Delete");
-}
-
-void QtMainWindow::BuildDebugPage(QWidget& page) {
-    widgets_->lstDebug = Place<QListWidget>(page, "lstDebug", 2, 8, 239, 153);
+QWidget* QtMainWindow::Find(std::string_view name) const {
+    const auto found = named_.find(name);
+    if (found == named_.end()) {
+        throw std::logic_error("the window's design has no control " + std::string(name));
+    }
+    return found->second;
 }
 
 platform::MainWindowControls QtMainWindow::Controls() {

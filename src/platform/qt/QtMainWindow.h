@@ -10,27 +10,24 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
+namespace quorvik::platform::layout {
+struct ControlDesign;
+}
 
 namespace quorvik::qt {
 
-class HostListBox;
-
-// The main window as designed: a fixed 253x193 client area holding the page control with the
-// "Status", "Hosts" and "Debug" pages. Every control carries its designed name as its object
+// The main window, built from the window's design (platform/MainWindowLayout.h): the page control
+// with its pages on a fixed client area. Every control carries its designed name as its object
 // name, so tests and screen readers find it.
 class QtMainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kClientWidth = 253;
-    static constexpr int kClientHeight = 193;
-
     explicit QtMainWindow(const platform::ExceptionGuard& guard);
     ~QtMainWindow() override;
 
@@ -42,16 +39,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Widgets;
     struct Adapters;
 
-    void BuildStatusPage(QWidget& page);
-    void BuildHostsPage(QWidget& page);
-    void BuildDebugPage(QWidget& page);
+    void Place(const platform::layout::ControlDesign& design);
+    // The window itself, a page or a control, by its designed name.
+    QWidget* Find(std::string_view name) const;
+    template <typename Widget> Widget& Named(std::string_view name) const { return static_cast<Widget&>(*Find(name)); }
     void CentreOnScreen();
 
     const platform::ExceptionGuard& guard_;
-    std::unique_ptr<Widgets> widgets_;
+    std::map<std::string, QWidget*, std::less<>> named_;
     std::unique_ptr<Adapters> adapters_;
     bool placed_ = false;
 };

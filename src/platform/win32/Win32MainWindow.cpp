@@ -1,17 +1,18 @@
 #include "platform/win32/Win32MainWindow.h"
 
+#include "platform/MainWindowLayout.h"
 #include "platform/win32/Win32CommandTarget.h"
 
 #include <commctrl.h>
 
-#include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace quorvik::win32 {
 
 namespace {
 
-using platform::Picture;
+namespace layout = platform::layout;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
@@ -81,10 +82,10 @@ public:
 struct Win32MainWindow::Adapters {
     explicit Adapters(Win32MainWindow& w, const platform::ExceptionGuard& guard)
         : lstStatusHosts(w.Control("lstStatusHosts"), guard), txtLastUpdate(w.Control("txtLastUpdate")),
-          txtPointsTo(w.Control("txtPointsTo")), imgStatus(w.Control("imgStatus"), Picture::TrafficLightUnlit),
-          imgGreen(w.Control("imgGreen"), Picture::TrafficLightGreen),
-          imgYellow(w.Control("imgYellow"), Picture::TrafficLightYellow),
-          imgRed(w.Control("imgRed"), Picture::TrafficLightRed), txtCurrentIP(w.Control("txtCurrentIP")),
+          txtPointsTo(w.Control("txtPointsTo")), imgStatus(w.Control("imgStatus"), layout::Design("imgStatus").picture),
+          imgGreen(w.Control("imgGreen"), layout::Design("imgGreen").picture),
+          imgYellow(w.Control("imgYellow"), layout::Design("imgYellow").picture),
+          imgRed(w.Control("imgRed"), layout::Design("imgRed").picture), txtCurrentIP(w.Control("txtCurrentIP")),
           cmdUpdate(w.Control("cmdUpdate"), guard), lstHosts(w.Control("lstHosts"), guard),
           cmdAdd(w.Control("cmdAdd"), guard), cmdEdit(w.Control("cmdEdit"), guard),
           cmdDelete(w.Control("cmdDelete"), guard), lstDebug(w.Control("lstDebug")) {}
@@ -110,32 +111,15 @@ Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& gua
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    RECT frame{0, 0, layout::kClientWidth, layout::kClientHeight};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-    window_ = CreateTargetWindow(WindowKind::Main, *this, kWindowExStyle, kWindowStyle, "Quorvik", CW_USEDEFAULT,
-                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner);
-    named_["frmQuorvik"] = window_;
-
-    tabs_ = Place(window_, "PageControl1", WC_TABCONTROLA, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, 0, 0,
-                  kClientWidth, kClientHeight, "", WS_EX_CONTROLPARENT);
-    constexpr std::array<const char*, 3> kCaptions{"Status", "Hosts", "Debug"};
-    for (int index = 0; index < static_cast<int>(kCaptions.size()); ++index) {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(kCaptions[static_cast<std::size_t>(index)]);
-        SendMessageA(tabs_, TCM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    window_ = CreateTargetWindow(WindowKind::Main, *this, kWindowExStyle, kWindowStyle,
+                                 std::string(layout::kWindowCaption).c_str(), CW_USEDEFAULT, CW_USEDEFAULT,
+                                 frame.right - frame.left, frame.bottom - frame.top, owner);
+    named_.emplace(layout::kWindowName, window_);
+    for (const layout::ControlDesign& design : layout::kControls) {
+        PlaceControl(design);
     }
-    // The pages fill the tab control's display area, below the tabs.
-    RECT display{0, 0, kClientWidth, kClientHeight};
-    SendMessageA(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-    constexpr std::array<const char*, 3> kPageNames{"TabSheet1", "TabSheet2", "TabSheet3"};
-    for (const char* name : kPageNames) {
-        pages_.push_back(PlacePage(tabs_, name, display.left, display.top, display.right - display.left,
-                                   display.bottom - display.top));
-    }
-    BuildStatusPage(pages_[0]);
-    BuildHostsPage(pages_[1]);
-    BuildDebugPage(pages_[2]);
     ShowPage(0);
 
     adapters_ = std::make_unique<Adapters>(*this, guard_);
@@ -149,76 +133,86 @@ Win32MainWindow::~Win32MainWindow() {
     DeleteObject(font_);
 }
 
-HWND Win32MainWindow::Place(HWND parent, const char* name, const char* windowClass, DWORD style, int left, int top,
-                            int width, int height, const char* caption, DWORD exStyle) {
-    HWND control = CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | style, left, top, width, height, parent,
-                                   nullptr, ThisModule(), nullptr);
+HWND Win32MainWindow::Place(HWND parent, std::string_view name, const char* windowClass, DWORD style,
+                            const layout::Bounds& place, std::string_view caption, DWORD exStyle) {
+    HWND control = CreateWindowExA(exStyle, windowClass, std::string(caption).c_str(), WS_CHILD | style, place.left,
+                                   place.top, place.width, place.height, parent, nullptr, ThisModule(), nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    named_[name] = control;
+    named_.emplace(name, control);
     return control;
 }
 
-HWND Win32MainWindow::PlacePage(HWND parent, const char* name, int left, int top, int width, int height) {
+HWND Win32MainWindow::PlacePage(HWND parent, std::string_view name, const layout::Bounds& place) {
     pageTargets_.push_back(std::make_unique<Page>());
-    HWND page = CreateTargetWindow(WindowKind::Page, *pageTargets_.back(), WS_EX_CONTROLPARENT,
-                                   WS_CHILD | WS_CLIPSIBLINGS, "", left, top, width, height, parent);
-    named_[name] = page;
+    HWND page =
+        CreateTargetWindow(WindowKind::Page, *pageTargets_.back(), WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPSIBLINGS, "",
+                           place.left, place.top, place.width, place.height, parent);
+    named_.emplace(name, page);
     return page;
 }
 
-// A label is as large as its caption, like an auto-sized label of the design.
-HWND Win32MainWindow::PlaceLabel(HWND parent, const char* name, int left, int top, const char* caption) {
-    const SIZE extent = TextExtent(font_, caption);
-    return Place(parent, name, "STATIC", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, left, top, extent.cx, extent.cy, caption);
+void Win32MainWindow::PlaceControl(const layout::ControlDesign& design) {
+    HWND parent = Control(design.parent);
+    if (!parent) {
+        throw std::logic_error("the window's design places a control on a parent it does not have");
+    }
+    const DWORD visible = design.visible ? WS_VISIBLE : 0;
+    constexpr DWORD kList = WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
+    switch (design.kind) {
+    case layout::ControlKind::PageControl:
+        PlaceTabs(parent, design);
+        break;
+    case layout::ControlKind::Panel: {
+        // A page window of its own, so that it passes its controls' notifications on too.
+        HWND panel = PlacePage(parent, design.name, design.place);
+        if (design.visible) {
+            ShowWindow(panel, SW_SHOWNA);
+        }
+        break;
+    }
+    case layout::ControlKind::HostList:
+        Place(parent, design.name, "LISTBOX", visible | kList | LBS_NOTIFY, design.place, "", WS_EX_CLIENTEDGE);
+        break;
+    case layout::ControlKind::Caption: {
+        // As large as its caption, like an auto-sized label of the design.
+        const SIZE extent = TextExtent(font_, std::string(design.caption).c_str());
+        Place(parent, design.name, "STATIC", visible | SS_LEFT | SS_NOPREFIX,
+              {design.place.left, design.place.top, extent.cx, extent.cy}, design.caption);
+        break;
+    }
+    case layout::ControlKind::TextField:
+        Place(parent, design.name, "EDIT", visible | WS_TABSTOP | ES_AUTOHSCROLL, design.place, "", WS_EX_CLIENTEDGE);
+        break;
+    case layout::ControlKind::Image:
+        Place(parent, design.name, "STATIC", visible | SS_ICON, design.place);
+        break;
+    case layout::ControlKind::Button:
+        Place(parent, design.name, "BUTTON", visible | WS_TABSTOP | BS_PUSHBUTTON, design.place, design.caption);
+        break;
+    case layout::ControlKind::DebugList:
+        Place(parent, design.name, "LISTBOX", visible | kList | WS_HSCROLL | LBS_NOSEL, design.place, "",
+              WS_EX_CLIENTEDGE);
+        break;
+    }
 }
 
-HWND Win32MainWindow::PlaceButton(HWND parent, const char* name, int left, int top, int width, int height,
-                                  const char* caption) {
-    return Place(parent, name, "BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, left, top, width, height, caption);
-}
-
-HWND Win32MainWindow::PlaceEdit(HWND parent, const char* name, int left, int top, int width, int height) {
-    return Place(parent, name, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, left, top, width, height, "",
-                 WS_EX_CLIENTEDGE);
-}
-
-HWND Win32MainWindow::PlaceImage(HWND parent, const char* name, int left, int top, bool visible) {
-    return Place(parent, name, "STATIC", (visible ? WS_VISIBLE : 0) | SS_ICON, left, top, 32, 32);
-}
-
-void Win32MainWindow::BuildStatusPage(HWND page) {
-    // The hidden picture sources come first, so that the visible controls lie above them.
-    PlaceImage(page, "imgGreen", 0, 8, false);
-    PlaceImage(page, "imgYellow", 0, 9, false);
-    PlaceImage(page, "imgRed", 0, 8, false);
-
-    HWND panel = PlacePage(page, "Panel1", 0, 8, 241, 105);
-    ShowWindow(panel, SW_SHOWNA);
-    Place(panel, "lstStatusHosts", "LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-          0, 0, 97, 105, "", WS_EX_CLIENTEDGE);
-    PlaceLabel(panel, "Label2", 104, 8, "Last Update Attempt:");
-    PlaceEdit(panel, "txtLastUpdate", 112, 24, 121, 21);
-    PlaceLabel(panel, "Label3", 104, 56, "Points To:");
-    PlaceEdit(panel, "txtPointsTo", 112, 72, 89, 21);
-    PlaceImage(panel, "imgStatus", 208, 64, true);
-
-    PlaceLabel(page, "Label1", 8, 120, "Current IP Address:");
-    PlaceEdit(page, "txtCurrentIP", 16, 136, 121, 21);
-    PlaceButton(page, "cmdUpdate", 152, 120, 89, 41, "Update Host");
-}
-
-void Win32MainWindow::BuildHostsPage(HWND page) {
-    Place(page, "lstHosts", "LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 8,
-          161, 153, "", WS_EX_CLIENTEDGE);
-    PlaceButton(page, "cmdAdd", 168, 8, 75, 41, "Add");
-    PlaceButton(page, "cmdEdit", 168, 64, 75, 41, "Edit");
-    PlaceButton(page, "cmdDelete", 168, 120, 75, 41, "Delete");
-}
-
-void Win32MainWindow::BuildDebugPage(HWND page) {
-    Place(page, "lstDebug", "LISTBOX",
-          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 2, 8, 239, 153, "",
-          WS_EX_CLIENTEDGE);
+void Win32MainWindow::PlaceTabs(HWND parent, const layout::ControlDesign& design) {
+    tabs_ = Place(parent, design.name, WC_TABCONTROLA, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, design.place, "",
+                  WS_EX_CONTROLPARENT);
+    for (std::size_t index = 0; index < layout::kPages.size(); ++index) {
+        std::string caption(layout::kPages[index].caption);
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        SendMessageA(tabs_, TCM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    }
+    // The pages fill the tab control's display area, below the tabs.
+    RECT display{0, 0, design.place.width, design.place.height};
+    SendMessageA(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    for (const layout::PageDesign& page : layout::kPages) {
+        pages_.push_back(PlacePage(
+            tabs_, page.name, {display.left, display.top, display.right - display.left, display.bottom - display.top}));
+    }
 }
 
 platform::MainWindowControls Win32MainWindow::Controls() {
@@ -227,7 +221,7 @@ platform::MainWindowControls Win32MainWindow::Controls() {
             a.txtCurrentIP,   a.cmdUpdate,     a.lstHosts,    a.cmdAdd,    a.cmdEdit,  a.cmdDelete, a.lstDebug};
 }
 
-HWND Win32MainWindow::Control(const std::string& name) const {
+HWND Win32MainWindow::Control(std::string_view name) const {
     const auto found = named_.find(name);
     return found == named_.end() ? nullptr : found->second;
 }

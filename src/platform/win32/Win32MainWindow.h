@@ -13,6 +13,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvik::platform::layout {
+struct ControlDesign;
+struct Bounds;
+} // namespace quorvik::platform::layout
 
 namespace quorvik::win32 {
 
@@ -28,15 +35,12 @@ protected:
     ~MainWindowEvents() = default;
 };
 
-// The main window as designed: a fixed 253x193 client area holding the tab control with the
-// "Status", "Hosts" and "Debug" pages, each a window of its own that holds its controls at their
+// The main window, built from the window's design (platform/MainWindowLayout.h): the tab control
+// on a fixed client area, each of its pages a window of its own that holds its controls at their
 // designed places. Closing the window ends the message loop; the window itself goes with this
 // object, after the logic that uses its controls.
 class Win32MainWindow : public MessageTarget {
 public:
-    static constexpr int kClientWidth = 253;
-    static constexpr int kClientHeight = 193;
-
     // `owner` carries the application's taskbar entry, so the main window has none of its own.
     Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard);
     ~Win32MainWindow();
@@ -49,7 +53,7 @@ public:
 
     // The designed window of that name ("PageControl1", "TabSheet2", "Panel1", "lstHosts", ...);
     // null for a name the design does not have.
-    HWND Control(const std::string& name) const;
+    HWND Control(std::string_view name) const;
     // Shows the page at that index, as a click on its tab does.
     void ShowPage(int index);
     // Shows the window, centred on the screen the first time.
@@ -61,16 +65,11 @@ private:
     struct Adapters;
     class Page;
 
-    HWND Place(HWND parent, const char* name, const char* windowClass, DWORD style, int left, int top, int width,
-               int height, const char* caption = "", DWORD exStyle = 0);
-    HWND PlaceLabel(HWND parent, const char* name, int left, int top, const char* caption);
-    HWND PlaceButton(HWND parent, const char* name, int left, int top, int width, int height, const char* caption);
-    HWND PlaceEdit(HWND parent, const char* name, int left, int top, int width, int height);
-    HWND PlaceImage(HWND parent, const char* name, int left, int top, bool visible);
-    HWND PlacePage(HWND parent, const char* name, int left, int top, int width, int height);
-    void BuildStatusPage(HWND page);
-    void BuildHostsPage(HWND page);
-    void BuildDebugPage(HWND page);
+    void PlaceControl(const platform::layout::ControlDesign& design);
+    void PlaceTabs(HWND parent, const platform::layout::ControlDesign& design);
+    HWND Place(HWND parent, std::string_view name, const char* windowClass, DWORD style,
+               const platform::layout::Bounds& place, std::string_view caption = {}, DWORD exStyle = 0);
+    HWND PlacePage(HWND parent, std::string_view name, const platform::layout::Bounds& place);
     void CentreOnScreen();
 
     const platform::ExceptionGuard& guard_;
@@ -80,7 +79,7 @@ private:
     HWND tabs_ = nullptr;
     std::vector<std::unique_ptr<Page>> pageTargets_;
     std::vector<HWND> pages_;
-    std::map<std::string, HWND> named_;
+    std::map<std::string, HWND, std::less<>> named_;
     std::unique_ptr<Adapters> adapters_;
     bool placed_ = false;
 };

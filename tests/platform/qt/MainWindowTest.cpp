@@ -1,6 +1,7 @@
 #include "support/qt/QtTestApplication.h"
 
 #include "platform/ExceptionGuard.h"
+#include "platform/MainWindowLayout.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtPictures.h"
 
@@ -14,12 +15,14 @@
 #include <QTabWidget>
 
 #include <string>
+#include <string_view>
 
 namespace quorvik::test {
 namespace {
 
 using namespace qt;
 
+namespace layout = platform::layout;
 using platform::Picture;
 
 class MainWindowTest : public ::testing::Test {
@@ -60,34 +63,6 @@ TEST_F(MainWindowTest, PageControlFillsTheWindowWithStatusFirst) {
     EXPECT_EQ(pages->currentIndex(), 0);
 }
 
-struct Placement {
-    const char* name;
-    const char* parent;
-    QRect geometry; // width and height 0: sized to the caption
-    const char* caption;
-};
-
-const Placement kDesign[] = {
-    {"Panel1", "TabSheet1", {0, 8, 241, 105}, nullptr},
-    {"lstStatusHosts", "Panel1", {0, 0, 97, 105}, nullptr},
-    {"Label2", "Panel1", {104, 8, 0, 0}, "Last Update Attempt:"},
-    {"txtLastUpdate", "Panel1", {112, 24, 121, 21}, nullptr},
-    {"Label3", "Panel1", {104, 56, 0, 0}, "Points To:"},
-    {"txtPointsTo", "Panel1", {112, 72, 89, 21}, nullptr},
-    {"imgStatus", "Panel1", {208, 64, 32, 32}, nullptr},
-    {"imgGreen", "TabSheet1", {0, 8, 32, 32}, nullptr},
-    {"imgYellow", "TabSheet1", {0, 9, 32, 32}, nullptr},
-    {"imgRed", "TabSheet1", {0, 8, 32, 32}, nullptr},
-    {"Label1", "TabSheet1", {8, 120, 0, 0}, "Current IP Address:"},
-    {"txtCurrentIP", "TabSheet1", {16, 136, 121, 21}, nullptr},
-    {"cmdUpdate", "TabSheet1", {152, 120, 89, 41}, "Update Host"},
-    {"lstHosts", "TabSheet2", {0, 8, 161, 153}, nullptr},
-    {"cmdAdd", "TabSheet2", {168, 8, 75, 41}, "Add"},
-    {"cmdEdit", "TabSheet2", {168, 64, 75, 41}, "Edit"},
-    {"cmdDelete", "TabSheet2", {168, 120, 75, 41}, "Delete"},
-    {"lstDebug", "TabSheet3", {2, 8, 239, 153}, nullptr},
-};
-
 QString CaptionOf(const QWidget& widget) {
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
         return label->text();
@@ -98,20 +73,29 @@ QString CaptionOf(const QWidget& widget) {
     return {};
 }
 
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 TEST_F(MainWindowTest, EveryControlStandsWhereDesignedAndFitsItsPage) {
     window.show();
-    for (const Placement& expected : kDesign) {
-        SCOPED_TRACE(expected.name);
-        QWidget* control = Find(expected.name);
+    for (const layout::ControlDesign& expected : layout::kControls) {
+        SCOPED_TRACE(std::string(expected.name));
+        QWidget* control = Find(std::string(expected.name).c_str());
         ASSERT_NE(control, nullptr);
         ASSERT_NE(control->parentWidget(), nullptr);
-        EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(expected.parent));
-        EXPECT_EQ(control->pos(), expected.geometry.topLeft());
-        if (expected.geometry.width() > 0) {
-            EXPECT_EQ(control->size(), expected.geometry.size());
+        EXPECT_EQ(control->parentWidget()->objectName(), Latin1(expected.parent));
+        EXPECT_EQ(control->pos(), QPoint(expected.place.left, expected.place.top));
+        if (expected.place.width > 0) {
+            EXPECT_EQ(control->size(), QSize(expected.place.width, expected.place.height));
+        } else {
+            EXPECT_FALSE(control->size().isEmpty()) << "a caption takes the size of its text";
         }
-        if (expected.caption) {
-            EXPECT_EQ(CaptionOf(*control), QString::fromLatin1(expected.caption));
+        EXPECT_EQ(CaptionOf(*control), Latin1(expected.caption));
+        EXPECT_EQ(control->isHidden(), !expected.visible);
+        if (!expected.names.empty()) {
+            const QWidget* named = qobject_cast<QLabel*>(control)->buddy();
+            EXPECT_EQ(named ? named->objectName() : QString(), Latin1(expected.names)) << "the field it names";
         }
         // Nothing may be cut off by a page that came out smaller than the design.
         const QRect within = control->parentWidget()->rect();

@@ -4,6 +4,7 @@
 
 #include "platform/win32/Win32MainWindow.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/MainWindowLayout.h"
 #include "platform/Widgets.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -94,48 +95,23 @@ TEST_F(MainWindowTest, TheWindowIsFixedInSizeWithMinimiseButNoMaximiseAndHasNoTa
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlacesWithTheirCaptions) {
-    struct Designed {
-        const char* name;
-        const char* parent;
-        int left, top, width, height; // width 0: a label, as wide as its caption
-        const char* caption;
-    };
-    const std::vector<Designed> design = {
-        {"PageControl1", "frmQuorvik", 0, 0, 253, 193, ""},
-        {"Panel1", "TabSheet1", 0, 8, 241, 105, ""},
-        {"lstStatusHosts", "Panel1", 0, 0, 97, 105, ""},
-        {"Label2", "Panel1", 104, 8, 0, 0, "Last Update Attempt:"},
-        {"txtLastUpdate", "Panel1", 112, 24, 121, 21, ""},
-        {"Label3", "Panel1", 104, 56, 0, 0, "Points To:"},
-        {"txtPointsTo", "Panel1", 112, 72, 89, 21, ""},
-        {"imgStatus", "Panel1", 208, 64, 32, 32, ""},
-        {"imgGreen", "TabSheet1", 0, 8, 32, 32, ""},
-        {"imgYellow", "TabSheet1", 0, 9, 32, 32, ""},
-        {"imgRed", "TabSheet1", 0, 8, 32, 32, ""},
-        {"Label1", "TabSheet1", 8, 120, 0, 0, "Current IP Address:"},
-        {"txtCurrentIP", "TabSheet1", 16, 136, 121, 21, ""},
-        {"cmdUpdate", "TabSheet1", 152, 120, 89, 41, "Update Host"},
-        {"lstHosts", "TabSheet2", 0, 8, 161, 153, ""},
-        {"cmdAdd", "TabSheet2", 168, 8, 75, 41, "Add"},
-        {"cmdEdit", "TabSheet2", 168, 64, 75, 41, "Edit"},
-        {"cmdDelete", "TabSheet2", 168, 120, 75, 41, "Delete"},
-        {"lstDebug", "TabSheet3", 2, 8, 239, 153, ""},
-    };
-    for (const Designed& d : design) {
-        SCOPED_TRACE(d.name);
-        HWND control = Named(d.name);
+    for (const platform::layout::ControlDesign& d : platform::layout::kControls) {
+        const std::string name(d.name);
+        SCOPED_TRACE(name);
+        HWND control = Named(name.c_str());
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(GetParent(control), Named(d.parent));
+        EXPECT_EQ(GetParent(control), Named(std::string(d.parent).c_str()));
         const RECT place = PlaceInParent(control);
-        EXPECT_EQ(place.left, d.left);
-        EXPECT_EQ(place.top, d.top);
-        if (d.width) {
-            EXPECT_EQ(place.right - place.left, d.width);
-            EXPECT_EQ(place.bottom - place.top, d.height);
+        EXPECT_EQ(place.left, d.place.left);
+        EXPECT_EQ(place.top, d.place.top);
+        if (d.place.width) {
+            EXPECT_EQ(place.right - place.left, d.place.width);
+            EXPECT_EQ(place.bottom - place.top, d.place.height);
         } else {
-            EXPECT_GT(place.right - place.left, 0);
+            EXPECT_GT(place.right - place.left, 0) << "a caption takes the size of its text";
         }
         EXPECT_EQ(TextOf(control), d.caption);
+        EXPECT_EQ((GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0, d.visible);
     }
     // Every label's caption fits inside the label and clears the field it names.
     EXPECT_LT(PlaceInParent(Named("Label2")).bottom, 24 + 1);
