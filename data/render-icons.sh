@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Renders the menu icon's PNG sizes from its SVG; run after changing the SVG, commit the result.
-# Needs rsvg-convert (librsvg2-bin) and ImageMagick.
+# Makes the icon files from the traffic light's description (src/platform/TrafficLight.h): writes
+# the executable's icon (icons/quorvik.ico) and the menu's SVG with tools/icon-files, then renders
+# the menu icon's PNG sizes from the SVG. Run after changing the description, commit the result.
+# Needs a C++20 compiler, rsvg-convert (librsvg2-bin) and ImageMagick.
 set -euo pipefail
-icons=$(cd "$(dirname "$0")" && pwd)/icons/hicolor
+data=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$data")
+icons=$data/icons/hicolor
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"${CXX:-c++}" -std=c++20 -I"$root/src" "$root"/tools/icon-files/*.cpp -o "$work/write_icon_files"
+"$work/write_icon_files" "$data"
 for size in 16 32 48 64 128 256; do
     folder=$icons/${size}x${size}/apps
     mkdir -p "$folder"

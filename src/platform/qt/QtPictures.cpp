@@ -1,96 +1,52 @@
 #include "platform/qt/QtPictures.h"
 
+#include "platform/TrafficLight.h"
+
 #include <QColor>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 
 #include <array>
+#include <cstddef>
 
 namespace quorvik::qt {
 namespace {
 
 using platform::Picture;
+namespace traffic_light = platform::traffic_light;
 
-// Colours of the classic 16-colour palette, so the pictures keep the look of 16-colour icons.
-const QColor kBlack(0, 0, 0);
-const QColor kDarkGray(128, 128, 128);
-const QColor kDarkRed(128, 0, 0);
-const QColor kRed(255, 0, 0);
-const QColor kOlive(128, 128, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kDarkGreen(0, 128, 0);
-const QColor kGreen(0, 255, 0);
-const QColor kWhite(255, 255, 255);
-
-enum class Lamp { Red, Yellow, Green };
-
-struct LampColours {
-    QColor dim;
-    QColor bright;
-};
-
-LampColours ColoursOf(Lamp lamp) {
-    switch (lamp) {
-    case Lamp::Red:
-        return {kDarkRed, kRed};
-    case Lamp::Yellow:
-        return {kOlive, kYellow};
-    case Lamp::Green:
-        return {kDarkGreen, kGreen};
-    }
-    return {kBlack, kBlack};
-}
-
-// The layout is drawn on a 16-pixel grid and doubled for the large image, so both sizes show the
-// same light without scaling artefacts.
-QImage DrawTrafficLight(int size, const Lamp* lit) {
-    const int unit = size / 16;
+QImage ImageOf(Picture picture, int size) {
+    const traffic_light::Pixels pixels = traffic_light::Draw(picture, size);
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-
-    painter.setPen(kDarkGray);
-    painter.setBrush(kBlack);
-    painter.drawRect(5 * unit, 0, 6 * unit - 1, 16 * unit - 1);
-
-    constexpr std::array<Lamp, 3> kTopToBottom{Lamp::Red, Lamp::Yellow, Lamp::Green};
-    for (int row = 0; row < 3; ++row) {
-        const Lamp lamp = kTopToBottom[row];
-        const LampColours colours = ColoursOf(lamp);
-        const bool isLit = lit && *lit == lamp;
-        const QRect bulb(6 * unit, (1 + 5 * row) * unit, 4 * unit, 4 * unit);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isLit ? colours.bright : colours.dim);
-        painter.drawEllipse(bulb);
-        if (isLit && unit > 1) {
-            // A small glint makes the lit lamp stand out from the dim ones at a glance.
-            painter.fillRect(bulb.left() + 2, bulb.top() + 2, unit, unit, kWhite);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const traffic_light::Ink ink = pixels.At(x, y);
+            if (ink != traffic_light::kTransparent) {
+                const traffic_light::Colour colour = traffic_light::kPalette[ink];
+                image.setPixelColor(x, y, QColor(colour.red, colour.green, colour.blue));
+            }
         }
     }
     return image;
 }
 
-QIcon DrawIcon(const Lamp* lit) {
+QIcon IconOf(Picture picture) {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(DrawTrafficLight(32, lit)));
-    icon.addPixmap(QPixmap::fromImage(DrawTrafficLight(16, lit)));
+    for (int size : traffic_light::kSizes) {
+        icon.addPixmap(QPixmap::fromImage(ImageOf(picture, size)));
+    }
     return icon;
 }
 
-struct PictureCache {
-    QIcon unlit;
-    QIcon red;
-    QIcon yellow;
-    QIcon green;
-};
+using IconSet = std::array<QIcon, traffic_light::kPictures.size()>;
 
-PictureCache* BuildCache() {
-    const Lamp red = Lamp::Red;
-    const Lamp yellow = Lamp::Yellow;
-    const Lamp green = Lamp::Green;
-    return new PictureCache{DrawIcon(nullptr), DrawIcon(&red), DrawIcon(&yellow), DrawIcon(&green)};
+const IconSet* DrawIconSet() {
+    auto* icons = new IconSet;
+    for (std::size_t i = 0; i < icons->size(); ++i) {
+        (*icons)[i] = IconOf(traffic_light::kPictures[i]);
+    }
+    return icons;
 }
 
 } // namespace
@@ -98,20 +54,9 @@ PictureCache* BuildCache() {
 QIcon IconFor(platform::Picture picture) {
     // Drawn once and kept for the whole process. It is never destroyed, so no pixmap is torn down
     // at exit after the application object has already gone.
-    static const PictureCache* const cache = BuildCache();
-    switch (picture) {
-    case Picture::TrafficLightUnlit:
-        return cache->unlit;
-    case Picture::TrafficLightRed:
-        return cache->red;
-    case Picture::TrafficLightYellow:
-        return cache->yellow;
-    case Picture::TrafficLightGreen:
-        return cache->green;
-    case Picture::None:
-        break;
-    }
-    return QIcon();
+    static const IconSet* const icons = DrawIconSet();
+    const std::size_t at = traffic_light::IndexOf(picture);
+    return at < icons->size() ? (*icons)[at] : QIcon();
 }
 
 } // namespace quorvik::qt

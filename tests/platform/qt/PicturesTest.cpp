@@ -1,11 +1,15 @@
 #include "support/qt/QtTestApplication.h"
 
+#include "platform/TrafficLight.h"
 #include "platform/qt/QtPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+
+#include <cstdlib>
 
 namespace quorvik::test {
 namespace {
@@ -61,6 +65,53 @@ TEST(PicturesTest, EachLightHasBothSizesAndOnlyItsOwnLampLit) {
             EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corners stay transparent";
         }
     }
+}
+
+// Pixel for pixel the traffic light's description: its colours where it draws, clear elsewhere.
+void ExpectDescribed(const QImage& image, Picture picture, int size) {
+    namespace traffic_light = platform::traffic_light;
+    ASSERT_EQ(image.size(), QSize(size, size));
+    const traffic_light::Pixels described = traffic_light::Draw(picture, size);
+    int wrong = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const traffic_light::Ink ink = described.At(x, y);
+            const QColor shown = image.pixelColor(x, y);
+            if (ink == traffic_light::kTransparent) {
+                wrong += shown.alpha() != 0;
+            } else {
+                const traffic_light::Colour colour = traffic_light::kPalette[ink];
+                wrong += shown != QColor(colour.red, colour.green, colour.blue);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the description at size " << size;
+}
+
+TEST(PicturesTest, EveryPictureIsTheDescribedLightAtBothSizes) {
+    for (Picture picture : {Picture::TrafficLightUnlit, Picture::TrafficLightRed, Picture::TrafficLightYellow,
+                            Picture::TrafficLightGreen}) {
+        SCOPED_TRACE(static_cast<int>(picture));
+        for (int size : {16, 32}) {
+            ExpectDescribed(ImageOf(picture, size), picture, size);
+        }
+    }
+}
+
+// The Windows executable's icon, as another program's reader sees the committed file.
+TEST(PicturesTest, TheExecutablesIconFileShowsTheGreenLightAsTheProgramDrawsIt) {
+    const char* source = std::getenv("QUORVIK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    QImageReader reader(QString::fromLocal8Bit(source) + QStringLiteral("/data/icons/quorvik.ico"));
+    ASSERT_EQ(reader.imageCount(), 2) << reader.errorString().toStdString();
+    QList<int> sizes;
+    do {
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        sizes.append(image.width());
+        EXPECT_EQ(image, ImageOf(Picture::TrafficLightGreen, image.width())) << "size " << image.width();
+    } while (reader.jumpToNextImage());
+    EXPECT_EQ(sizes, (QList<int>{32, 16}));
 }
 
 TEST(PicturesTest, NoneIsEmptyAndTheOthersAreDrawnOnce) {

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32MainWindow.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/MainWindowLayout.h"
+#include "platform/TrafficLight.h"
 #include "platform/Widgets.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -163,6 +165,57 @@ TEST_F(MainWindowTest, PicturesShowTheirLightsAndTheSourcesStayHidden) {
     controls.imgStatus.SetPicture(controls.imgYellow.CurrentPicture());
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Named("imgStatus"), STM_GETICON, 0, 0)),
               IconHandle(Picture::TrafficLightYellow, IconSize::Large));
+}
+
+// A bitmap's pixels as 32-bit blue, green, red values, rows from the top.
+std::vector<std::uint32_t> PixelsOf(HBITMAP bitmap, int size) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(size * size));
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size), bits.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(rows, size);
+    return bits;
+}
+
+TEST(PicturesTest, EveryIconIsTheDescribedLightAtBothSizes) {
+    namespace traffic_light = platform::traffic_light;
+    for (Picture picture : {Picture::TrafficLightUnlit, Picture::TrafficLightRed, Picture::TrafficLightYellow,
+                            Picture::TrafficLightGreen}) {
+        for (const auto& [size, kind] : {std::pair{32, IconSize::Large}, std::pair{16, IconSize::Small}}) {
+            SCOPED_TRACE(testing::Message() << "picture " << static_cast<int>(picture) << " size " << size);
+            ICONINFO info{};
+            ASSERT_TRUE(GetIconInfo(IconHandle(picture, kind), &info));
+            const std::vector<std::uint32_t> colours = PixelsOf(info.hbmColor, size);
+            const std::vector<std::uint32_t> mask = PixelsOf(info.hbmMask, size);
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+            const traffic_light::Pixels described = traffic_light::Draw(picture, size);
+            int wrong = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y * size + x);
+                    const traffic_light::Ink ink = described.At(x, y);
+                    const bool clear = (mask[at] & 0xFFFFFF) == 0xFFFFFF;
+                    if (ink == traffic_light::kTransparent) {
+                        wrong += !clear;
+                    } else {
+                        const traffic_light::Colour c = traffic_light::kPalette[ink];
+                        const std::uint32_t expected =
+                            std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+                        wrong += clear || (colours[at] & 0xFFFFFF) != expected;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "pixels that differ from the description";
+        }
+    }
 }
 
 TEST_F(MainWindowTest, EveryControlUsesTheWindowFontAtElevenPixels) {
