@@ -136,7 +136,6 @@ void QtMainWindow::Place(const layout::ControlDesign& design) {
     QWidget* control = MakeControl(Named<QWidget>(design.parent), design);
     control->setObjectName(Latin1(design.name));
     if (design.kind == layout::ControlKind::Caption) {
-        // As large as its caption, like an auto-sized label of the design.
         control->move(design.place.left, design.place.top);
         control->adjustSize();
     } else {

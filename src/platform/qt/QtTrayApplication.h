@@ -7,7 +7,8 @@
 
 namespace quorvik::qt {
 
-// The application's active and main form, for the tray.
+// The application's forms as the tray sees them: Qt's active window, and the window set as the
+// main one.
 class QtTrayApplication : public platform::TrayApplicationBase {
 public:
     explicit QtTrayApplication(platform::IApplication& application) : TrayApplicationBase(application) {}

@@ -174,7 +174,7 @@ void Win32MainWindow::PlaceControl(const layout::ControlDesign& design) {
         Place(parent, design.name, "LISTBOX", visible | kList | LBS_NOTIFY, design.place, "", WS_EX_CLIENTEDGE);
         break;
     case layout::ControlKind::Caption: {
-        // As large as its caption, like an auto-sized label of the design.
+        // A static control does not size itself: measured in the window's font.
         const SIZE extent = TextExtent(font_, std::string(design.caption).c_str());
         Place(parent, design.name, "STATIC", visible | SS_LEFT | SS_NOPREFIX,
               {design.place.left, design.place.top, extent.cx, extent.cy}, design.caption);

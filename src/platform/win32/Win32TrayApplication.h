@@ -6,7 +6,8 @@
 
 namespace quorvik::win32 {
 
-// The application's active and main form, for the tray.
+// The application's forms as the tray sees them: the thread's active window, and the main
+// window once it is set.
 class Win32TrayApplication : public platform::TrayApplicationBase {
 public:
     explicit Win32TrayApplication(platform::IApplication& application) : TrayApplicationBase(application) {}
