@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Fails when a logic folder (src/settings, src/address, src/update, src/tray, src/app) or an
-# interface header directly in src/platform includes anything but the C++ standard library, the
-# interfaces in src/platform and other logic folders: no backend header, no Qt, libcurl, libsodium,
-# QtKeychain, POSIX or Windows header. The logic must compile unchanged on every platform.
+# Fails when a logic folder (src/settings, src/address, src/update, src/tray, src/app) or a file
+# directly in src/platform (the interfaces, and the code that every backend shares) includes
+# anything but the C++ standard library, the interfaces in src/platform and other logic folders: no
+# backend header, no Qt, libcurl, libsodium, QtKeychain, POSIX or Windows header. The logic must
+# compile unchanged on every platform.
 # Usage: check-layers.sh [source-root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 files=$(find src/settings src/address src/update src/tray src/app -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \)
-        find src/platform -maxdepth 1 -type f -name '*.h')
+        find src/platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))
 
 # shellcheck disable=SC2086
 awk '

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 namespace quorvik::win32 {
@@ -50,315 +51,202 @@ HANDLE OpenExisting(const std::wstring& path, DWORD access) {
     return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Nanoseconds since 1970, as the Linux build counts them (a FILETIME counts 100 ns since 1601).
+// Nanoseconds since 1970, as file stamps count them (a FILETIME counts 100 ns since 1601).
 std::int64_t UnixNanoseconds(const FILETIME& time) {
     const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
     constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
     return (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
 }
 
-BY_HANDLE_FILE_INFORMATION InformationOf(HANDLE file) {
+// A folder, a device ("CON", a pipe) is present but no regular file.
+platform::FileEntry EntryOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) {
         ThrowReason(GetLastError());
     }
-    return info;
+    platform::FileEntry entry;
+    entry.stamp.device = info.dwVolumeSerialNumber;
+    entry.stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    entry.stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    entry.stamp.modifiedNs = UnixNanoseconds(info.ftLastWriteTime);
+    entry.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && GetFileType(file) == FILE_TYPE_DISK;
+    return entry;
 }
 
-platform::FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    platform::FileStamp stamp;
-    stamp.device = info.dwVolumeSerialNumber;
-    stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    stamp.modifiedNs = UnixNanoseconds(info.ftLastWriteTime);
-    return stamp;
-}
+// What a new version keeps of the old file's attributes; a read-only file is refused before.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// A folder, a device ("CON", a pipe) is present but no settings file.
-void RefuseIfNotRegular(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || GetFileType(file) != FILE_TYPE_DISK) {
-        throw platform::FileStoreError(platform::kNotRegularReason);
-    }
-}
+class OpenFile : public platform::IOpenFile {
+public:
+    OpenFile(HANDLE handle, std::wstring path) : handle_(handle), path_(std::move(path)) {}
 
-struct Place {
-    std::wstring folder; // with its closing separator, or empty for the current folder
-    std::wstring name;
-};
+    platform::FileEntry Look() override { return EntryOf(handle_.Get()); }
 
-Place SplitPath(const std::wstring& path) {
-    const auto separator = path.find_last_of(L"\\/");
-    if (separator == std::wstring::npos) {
-        return {L"", path};
-    }
-    return {path.substr(0, separator + 1), path.substr(separator + 1)};
-}
-
-std::wstring TempPrefix(const Place& place) {
-    return L"." + place.name + L".";
-}
-
-std::wstring TempName(const Place& place, DWORD processId) {
-    return TempPrefix(place) + std::to_wstring(processId) + L".tmp";
-}
-
-bool ProcessRuns(DWORD processId) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-    if (process == nullptr) {
-        // A process of another user cannot be opened, but runs.
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    }
-    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return running;
-}
-
-// A process that ended between creating its temporary file and moving it leaves the file behind;
-// the next write removes those of processes that no longer run, so they never pile up.
-void RemoveLeftoverTemps(const Place& place) {
-    const std::wstring prefix = TempPrefix(place);
-    const std::wstring suffix = L".tmp";
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((place.folder + prefix + L"*" + suffix).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        const std::wstring_view name(found.cFileName);
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
-            continue;
-        }
-        const auto digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        if (digits.find_first_not_of(L"0123456789") != std::wstring_view::npos || digits.size() > 9) {
-            continue;
-        }
-        const auto processId = static_cast<DWORD>(std::stoul(std::wstring(digits)));
-        if (processId != GetCurrentProcessId() && !ProcessRuns(processId)) {
-            DeleteFileW((place.folder + std::wstring(name)).c_str());
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-HANDLE CreateTemp(const std::wstring& tempPath) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        HANDLE file =
-            CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            return file;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            ThrowReason(error);
-        }
-        // Our own name, left by an earlier process with the same id.
-        DeleteFileW(tempPath.c_str());
-    }
-    ThrowReason(ERROR_FILE_EXISTS);
-}
-
-void WriteAll(HANDLE file, std::string_view contents) {
-    while (!contents.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, contents.data(), chunk, &written, nullptr)) {
+    std::size_t Read(char* buffer, std::size_t size) override {
+        DWORD got = 0;
+        if (!ReadFile(handle_.Get(), buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20)), &got,
+                      nullptr)) {
             ThrowReason(GetLastError());
         }
-        contents.remove_prefix(written);
+        return got;
     }
-}
 
-std::optional<platform::FileStamp> StampAt(const std::wstring& path) {
-    Handle file(OpenExisting(path, FILE_READ_ATTRIBUTES));
-    if (!file.Valid()) {
+    void WriteWhole(std::string_view contents) override {
+        if (SetFilePointer(handle_.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+            ThrowReason(GetLastError());
+        }
+        while (!contents.empty()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 20));
+            DWORD written = 0;
+            if (!WriteFile(handle_.Get(), contents.data(), chunk, &written, nullptr)) {
+                ThrowReason(GetLastError());
+            }
+            contents.remove_prefix(written);
+        }
+        if (!SetEndOfFile(handle_.Get())) {
+            ThrowReason(GetLastError());
+        }
+    }
+
+    void Sync() override {
+        if (!FlushFileBuffers(handle_.Get())) {
+            ThrowReason(GetLastError());
+        }
+    }
+
+    // Set by name once the file is closed: the new file is open to no one else until then.
+    void TakeAttributesOf(const std::string& path) override {
+        const DWORD old = GetFileAttributesW(Utf8ToWide(path).c_str());
+        keptAttributes_ = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kKeptAttributes;
+    }
+
+    void Close() override {
+        if (!handle_.Close()) {
+            ThrowReason(GetLastError());
+        }
+        if (keptAttributes_ != 0) {
+            SetFileAttributesW(path_.c_str(), keptAttributes_);
+        }
+    }
+
+private:
+    Handle handle_;
+    std::wstring path_;
+    DWORD keptAttributes_ = 0;
+};
+
+class Win32FileSystem : public platform::IFileSystem {
+public:
+    std::string_view Separators() const override { return "\\/"; }
+
+    std::optional<platform::FileEntry> Look(const std::string& path) override {
+        Handle file(OpenExisting(Utf8ToWide(path), FILE_READ_ATTRIBUTES));
+        if (!file.Valid()) {
+            const DWORD error = GetLastError();
+            if (IsMissing(error)) {
+                return std::nullopt;
+            }
+            ThrowReason(error);
+        }
+        return EntryOf(file.Get());
+    }
+
+    std::string ResolveLinks(const std::string& path) override { return path; }
+
+    // The read-only attribute, which a move over the file would pass by.
+    void EnsureWritable(const std::string& path) override {
+        const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            ThrowReason(ERROR_ACCESS_DENIED);
+        }
+    }
+
+    std::unique_ptr<platform::IOpenFile> OpenToRead(const std::string& path) override {
+        std::wstring wide = Utf8ToWide(path);
+        HANDLE file = OpenExisting(wide, GENERIC_READ);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (IsMissing(error)) {
+                return nullptr;
+            }
+            ThrowReason(error);
+        }
+        return std::make_unique<OpenFile>(file, std::move(wide));
+    }
+
+    std::unique_ptr<platform::IOpenFile> OpenToRewrite(const std::string& path) override {
+        std::wstring wide = Utf8ToWide(path);
+        HANDLE file =
+            CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            ThrowReason(GetLastError());
+        }
+        return std::make_unique<OpenFile>(file, std::move(wide));
+    }
+
+    std::unique_ptr<platform::IOpenFile> CreateNew(const std::string& path) override {
+        std::wstring wide = Utf8ToWide(path);
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            return std::make_unique<OpenFile>(file, std::move(wide));
+        }
         const DWORD error = GetLastError();
-        if (IsMissing(error)) {
-            return std::nullopt;
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+            throw platform::NameTakenError(SystemErrorText(error));
+        }
+        if (error == ERROR_ACCESS_DENIED) {
+            throw platform::FolderRefusedError(SystemErrorText(error));
         }
         ThrowReason(error);
     }
-    return StampOf(InformationOf(file.Get()));
-}
 
-// The last look before the new contents take the file's place.
-void EnsureUnchanged(const std::wstring& path, const std::optional<platform::FileStamp>& base) {
-    if (StampAt(path) != base) {
-        throw platform::FileChangedError();
-    }
-}
-
-std::string ReadRest(HANDLE file) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+    void RenameOver(const std::string& from, const std::string& to) override {
+        if (!MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             ThrowReason(GetLastError());
         }
-        if (got == 0) {
-            return bytes;
+    }
+
+    void Remove(const std::string& path) noexcept override { DeleteFileW(Utf8ToWide(path).c_str()); }
+
+    std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix) override {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(Utf8ToWide(folder + prefix + "*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            return names;
         }
-        // The file may grow while it is read.
-        if (bytes.size() + got > platform::kMaxFileBytes) {
-            throw platform::FileStoreError(platform::kTooLargeReason);
+        do {
+            names.push_back(WideToUtf8(found.cFileName));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    std::uint64_t OwnProcessId() override { return GetCurrentProcessId(); }
+
+    bool ProcessRuns(std::uint64_t processId) override {
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+        if (process == nullptr) {
+            // A process of another user cannot be opened, but runs.
+            return GetLastError() == ERROR_ACCESS_DENIED;
         }
-        bytes.append(buffer, got);
+        const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        return running;
     }
-}
 
-void WriteAll(HANDLE file, std::string_view contents);
+    std::int64_t NowNs() override {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        return UnixNanoseconds(now);
+    }
 
-void Overwrite(HANDLE file, std::string_view contents) {
-    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        ThrowReason(GetLastError());
-    }
-    WriteAll(file, contents);
-    if (!SetEndOfFile(file) || !FlushFileBuffers(file)) {
-        ThrowReason(GetLastError());
-    }
-}
-
-// For a file that the user may write in a folder that the user may not: no temporary file can be
-// made beside it, so the whole new text goes over the old one. A write that fails (a full disk)
-// puts the old text back, which fits where the new one did not.
-platform::FileStamp ReplaceInPlace(const std::wstring& path, std::string_view contents,
-                                   const std::optional<platform::FileStamp>& base) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        ThrowReason(GetLastError());
-    }
-    const BY_HANDLE_FILE_INFORMATION info = InformationOf(file.Get());
-    RefuseIfNotRegular(file.Get(), info);
-    if (!base || StampOf(info) != *base) {
-        throw platform::FileChangedError();
-    }
-    const std::string old = ReadRest(file.Get());
-    try {
-        Overwrite(file.Get(), contents);
-    } catch (const platform::FileStoreError&) {
-        try {
-            Overwrite(file.Get(), old);
-        } catch (const platform::FileStoreError&) {
-            // The first reason is the one that tells the user what to mend.
-        }
-        throw;
-    }
-    const platform::FileStamp stamp = StampOf(InformationOf(file.Get()));
-    if (!file.Close()) {
-        ThrowReason(GetLastError());
-    }
-    return stamp;
-}
-
-// What the new version keeps of the old file's attributes; read-only is refused before.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    void Pause(std::chrono::milliseconds moment) override { Sleep(static_cast<DWORD>(moment.count())); }
+};
 
 } // namespace
 
-bool Win32FileStore::IsSettled(const std::string& path, const platform::FileStamp& stamp) {
-    // A file untouched for a second is taken as settled: an editor that writes bit by bit moves
-    // the last-write time with every bit.
-    constexpr std::int64_t kSettledAfterNs = 1'000'000'000;
-    constexpr DWORD kMomentMs = 100;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    if (UnixNanoseconds(now) - stamp.modifiedNs >= kSettledAfterNs) {
-        return true;
-    }
-    Sleep(kMomentMs);
-    return StampAt(Utf8ToWide(path)) == stamp;
-}
-
-std::optional<platform::FileStamp> Win32FileStore::Stat(const std::string& path) {
-    return StampAt(Utf8ToWide(path));
-}
-
-std::optional<platform::FileContents> Win32FileStore::Read(const std::string& path) {
-    Handle file(OpenExisting(Utf8ToWide(path), GENERIC_READ));
-    if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        if (IsMissing(error)) {
-            return std::nullopt;
-        }
-        ThrowReason(error);
-    }
-    const BY_HANDLE_FILE_INFORMATION info = InformationOf(file.Get());
-    RefuseIfNotRegular(file.Get(), info);
-    platform::FileContents contents;
-    contents.stamp = StampOf(info);
-    if (contents.stamp.size > platform::kMaxFileBytes) {
-        throw platform::FileStoreError(platform::kTooLargeReason);
-    }
-    contents.bytes.reserve(static_cast<std::size_t>(contents.stamp.size));
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            ThrowReason(GetLastError());
-        }
-        if (got == 0) {
-            break;
-        }
-        // The file may grow while it is read.
-        if (contents.bytes.size() + got > platform::kMaxFileBytes) {
-            throw platform::FileStoreError(platform::kTooLargeReason);
-        }
-        contents.bytes.append(buffer, got);
-    }
-    return contents;
-}
-
-platform::FileStamp Win32FileStore::Replace(const std::string& utf8Path, std::string_view contents,
-                                            const std::optional<platform::FileStamp>& base) {
-    const std::wstring path = Utf8ToWide(utf8Path);
-    const DWORD oldAttributes = GetFileAttributesW(path.c_str());
-    const bool exists = oldAttributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists && !IsMissing(GetLastError())) {
-        ThrowReason(GetLastError());
-    }
-    if (exists && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw platform::FileStoreError(platform::kNotRegularReason);
-    }
-    // The move would go through a folder that is open to us; a file that its owner made read-only
-    // must stay unchanged all the same.
-    if (exists && (oldAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ThrowReason(ERROR_ACCESS_DENIED);
-    }
-    const Place place = SplitPath(path);
-    RemoveLeftoverTemps(place);
-    const std::wstring tempPath = place.folder + TempName(place, GetCurrentProcessId());
-    Handle file(CreateTemp(tempPath));
-    if (!file.Valid()) {
-        if (!exists) {
-            ThrowReason(GetLastError());
-        }
-        return ReplaceInPlace(path, contents, base);
-    }
-    try {
-        WriteAll(file.Get(), contents);
-        if (!FlushFileBuffers(file.Get())) {
-            ThrowReason(GetLastError());
-        }
-        // The move keeps the file's index, size and last-write time: this is the new version's stamp.
-        const platform::FileStamp stamp = StampOf(InformationOf(file.Get()));
-        if (!file.Close()) {
-            ThrowReason(GetLastError());
-        }
-        if (exists && (oldAttributes & kKeptAttributes) != 0) {
-            SetFileAttributesW(tempPath.c_str(), oldAttributes & kKeptAttributes);
-        }
-        EnsureUnchanged(path, base);
-        if (!MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            ThrowReason(GetLastError());
-        }
-        return stamp;
-    } catch (...) {
-        if (file.Valid()) {
-            file.Close();
-        }
-        DeleteFileW(tempPath.c_str());
-        throw;
-    }
-}
+Win32FileStore::Win32FileStore() : SystemFileStore(std::make_unique<Win32FileSystem>()) {}
 
 } // namespace quorvik::win32
