@@ -42,9 +42,9 @@ public:
     virtual void WriteWhole(std::string_view contents) = 0;
     // What was written is on disk when it returns.
     virtual void Sync() = 0;
-    // The new file gets the permissions (and what else of its kind the system keeps, where it may)
-    // of the file at `path`; nothing happens when that file is gone. Takes effect by Close at the
-    // latest.
+    // Gives this file the permissions of the file at `path` (and, where the system has them and
+    // allows it, its owner or its hidden and system marks); nothing when that file is gone. In
+    // effect by Close at the latest.
     virtual void TakeAttributesOf(const std::string& path) = 0;
     // Closes it and reports a write that the system could not finish.
     virtual void Close() = 0;
@@ -69,8 +69,8 @@ public:
     // Without blocking, even on a FIFO. Null when nothing is there.
     virtual std::unique_ptr<IOpenFile> OpenToRead(const std::string& path) = 0;
     virtual std::unique_ptr<IOpenFile> OpenToRewrite(const std::string& path) = 0;
-    // A new, empty file that only its owner may read and write. Throws NameTakenError when the
-    // name is taken and FolderRefusedError when the folder refuses new files.
+    // A new, empty file, private to its owner where files have permissions (mode 0600). Throws
+    // NameTakenError when the name is taken and FolderRefusedError when the folder refuses new files.
     virtual std::unique_ptr<IOpenFile> CreateNew(const std::string& path) = 0;
     // Moves `from` over `to` in one step; the new name is on disk when it returns.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
@@ -80,6 +80,8 @@ public:
     // with `prefix`; none when the folder cannot be listed.
     virtual std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix) = 0;
 
+    // A temporary file is named after the process that writes it; a later write removes those of
+    // processes that no longer run.
     virtual std::uint64_t OwnProcessId() = 0;
     virtual bool ProcessRuns(std::uint64_t processId) = 0;
     // Wall-clock time as file times count it: nanoseconds since 1970.
