@@ -10,6 +10,16 @@ set(QUORVIK_WINDOWS_TEST_AREAS support_test settings address update tray app pla
 # Windows build does not make, is not a Windows test.
 set(QUORVIK_LINUX_ONLY_LIBS quorvik_posix quorvik_curl quorvik_crypto quorvik_qt)
 
+# The loopback HTTP server for the tests in Python runs on this machine beside Wine: a native
+# build of it, by the host's compiler, where the Linux build puts it.
+include(ExternalProject)
+ExternalProject_Add(scripted_http_service
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/support/service
+    BINARY_DIR ${PROJECT_BINARY_DIR}/tests/support/service
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+
 set(QUORVIK_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 set(QUORVIK_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 

@@ -10,79 +10,42 @@ kinds of change, each COUNT times at moments out of step with the one-second tic
 The time runs from just before the change is made to the request's arrival. Prints one
 "latency KIND MS ADDRESS" line per change and "requests TOTAL DUPLICATES EMPTY" at the end.
 
-Usage: latency.py --program PATH --service-base URL --name HOST-NAME [--changes COUNT]
+Usage: latency.py --program PATH --service PROGRAM --service-base URL --name HOST-NAME [--changes COUNT]
+(PROGRAM: the build's tests/support/service/scripted_http_service)
 """
 
 import argparse
 import os
 import random
-import socket
 import subprocess
 import sys
-import threading
 import time
 import urllib.parse
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+
+from update_service import Reply, UpdateService, page  # noqa: E402
+
 HOSTS = "/etc/hosts"
 WAIT_SECONDS = 3.0
-MAX_CONNECTIONS = 200
 
 
-class Service:
-    def __init__(self, port):
-        self.arrivals = []  # (monotonic seconds, IPAddress value)
-        self.lock = threading.Condition()
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", port))
-        self.listener.listen(8)
-        self.listener.settimeout(0.2)
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+def ip_address_of(request):
+    """The IPAddress value of an update request's bytes; "?" when it has none."""
+    words = request.split(b" ", 2)
+    target = words[1].decode("latin-1") if len(words) > 2 else ""
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(target).query, keep_blank_values=True)
+    return query.get("IPAddress", ["?"])[0]
 
-    def serve(self):
-        served = 0
-        while not self.stop.is_set() and served < MAX_CONNECTIONS:
-            try:
-                connection, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            served += 1
-            with connection:
-                connection.settimeout(2.0)
-                data = b""
-                try:
-                    while b"\r\n\r\n" not in data and len(data) < 65536:
-                        chunk = connection.recv(4096)
-                        if not chunk:
-                            break
-                        data += chunk
-                except OSError:
-                    pass
-                arrived = time.monotonic()
-                target = data.split(b" ", 2)[1].decode("latin-1") if data.count(b" ") >= 2 else ""
-                query = urllib.parse.parse_qs(urllib.parse.urlsplit(target).query, keep_blank_values=True)
-                with self.lock:
-                    self.arrivals.append((arrived, query.get("IPAddress", ["?"])[0]))
-                    self.lock.notify_all()
-                body = b"<html><body>\r\n1015\r\n</body></html>\r\n"
-                try:
-                    connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
-                except OSError:
-                    pass
 
-    def wait_for(self, address, since):
-        deadline = time.monotonic() + WAIT_SECONDS
-        with self.lock:
-            while True:
-                for arrived, value in self.arrivals:
-                    if value == address and arrived >= since:
-                        return arrived
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    return None
-                self.lock.wait(remaining)
+def wait_for(service, address, since):
+    """When the first request for `address` since `since` arrived, or None after WAIT_SECONDS."""
+    def arrived(arrivals):
+        return [at for at, request in arrivals if at >= since and ip_address_of(request) == address]
+
+    found = service.wait_for(lambda arrivals: arrived(arrivals), WAIT_SECONDS)
+    return arrived(found)[0] if found else None
 
 
 def write_hosts(service_host, name=None, address=None):
@@ -108,7 +71,7 @@ def measure(service, kind, address, change):
     time.sleep(random.uniform(0.25, 0.85))  # out of step with the tick
     start = time.monotonic()
     change()
-    arrived = service.wait_for(address, start)
+    arrived = wait_for(service, address, start)
     if arrived is None:
         print("latency %s none %s" % (kind, address), flush=True)
     else:
@@ -118,13 +81,14 @@ def measure(service, kind, address, change):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--service", required=True)
     parser.add_argument("--service-base", required=True)
     parser.add_argument("--name", required=True)
     parser.add_argument("--changes", type=int, default=10)
     args = parser.parse_args()
     base = urllib.parse.urlsplit(args.service_base)
     service_host = base.hostname
-    service = Service(base.port or 80)
+    service = UpdateService("127.0.0.1", base.port or 80, [Reply(page("1015"))], program=args.service)
     write_hosts(service_host, args.name, "10.0.0.7")
     program = subprocess.Popen([args.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -137,7 +101,7 @@ def main():
         ip_batch(["link add veth0 type veth peer name veth1", "link set veth0 up", "link set veth1 up",
                   "address add 10.0.2.1/24 dev veth0"])
         write_hosts(service_host, args.name, "127.0.1.1")
-        service.wait_for("10.0.2.1", 0)
+        wait_for(service, "10.0.2.1", 0)
         for i in range(2, args.changes + 2):
             old, new = "10.0.2.%d/24" % (i - 1), "10.0.2.%d/24" % i
             measure(service, "veth", new.split("/")[0],
@@ -149,9 +113,8 @@ def main():
             program.wait(10)
         except subprocess.TimeoutExpired:
             program.kill()
-        service.stop.set()
-    with service.lock:
-        values = [value for _, value in service.arrivals]
+        service.stop()
+    values = [ip_address_of(request) for request in service.requests()]
     duplicates = len(values) - len(set(values))
     print("requests %d %d %d" % (len(values), duplicates, values.count("")), flush=True)
 

@@ -11,7 +11,7 @@
 # Everything runs in private network, host-name and mount namespaces, so that the machine's own
 # name resolves to a known address (10.0.0.7) and no request can leave; the desktop is Xvfb with
 # trayer. Needs root (or unprivileged namespaces) and the build's quorvik, quorvik_floor,
-# footprint_probe, app_tick_benchmark and settings_file_bench.
+# footprint_probe, app_tick_benchmark, settings_file_bench and scripted_http_service.
 # Usage: bench/footprint/run.sh BUILD-DIR [IDLE-SECONDS] [START-UP-RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +27,8 @@ hosts=100
 
 if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
     for tool in quorvik:src/quorvik floor:bench/floor/quorvik_floor probe:bench/footprint/footprint_probe \
-        tick:bench/app/app_tick_benchmark settings:bench/settings/settings_file_bench; do
+        tick:bench/app/app_tick_benchmark settings:bench/settings/settings_file_bench \
+        service:tests/support/service/scripted_http_service; do
         if [[ ! -x $build/${tool#*:} ]]; then
             echo "missing $build/${tool#*:}: build it first (cmake --build $build --target ...)" >&2
             exit 2
@@ -96,7 +97,8 @@ fi
 echo "event latency: ten changes each of /etc/hosts and of a veth address" >&2
 latencyProgram=$(footprint_quorvik "$work/latency" "$build" 1)
 serviceBase=$(sed -n 's/^QUORVIK_UPDATE_SERVICE_BASE:STRING=//p' "$build/CMakeCache.txt")
-python3 "$here/latency.py" --program "$latencyProgram" --service-base "$serviceBase" --name quorvik-bench \
+python3 "$here/latency.py" --program "$latencyProgram" --service "$build/tests/support/service/scripted_http_service" \
+    --service-base "$serviceBase" --name quorvik-bench \
     >"$work/latency.txt"
 
 echo "benchmarks: update-cycle tick and settings read" >&2

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -125,21 +126,26 @@ ScriptedReply ScriptedReply::Http(int status, const std::string& reason, const s
     return {bytes + "\r\n" + body};
 }
 
-ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script, Start start, int port)
-    : script_(std::move(script)) {
+ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script, Start start, int port,
+                                       const std::string& listenAddress, RequestWatch watch)
+    : address_(listenAddress), watch_(std::move(watch)), script_(std::move(script)) {
     if (script_.empty()) {
         throw std::invalid_argument("a scripted server needs at least one reply");
     }
-    listener_ = NewSocket();
-    const int yes = 1;
-    ::setsockopt(Native(listener_), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    listener_ = NewSocket(); // first: it starts Windows Sockets, which the address's parse needs
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = ::inet_addr(address_.c_str());
+    if (address.sin_addr.s_addr == INADDR_NONE || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+        CloseSocket(listener_);
+        throw std::invalid_argument("a scripted server listens on loopback only, not on " + address_);
+    }
+    const int yes = 1;
+    ::setsockopt(Native(listener_), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
     if (::bind(Native(listener_), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket(listener_);
-        throw std::runtime_error("the scripted server cannot bind on 127.0.0.1");
+        throw std::runtime_error("the scripted server cannot bind on " + address_);
     }
     AddressLength length = sizeof address;
     ::getsockname(Native(listener_), reinterpret_cast<sockaddr*>(&address), &length);
@@ -148,13 +154,17 @@ ScriptedHttpServer::ScriptedHttpServer(std::vector<ScriptedReply> script, Start 
         Listen();
         if (!acceptor_.joinable()) {
             CloseSocket(listener_);
-            throw std::runtime_error("the scripted server cannot listen on 127.0.0.1");
+            throw std::runtime_error("the scripted server cannot listen on " + address_);
         }
     }
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() {
-    stop_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    releases_.notify_all();
     if (acceptor_.joinable()) {
         acceptor_.join();
     }
@@ -172,7 +182,7 @@ void ScriptedHttpServer::Listen() {
 }
 
 std::string ScriptedHttpServer::Base() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return "http://" + address_ + ":" + std::to_string(port_);
 }
 
 std::vector<std::string> ScriptedHttpServer::Requests() const {
@@ -188,6 +198,22 @@ void ScriptedHttpServer::Rescript(std::vector<ScriptedReply> script) {
     script_ = std::move(script);
     served_ = 0;
     requests_.clear();
+    released_.clear();
+}
+
+void ScriptedHttpServer::Release(std::size_t reply) {
+    {
+        std::lock_guard lock(mutex_);
+        released_.push_back(reply);
+    }
+    releases_.notify_all();
+}
+
+void ScriptedHttpServer::AwaitRelease(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    releases_.wait_for(lock, ScriptedReply::kHeldFor, [&] {
+        return stop_ || std::find(released_.begin(), released_.end(), index) != released_.end();
+    });
 }
 
 void ScriptedHttpServer::AcceptLoop() {
@@ -203,14 +229,16 @@ void ScriptedHttpServer::AcceptLoop() {
         MakeNonBlocking(connection);
         ++connections_;
         ScriptedReply reply;
+        std::size_t index = 0;
         {
             std::lock_guard lock(mutex_);
-            reply = script_[std::min(served_, script_.size() - 1)];
+            index = std::min(served_, script_.size() - 1);
+            reply = script_[index];
             ++served_;
         }
         auto done = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back({std::thread([this, connection, reply = std::move(reply), done] {
-                                Serve(connection, reply);
+        workers_.push_back({std::thread([this, connection, reply = std::move(reply), index, done] {
+                                Serve(connection, reply, index);
                                 *done = true;
                             }),
                             done});
@@ -272,11 +300,17 @@ bool ScriptedHttpServer::Wait(std::chrono::milliseconds interval, int connection
     return true;
 }
 
-void ScriptedHttpServer::Serve(int connection, const ScriptedReply& reply) {
+void ScriptedHttpServer::Serve(int connection, const ScriptedReply& reply, std::size_t index) {
     std::string request = ReadRequest(connection);
+    if (watch_) {
+        watch_(request);
+    }
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(request));
+    }
+    if (reply.held) {
+        AwaitRelease(index);
     }
     if (reply.drip.count() == 0) {
         Send(connection, reply.bytes.data(), reply.bytes.size());
