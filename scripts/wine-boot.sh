@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Boots a Wine prefix for the Windows tests and keeps its wineserver running, or stops it.
-# Usage: wine-boot.sh start|stop <prefix>
+# Boots a Wine prefix for the Windows tests and keeps its wineserver running, or stops it; or makes
+# a private copy of a booted prefix, for a test whose Wine desktop and tray must live and die with it.
+# Usage: wine-boot.sh start|stop <prefix> | wine-boot.sh copy <booted prefix> <new prefix>
 set -euo pipefail
 action=$1
 export WINEPREFIX=$2
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=wine-env.sh
+source "$(dirname "$0")/wine-env.sh"
 case "$action" in
 start)
     mkdir -p "$WINEPREFIX"
@@ -25,5 +27,14 @@ start)
     ;;
 stop)
     wineserver -k 2>/dev/null || true
+    ;;
+copy)
+    # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
+    cp -al "$WINEPREFIX" "$3"
+    for hive in system.reg user.reg userdef.reg; do
+        if [ -f "$WINEPREFIX/$hive" ]; then
+            cp --remove-destination "$WINEPREFIX/$hive" "$3/$hive"
+        fi
+    done
     ;;
 esac

@@ -26,6 +26,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, wait_until  # noqa: E402
+from wine import WinePrefix  # noqa: E402
 
 TRAY_TITLE = "^Wine System Tray$"
 PATIENCE = 30
@@ -36,13 +37,7 @@ class Bench:
         self.work = work
         self.processes = Processes()
         self.desktop = Desktop(work, self.processes)
-        self.prefix = os.path.join(work, "prefix")
-        subprocess.run(["cp", "-al", os.path.join(build, "wine-prefix"), self.prefix], check=True, timeout=60)
-        for hive in ("system.reg", "user.reg", "userdef.reg"):
-            target = os.path.join(self.prefix, hive)
-            if os.path.exists(target):
-                os.remove(target)
-                shutil.copy2(os.path.join(build, "wine-prefix", hive), target)
+        self.prefix = WinePrefix(os.path.join(build, "wine-prefix"), os.path.join(work, "prefix"))
         program = os.path.join(work, "program")
         os.makedirs(program)
         self.quorvik = os.path.join(program, "quorvik.exe")
@@ -53,20 +48,17 @@ class Bench:
         shutil.copy2(os.path.join(build, "bench", "win32tray", "bare_tray.exe"), self.bare)
 
     def env(self):
-        env = dict(self.desktop.env)
-        env.update({"WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml="})
-        return env
+        return self.prefix.env(self.desktop.env)
 
     def start(self):
         self.desktop.start(tray="openbox")
         # One server for every run, so that no run pays for starting it.
-        subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=30)
+        subprocess.run(self.prefix.server_command("-p"), env=self.env(), check=True, timeout=30)
 
     def once(self, name):
         program = self.quorvik if name == "quorvik" else self.bare
         started = time.monotonic()
-        process = subprocess.Popen(["wine", program], env=self.env(), stdout=subprocess.DEVNULL,
+        process = subprocess.Popen(self.prefix.command(program), env=self.env(), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         tray = wait_until(PATIENCE, lambda: self.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")[0]
         elapsed = time.monotonic() - started
@@ -80,9 +72,7 @@ class Bench:
         return elapsed
 
     def stop(self):
-        if os.path.isdir(self.prefix):
-            subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
+        self.prefix.stop(self.desktop.env)
         self.processes.stop_all()
 
 

@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quorvik_e2e as linux  # noqa: E402
 from desktop import Failure, Skip, wait_until  # noqa: E402
 from update_service import Reply, UpdateService, page  # noqa: E402
+from wine import WinePrefix  # noqa: E402
 
 TEST_SECONDS = 150
 TRAY_TITLE = "^Wine System Tray$"
@@ -56,14 +57,14 @@ class WineEndToEnd(linux.ProgramOnDesktop):
 
     def __init__(self, args, work):
         super().__init__(args, work, "wine-e2e", "quorvik.exe")
-        self.prefix = os.path.join(work, "prefix")
+        self.prefix = None
 
     def run(self):
         listen, port, mapped_name, self.host_header = linux.service_address(self.args.service_base)
         self.network = linux.Network(self.work, mapped_name)
         self.service = UpdateService(listen, port, [Reply(page("1015"))])
         self.desktop.start(tray="openbox")
-        self.copy_prefix()
+        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
         print("X server on %s with openbox; the service on %s:%d" % (self.desktop.env["DISPLAY"], listen, port),
               flush=True)
         self.first_start_asks_the_connection_type()
@@ -75,26 +76,11 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.delete_host()
         self.close_ends_the_program()
 
-    def copy_prefix(self):
-        # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
-        subprocess.run(["cp", "-al", self.args.prefix, self.prefix], check=True, timeout=60)
-        for hive in ("system.reg", "user.reg", "userdef.reg"):
-            source = os.path.join(self.args.prefix, hive)
-            if os.path.exists(source):
-                target = os.path.join(self.prefix, hive)
-                os.remove(target)
-                shutil.copy2(source, target)
-
-    def wine_env(self):
-        env = dict(self.desktop.env)
-        env.update({"WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml="})
-        return env
-
     # -- steps ----------------------------------------------------------------------------------
 
     def first_start_asks_the_connection_type(self):
-        self.quorvik = self.processes.start("quorvik", ["wine", self.binary], self.wine_env(), self.log_path)
+        self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
+                                            self.prefix.env(self.desktop.env), self.log_path)
         box = wait_until(60, lambda: self.desktop.visible_windows("^Choose Connection Type"),
                          'the question "Choose Connection Type"')[0]
         if self.desktop.visible_windows("^Quorvik$"):
@@ -214,9 +200,8 @@ class WineEndToEnd(linux.ProgramOnDesktop):
 
     def stop(self):
         # Only this run's Wine: the server of the copied prefix and what it serves.
-        if os.path.isdir(self.prefix):
-            subprocess.run(["wineserver", "-k"], env=self.wine_env(), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=20)
+        if self.prefix:
+            self.prefix.stop(self.desktop.env)
         super().stop()
 
 

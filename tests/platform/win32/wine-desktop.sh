@@ -6,6 +6,7 @@
 # Exit status: the program's, or 77 when no X server can run here.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+scripts=$here/../../../scripts
 # shellcheck source=../../support/desktop/test-desktop.sh
 source "$here/../../support/desktop/test-desktop.sh"
 booted=$1
@@ -15,17 +16,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-wine-desktop.XXXXXX")
 prefix=$work/prefix
 stop() {
     # Only this run's Wine: the server of the copied prefix and what it serves.
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    "$scripts/wine-boot.sh" stop "$prefix"
     test_desktop_stop
     rm -rf "$work"
 }
 trap stop EXIT
 
 test_desktop_start "$work" --tray openbox || exit $?
-# Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
-cp -al "$booted" "$prefix"
-for hive in system.reg user.reg userdef.reg; do
-    [ -f "$booted/$hive" ] && cp --remove-destination "$booted/$hive" "$prefix/$hive"
-done
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-timeout --kill-after=5 240 wine "$@"
+"$scripts/wine-boot.sh" copy "$booted" "$prefix" || exit 1
+WINEPREFIX=$prefix timeout --kill-after=5 240 "$scripts/wine-run.sh" "$@"
