@@ -3,13 +3,6 @@
 # running for the run, so that a test program starts in a fraction of a second instead of the
 # thirteen that a fresh prefix takes.
 
-# The test areas whose tests build for Windows; the others test Linux backends only.
-set(QUORVIK_WINDOWS_TEST_AREAS support_test settings address update tray app platform e2e)
-
-# Libraries of the Linux build: a test that needs one of them, or any Quorvik library that the
-# Windows build does not make, is not a Windows test.
-set(QUORVIK_LINUX_ONLY_LIBS quorvik_posix quorvik_curl quorvik_crypto quorvik_qt)
-
 # The loopback HTTP server for the tests in Python runs on this machine beside Wine: a native
 # build of it, by the host's compiler, where the Linux build puts it.
 include(ExternalProject)
@@ -28,16 +21,12 @@ set_tests_properties(wine_prefix_boot PROPERTIES FIXTURES_SETUP wine TIMEOUT 120
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-boot.sh stop ${QUORVIK_WINE_PREFIX})
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# quorvik_wine_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...] [LAUNCHER ...])
+# quorvik_wine_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...] [LAUNCHER ...]):
+# quorvik_test's Windows half, for the tests that the Windows build makes.
 # One ctest test per program rather than one per case: every start of a program under Wine costs
 # a process of its own, and the program's own output names a failing case.
 function(quorvik_wine_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
-    foreach(lib ${ARG_LIBS})
-        if(lib IN_LIST QUORVIK_LINUX_ONLY_LIBS OR lib MATCHES "^Qt6::" OR (lib MATCHES "^quorvik_" AND NOT TARGET ${lib}))
-            return()
-        endif()
-    endforeach()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_test_support GTest::gmock GTest::gtest_main)
     # Wine turns Unix file names into Windows ones in the Unix locale's encoding: a UTF-8 one that
