@@ -43,32 +43,28 @@ static_assert(sizeof(NOTIFYICONDATAA) == 488);
 
 // Record sizes: the full record for shells from version 5 on, the old one (ending after the
 // first 64 bytes of szTip) for older shells.
-inline constexpr std::uint32_t NOTIFYICONDATAA_SIZE = 488;
-inline constexpr std::uint32_t NOTIFYICONDATAA_V1_SIZE = 88;
-
-// Commands of the notification-area call.
-inline constexpr std::uint32_t NIM_ADD = 0;
-inline constexpr std::uint32_t NIM_MODIFY = 1;
-inline constexpr std::uint32_t NIM_DELETE = 2;
+inline constexpr std::uint32_t kFullRecordSize = 488;
+inline constexpr std::uint32_t kOldRecordSize = 88;
+inline constexpr std::size_t kOldRecordTipSize = 64;
 
 // uFlags: which of the record's fields the shell takes.
-inline constexpr std::uint32_t NIF_MESSAGE = 1;
-inline constexpr std::uint32_t NIF_ICON = 2;
-inline constexpr std::uint32_t NIF_TIP = 4;
+inline constexpr std::uint32_t kRecordMessage = 1;
+inline constexpr std::uint32_t kRecordIcon = 2;
+inline constexpr std::uint32_t kRecordTip = 4;
 
 // The message number under which the icon's mouse callbacks reach its window.
 inline constexpr std::uint32_t kTrayCallbackMessage = 45156; // 0xB064
 
-// Mouse actions, carried in lParam of a callback message.
-inline constexpr std::int32_t WM_MOUSEMOVE = 512;
-inline constexpr std::int32_t WM_LBUTTONDOWN = 513;
-inline constexpr std::int32_t WM_LBUTTONUP = 514;
-inline constexpr std::int32_t WM_LBUTTONDBLCLK = 515;
-inline constexpr std::int32_t WM_RBUTTONDOWN = 516;
-inline constexpr std::int32_t WM_RBUTTONUP = 517;
-inline constexpr std::int32_t WM_RBUTTONDBLCLK = 518;
-inline constexpr std::int32_t WM_MBUTTONDOWN = 519;
-inline constexpr std::int32_t WM_MBUTTONUP = 520;
-inline constexpr std::int32_t WM_MBUTTONDBLCLK = 521;
+// Mouse actions, carried in lParam of a callback message, numbered as the shell numbers them.
+inline constexpr std::int32_t kMouseMove = 512;
+inline constexpr std::int32_t kLeftButtonDown = 513;
+inline constexpr std::int32_t kLeftButtonUp = 514;
+inline constexpr std::int32_t kLeftDoubleClick = 515;
+inline constexpr std::int32_t kRightButtonDown = 516;
+inline constexpr std::int32_t kRightButtonUp = 517;
+inline constexpr std::int32_t kRightDoubleClick = 518;
+inline constexpr std::int32_t kMiddleButtonDown = 519;
+inline constexpr std::int32_t kMiddleButtonUp = 520;
+inline constexpr std::int32_t kMiddleDoubleClick = 521;
 
 } // namespace quorvik::platform

@@ -4,12 +4,10 @@
 #include "platform/Component.h"
 #include "platform/TrayNotifyIconData.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -19,37 +17,42 @@ namespace quorvik::platform {
 using WindowHandle = std::uint32_t;
 
 // One message to a window: its number, two parameters and the result its handler leaves.
-struct TMessage {
-    std::uint32_t Msg = 0;
-    std::uint32_t WParam = 0;
-    std::int32_t LParam = 0;
-    std::int32_t Result = 0;
+struct WindowMessage {
+    std::uint32_t number = 0;
+    std::uint32_t wParam = 0;
+    std::int32_t lParam = 0;
+    std::int32_t result = 0;
 };
 
-using WindowProcedure = std::function<void(TMessage& message)>;
+using MessageHandler = std::function<void(WindowMessage& message)>;
 
-// The notification area. A nonzero result of NIM_ADD means the icon is shown; the results of
-// NIM_MODIFY and NIM_DELETE carry nothing the caller relies on.
+// The notification area, told about one icon at a time by the record that describes it (the
+// record's window and id name the icon).
 class ITrayShell {
 public:
     virtual ~ITrayShell() = default;
-    virtual std::int32_t ShellNotifyIcon(std::uint32_t command, const NOTIFYICONDATAA& data) = 0;
+    // Shows the record's icon; true when the notification area took it.
+    virtual bool AddIcon(const NOTIFYICONDATAA& record) = 0;
+    // Brings a shown icon up to date with the record; nothing relies on whether that worked.
+    virtual void ModifyIcon(const NOTIFYICONDATAA& record) = 0;
+    // Takes the icon away, if it is there.
+    virtual void DeleteIcon(const NOTIFYICONDATAA& record) = 0;
 };
 
-// Hidden windows that exist only to receive messages, and the few window calls made on them.
+// Hidden windows that exist only to receive messages, and the few questions asked about them.
 // Messages arrive on the user-interface thread.
 class ITrayWindows {
 public:
     virtual ~ITrayWindows() = default;
-    // A new hidden window whose every message goes to `procedure`; never returns 0.
-    virtual WindowHandle AllocateHWnd(WindowProcedure procedure) = 0;
-    // After this no message reaches the window's procedure any more.
-    virtual void DeallocateHWnd(WindowHandle window) = 0;
-    // The system's default processing of a message the window does not handle, and its result.
-    virtual std::int32_t DefWindowProc(WindowHandle window, std::uint32_t msg, std::uint32_t wParam,
-                                       std::int32_t lParam) = 0;
-    virtual bool IsWindowEnabled(WindowHandle window) = 0;
-    virtual bool SetForegroundWindow(WindowHandle window) = 0;
+    // A new hidden window whose every message goes to `handler`; never returns 0.
+    virtual WindowHandle OpenMessageWindow(MessageHandler handler) = 0;
+    // After this no message reaches the window's handler any more.
+    virtual void CloseMessageWindow(WindowHandle window) = 0;
+    // The system's own answer to a message that the window's handler leaves alone.
+    virtual std::int32_t DefaultAnswer(WindowHandle window, const WindowMessage& message) = 0;
+    virtual bool IsEnabled(WindowHandle window) = 0;
+    // Makes the window the one that takes the user's input, as far as the system allows.
+    virtual bool BringToForeground(WindowHandle window) = 0;
 };
 
 struct TPoint {
@@ -58,37 +61,30 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
-// Virtual-key codes of the modifier keys.
-inline constexpr int VK_SHIFT = 16;
-inline constexpr int VK_CONTROL = 17;
-inline constexpr int VK_MENU = 18;
+enum class ModifierKey { Shift, Ctrl, Alt };
 
 // Pointer and keyboard state at the moment of asking.
 class ITrayInput {
 public:
     virtual ~ITrayInput() = default;
     // The cursor's position in screen pixels.
-    virtual TPoint GetCursorPos() = 0;
-    // Negative while the key is down.
-    virtual std::int16_t GetKeyState(int virtualKey) = 0;
+    virtual TPoint CursorPosition() = 0;
+    virtual bool IsKeyDown(ModifierKey key) = 0;
 };
 
-// The fixed file information's file version: two 32-bit words, most significant first.
+// A file's version as its fixed version information holds it: two 32-bit words, most
+// significant first, each of two 16-bit parts.
 struct FixedFileVersion {
     std::uint32_t dwFileVersionMS = 0;
     std::uint32_t dwFileVersionLS = 0;
 };
 
-// Version resources of files, asked in the same three steps as the system does, so that each
-// step can fail on its own.
+// The versions of the system's files, which tell what the notification area understands.
 class ITrayFileVersion {
 public:
     virtual ~ITrayFileVersion() = default;
-    // Bytes needed for the file's version information; 0 when it has none.
-    virtual std::uint32_t GetFileVersionInfoSize(const std::string& fileName) = 0;
-    virtual bool GetFileVersionInfo(const std::string& fileName, std::span<std::byte> buffer) = 0;
-    // The root block's fixed file information, or nothing when the block cannot be read.
-    virtual std::optional<FixedFileVersion> QueryFixedFileInfo(std::span<const std::byte> buffer) = 0;
+    // The file's version, or nothing when the file carries no readable version information.
+    virtual std::optional<FixedFileVersion> FileVersion(const std::string& fileName) = 0;
 };
 
 // A top-level item of a popup menu.

@@ -19,7 +19,7 @@ constexpr const char* kShellLibrary = "SHELL32.DLL";
 TNotificationIcon::TNotificationIcon(TComponent* owner, const TrayPlatform& platform)
     : TComponent(owner), platform_(platform) {
     enabled_ = true;
-    FWindowHandle = platform_.windows.AllocateHWnd([this](TMessage& message) { WndProc(message); });
+    FWindowHandle = platform_.windows.OpenMessageWindow([this](WindowMessage& message) { WndProc(message); });
     icon_ = std::make_unique<TIcon>();
     icon_->OnChange = [this](TObject* sender) { IconChanged(sender); };
     active_ = true;
@@ -31,7 +31,7 @@ TNotificationIcon::~TNotificationIcon() {
     enabled_ = false;
     icon_->OnChange = nullptr;
     DeleteShellIcon();
-    platform_.windows.DeallocateHWnd(FWindowHandle);
+    platform_.windows.CloseMessageWindow(FWindowHandle);
     icon_.reset();
 }
 
@@ -96,11 +96,11 @@ void TNotificationIcon::SetShowDesign(bool value) {
 }
 
 void TNotificationIcon::FillNotifyData() {
-    FNotifyData.cbSize = FileVersionExceeds(platform_.fileVersion, kShellLibrary, 5, 0, 0, 0) ? NOTIFYICONDATAA_SIZE
-                                                                                              : NOTIFYICONDATAA_V1_SIZE;
+    FNotifyData.cbSize =
+        FileVersionExceeds(platform_.fileVersion, kShellLibrary, 5, 0, 0, 0) ? kFullRecordSize : kOldRecordSize;
     FNotifyData.hWnd = FWindowHandle;
     FNotifyData.uID = 0;
-    FNotifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    FNotifyData.uFlags = kRecordMessage | kRecordIcon | kRecordTip;
     FNotifyData.uCallbackMessage = kTrayCallbackMessage;
     FNotifyData.hIcon = icon_->Handle();
     // The whole field is cleared so that no byte of an earlier, longer tip stays behind the zero.
@@ -120,15 +120,15 @@ void TNotificationIcon::AddShellIcon() {
     }
     FButtonsDown.Clear();
     FillNotifyData();
-    FIconShown = platform_.shell.ShellNotifyIcon(NIM_ADD, FNotifyData) != 0;
+    FIconShown = platform_.shell.AddIcon(FNotifyData);
     if (ShortHint(hint_).empty() && FIconShown) {
-        platform_.shell.ShellNotifyIcon(NIM_MODIFY, FNotifyData);
+        platform_.shell.ModifyIcon(FNotifyData);
     }
 }
 
 void TNotificationIcon::DeleteShellIcon() {
     // Sent whatever FIconShown says, so that an icon left over from an earlier add goes too.
-    platform_.shell.ShellNotifyIcon(NIM_DELETE, FNotifyData);
+    platform_.shell.DeleteIcon(FNotifyData);
     FIconShown = false;
     FButtonsDown.Clear();
 }
@@ -139,7 +139,7 @@ void TNotificationIcon::UpdateShellIcon() {
             DeleteShellIcon();
         } else {
             FillNotifyData();
-            platform_.shell.ShellNotifyIcon(NIM_MODIFY, FNotifyData);
+            platform_.shell.ModifyIcon(FNotifyData);
         }
     } else if (Designing() ? showDesign_ : active_) {
         // Also the retry of an add that the shell refused earlier.
@@ -152,14 +152,13 @@ void TNotificationIcon::IconChanged(TObject* sender) {
     UpdateShellIcon();
 }
 
-void TNotificationIcon::WndProc(TMessage& message) {
+void TNotificationIcon::WndProc(WindowMessage& message) {
     try {
-        if (message.Msg != kTrayCallbackMessage || !enabled_) {
-            message.Result =
-                platform_.windows.DefWindowProc(FWindowHandle, message.Msg, message.WParam, message.LParam);
+        if (message.number != kTrayCallbackMessage || !enabled_) {
+            message.result = platform_.windows.DefaultAnswer(FWindowHandle, message);
             return;
         }
-        HandleCallback(message.LParam);
+        HandleCallback(message.lParam);
     } catch (...) {
         platform_.trayApplication.HandleException(this, std::current_exception());
     }
@@ -168,44 +167,44 @@ void TNotificationIcon::WndProc(TMessage& message) {
 void TNotificationIcon::HandleCallback(std::int32_t mouseAction) {
     using enum TShiftStateMember;
     using enum TMouseButton;
-    if (mouseAction < WM_MOUSEMOVE || mouseAction > WM_MBUTTONDBLCLK) {
+    if (mouseAction < kMouseMove || mouseAction > kMiddleDoubleClick) {
         return;
     }
-    if (mouseAction == WM_LBUTTONDBLCLK) {
+    if (mouseAction == kLeftDoubleClick) {
         // The state is read after the double-click has run: its handler may take a while.
         DblClick();
     }
     const TShiftState shift = KeyboardShiftState(platform_.input);
-    const TPoint at = platform_.input.GetCursorPos();
+    const TPoint at = platform_.input.CursorPosition();
     switch (mouseAction) {
-    case WM_MOUSEMOVE:
+    case kMouseMove:
         MouseMove(shift, at.X, at.Y);
         break;
-    case WM_LBUTTONDOWN:
+    case kLeftButtonDown:
         ButtonDown(mbLeft, shift + ssLeft, at);
         break;
-    case WM_LBUTTONUP:
+    case kLeftButtonUp:
         ButtonUp(mbLeft, shift + ssLeft, at);
         break;
-    case WM_LBUTTONDBLCLK:
+    case kLeftDoubleClick:
         MouseDown(mbLeft, shift + ssDouble, at.X, at.Y);
         break;
-    case WM_RBUTTONDOWN:
+    case kRightButtonDown:
         ButtonDown(mbRight, shift + ssRight, at);
         break;
-    case WM_RBUTTONUP:
+    case kRightButtonUp:
         ButtonUp(mbRight, shift + ssRight, at);
         break;
-    case WM_RBUTTONDBLCLK:
+    case kRightDoubleClick:
         MouseDown(mbRight, shift + ssDouble, at.X, at.Y);
         break;
-    case WM_MBUTTONDOWN:
+    case kMiddleButtonDown:
         MouseDown(mbMiddle, shift + ssMiddle, at.X, at.Y);
         break;
-    case WM_MBUTTONUP:
+    case kMiddleButtonUp:
         MouseUp(mbMiddle, shift + ssMiddle, at.X, at.Y);
         break;
-    case WM_MBUTTONDBLCLK:
+    case kMiddleDoubleClick:
         MouseDown(mbMiddle, shift + ssDouble, at.X, at.Y);
         break;
     }

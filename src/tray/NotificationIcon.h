@@ -52,7 +52,7 @@ protected:
     void DeleteShellIcon();
     void UpdateShellIcon();
     void IconChanged(platform::TObject* sender);
-    void WndProc(platform::TMessage& message);
+    void WndProc(platform::WindowMessage& message);
 
     bool ShowPopupMenu(int X, int Y);
     bool ClickDefaultItem();

@@ -1,21 +1,12 @@
 #include "tray/ShellHelpers.h"
 
 #include <array>
-#include <vector>
 
 namespace quorvik {
 
 bool FileVersionExceeds(platform::ITrayFileVersion& versions, const std::string& fileName, std::uint16_t major,
                         std::uint16_t minor, std::uint16_t release, std::uint16_t build) {
-    const std::uint32_t size = versions.GetFileVersionInfoSize(fileName);
-    if (size == 0) {
-        return false;
-    }
-    std::vector<std::byte> buffer(size);
-    if (!versions.GetFileVersionInfo(fileName, buffer)) {
-        return false;
-    }
-    const auto fixed = versions.QueryFixedFileInfo(buffer);
+    const auto fixed = versions.FileVersion(fileName);
     if (!fixed) {
         return false;
     }
@@ -36,21 +27,21 @@ bool FileVersionExceeds(platform::ITrayFileVersion& versions, const std::string&
 
 TShiftState KeyboardShiftState(platform::ITrayInput& input) {
     TShiftState shift;
-    if (input.GetKeyState(platform::VK_SHIFT) < 0) {
+    if (input.IsKeyDown(platform::ModifierKey::Shift)) {
         shift.Include(TShiftStateMember::ssShift);
     }
-    if (input.GetKeyState(platform::VK_CONTROL) < 0) {
+    if (input.IsKeyDown(platform::ModifierKey::Ctrl)) {
         shift.Include(TShiftStateMember::ssCtrl);
     }
-    if (input.GetKeyState(platform::VK_MENU) < 0) {
+    if (input.IsKeyDown(platform::ModifierKey::Alt)) {
         shift.Include(TShiftStateMember::ssAlt);
     }
     return shift;
 }
 
 void MakeForeground(platform::ITrayWindows& windows, platform::WindowHandle window) {
-    if (windows.IsWindowEnabled(window)) {
-        windows.SetForegroundWindow(window);
+    if (windows.IsEnabled(window)) {
+        windows.BringToForeground(window);
     }
 }
 

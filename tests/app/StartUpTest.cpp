@@ -151,7 +151,7 @@ TEST_F(StartUp, TheTrayIconIsShownBeforeTheQuestionAndADoubleClickBringsTheWindo
     dialogs.AnswerQuestion(platform::Answer::No, [&] {
         // While the question is open the icon stands in the notification area already.
         EXPECT_FALSE(trayShell.calls.empty());
-        EXPECT_EQ(trayShell.calls.back().command, platform::NIM_MODIFY);
+        EXPECT_EQ(trayShell.calls.back().command, ShellCall::Command::Modify);
     });
     TfrmQuorvik& form = Start();
     // The shell's report of a double-click: down, up, double-click, up.
@@ -167,7 +167,7 @@ TEST_F(StartUp, ClosingTheWindowRemovesTheTrayIcon) {
     trayShell.calls.clear();
     window.reset();
     ASSERT_FALSE(trayShell.calls.empty());
-    EXPECT_EQ(trayShell.calls.back().command, platform::NIM_DELETE);
+    EXPECT_EQ(trayShell.calls.back().command, ShellCall::Command::Delete);
 }
 
 } // namespace

@@ -55,26 +55,26 @@ TEST(TrayIdleRepaint, AnUnchangedPictureIsNotPaintedAgain) {
     QtTrayShell shell(windows);
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;
-    data.hWnd = windows.AllocateHWnd([](TMessage&) {});
-    data.uFlags = NIF_ICON | NIF_TIP;
+    data.hWnd = windows.OpenMessageWindow([](WindowMessage&) {});
+    data.uFlags = kRecordIcon | kRecordTip;
     data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightGreen);
     std::strcpy(data.szTip, "10.0.0.7");
-    ASSERT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 1);
+    ASSERT_TRUE(shell.AddIcon(data));
     TrayPaints paints;
     ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000)) << "the icon was never painted";
     Settle();
 
     paints.count = 0;
     for (int tick = 0; tick < 5; ++tick) {
-        ASSERT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 1);
+        shell.ModifyIcon(data);
         Settle();
     }
     EXPECT_EQ(paints.count, 0) << "ticks that changed nothing repainted the icon";
 
     data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightRed);
-    ASSERT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 1);
+    shell.ModifyIcon(data);
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000)) << "a new picture must still show";
-    ASSERT_EQ(shell.ShellNotifyIcon(NIM_DELETE, data), 1);
+    shell.DeleteIcon(data);
 }
 
 } // namespace

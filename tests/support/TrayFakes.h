@@ -3,10 +3,10 @@
 #include "platform/TrayPlatform.h"
 #include "tray/MouseEvents.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,8 @@ namespace quorvik::test {
 using Journal = std::vector<std::string>;
 
 struct ShellCall {
-    std::uint32_t command;
+    enum class Command { Add, Modify, Delete };
+    Command command;
     platform::NOTIFYICONDATAA data;
 };
 
@@ -24,23 +25,31 @@ struct ShellCall {
 // otherwise; a test may hook each call (to send a callback from inside it, say).
 class FakeTrayShell : public platform::ITrayShell {
 public:
+    using Command = ShellCall::Command;
+
     explicit FakeTrayShell(Journal& journal) : journal_(journal) {}
 
-    std::int32_t ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) override {
+    bool AddIcon(const platform::NOTIFYICONDATAA& data) override {
+        Record(Command::Add, data);
+        return acceptAdds;
+    }
+    void ModifyIcon(const platform::NOTIFYICONDATAA& data) override { Record(Command::Modify, data); }
+    void DeleteIcon(const platform::NOTIFYICONDATAA& data) override { Record(Command::Delete, data); }
+
+    std::vector<ShellCall> calls;
+    bool acceptAdds = true;
+    std::function<void(Command command)> onCall;
+
+private:
+    void Record(Command command, const platform::NOTIFYICONDATAA& data) {
         static const char* names[] = {"add", "modify", "delete"};
-        journal_.push_back(std::string("shell ") + names[command]);
+        journal_.push_back(std::string("shell ") + names[static_cast<int>(command)]);
         calls.push_back({command, data});
         if (onCall) {
             onCall(command);
         }
-        return command == platform::NIM_ADD ? (acceptAdds ? 1 : 0) : 1;
     }
 
-    std::vector<ShellCall> calls;
-    bool acceptAdds = true;
-    std::function<void(std::uint32_t command)> onCall;
-
-private:
     Journal& journal_;
 };
 
@@ -52,77 +61,61 @@ public:
 
     explicit FakeTrayWindows(Journal& journal) : journal_(journal) {}
 
-    platform::WindowHandle AllocateHWnd(platform::WindowProcedure procedure) override {
-        const platform::WindowHandle handle = 0x2A + static_cast<platform::WindowHandle>(procedures_.size());
-        procedures_[handle] = std::move(procedure);
+    platform::WindowHandle OpenMessageWindow(platform::MessageHandler handler) override {
+        const platform::WindowHandle handle = 0x2A + static_cast<platform::WindowHandle>(handlers_.size());
+        handlers_[handle] = std::move(handler);
         journal_.push_back("window allocate");
         return handle;
     }
-    void DeallocateHWnd(platform::WindowHandle window) override {
-        procedures_.erase(window);
+    void CloseMessageWindow(platform::WindowHandle window) override {
+        handlers_.erase(window);
         journal_.push_back("window deallocate");
     }
-    std::int32_t DefWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uint32_t,
-                               std::int32_t lParam) override {
-        journal_.push_back("default " + std::to_string(window) + " " + std::to_string(msg) + " " +
-                           std::to_string(lParam));
+    std::int32_t DefaultAnswer(platform::WindowHandle window, const platform::WindowMessage& message) override {
+        journal_.push_back("default " + std::to_string(window) + " " + std::to_string(message.number) + " " +
+                           std::to_string(message.lParam));
         return DefaultResult;
     }
-    bool IsWindowEnabled(platform::WindowHandle) override { return enabled; }
-    bool SetForegroundWindow(platform::WindowHandle window) override {
+    bool IsEnabled(platform::WindowHandle) override { return enabled; }
+    bool BringToForeground(platform::WindowHandle window) override {
         journal_.push_back("foreground " + std::to_string(window));
         return true;
     }
 
     // The message's result, or nothing when the window is gone.
     std::optional<std::int32_t> Send(platform::WindowHandle window, std::uint32_t msg, std::int32_t lParam) {
-        const auto found = procedures_.find(window);
-        if (found == procedures_.end()) {
+        const auto found = handlers_.find(window);
+        if (found == handlers_.end()) {
             return std::nullopt;
         }
-        platform::TMessage message{msg, 0, lParam, 0};
+        platform::WindowMessage message{msg, 0, lParam, 0};
         found->second(message);
-        return message.Result;
+        return message.result;
     }
-    bool Exists(platform::WindowHandle window) const { return procedures_.contains(window); }
+    bool Exists(platform::WindowHandle window) const { return handlers_.contains(window); }
 
     bool enabled = true;
 
 private:
     Journal& journal_;
-    std::map<platform::WindowHandle, platform::WindowProcedure> procedures_;
+    std::map<platform::WindowHandle, platform::MessageHandler> handlers_;
 };
 
 class FakeTrayInput : public platform::ITrayInput {
 public:
-    platform::TPoint GetCursorPos() override { return cursor; }
-    std::int16_t GetKeyState(int virtualKey) override { return keysDown.contains(virtualKey) ? -128 : 1; }
+    platform::TPoint CursorPosition() override { return cursor; }
+    bool IsKeyDown(platform::ModifierKey key) override { return keysDown.contains(key); }
 
     platform::TPoint cursor{100, 200};
-    std::map<int, bool> keysDown;
+    std::set<platform::ModifierKey> keysDown;
 };
 
-// A file's version information as the three system steps see it.
+// One file's version, or none.
 class FakeFileVersion : public platform::ITrayFileVersion {
 public:
-    std::uint32_t GetFileVersionInfoSize(const std::string& fileName) override {
+    std::optional<platform::FixedFileVersion> FileVersion(const std::string& fileName) override {
         asked.push_back(fileName);
-        return version ? 64 : 0;
-    }
-    bool GetFileVersionInfo(const std::string&, std::span<std::byte> buffer) override {
-        if (!readable) {
-            return false;
-        }
-        std::memcpy(buffer.data(), &*version, sizeof *version);
-        return true;
-    }
-    std::optional<platform::FixedFileVersion> QueryFixedFileInfo(std::span<const std::byte> buffer) override {
-        if (!rootBlock) {
-            return std::nullopt;
-        }
-        platform::FixedFileVersion fixed;
-        std::memcpy(&fixed, buffer.data(), sizeof fixed);
-        return fixed;
+        return version;
     }
 
     // major.minor.release.build as the file's version; nothing for a file without one.
@@ -132,8 +125,6 @@ public:
     }
 
     std::optional<platform::FixedFileVersion> version;
-    bool readable = true;  // false: the information has a size but cannot be read
-    bool rootBlock = true; // false: the root block cannot be queried
     std::vector<std::string> asked;
 };
 

@@ -13,32 +13,26 @@ struct Version {
 };
 
 TEST(FileVersionExceeds, ComparesStrictlyAgainstFiveZeroZeroZero) {
-    enum class Info { Readable, Missing, Unreadable, NoRootBlock };
     struct Case {
         const char* name;
-        Info info;
-        Version version;
+        std::optional<Version> version; // nothing: no readable version information
         bool exceeds;
     };
     const Case cases[] = {
-        {"equal", Info::Readable, {5, 0, 0, 0}, false},
-        {"later build", Info::Readable, {5, 0, 2195, 1}, true},
-        {"only the build word greater", Info::Readable, {5, 0, 0, 1}, true},
-        {"earlier major", Info::Readable, {4, 72, 3110, 0}, false},
-        {"earlier major, all else at maximum", Info::Readable, {4, 65535, 65535, 65535}, false},
-        {"later major", Info::Readable, {6, 0, 0, 0}, true},
-        {"no version information", Info::Missing, {}, false},
-        {"information that cannot be read", Info::Unreadable, {9, 0, 0, 0}, false},
-        {"no root block", Info::NoRootBlock, {9, 0, 0, 0}, false},
+        {"equal", Version{5, 0, 0, 0}, false},
+        {"later build", Version{5, 0, 2195, 1}, true},
+        {"only the build word greater", Version{5, 0, 0, 1}, true},
+        {"earlier major", Version{4, 72, 3110, 0}, false},
+        {"earlier major, all else at maximum", Version{4, 65535, 65535, 65535}, false},
+        {"later major", Version{6, 0, 0, 0}, true},
+        {"no version information", std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeFileVersion file;
-        if (c.info != Info::Missing) {
-            file.SetVersion(c.version.major, c.version.minor, c.version.release, c.version.build);
+        if (c.version) {
+            file.SetVersion(c.version->major, c.version->minor, c.version->release, c.version->build);
         }
-        file.readable = c.info != Info::Unreadable;
-        file.rootBlock = c.info != Info::NoRootBlock;
         EXPECT_EQ(FileVersionExceeds(file, "SHELL32.DLL", 5, 0, 0, 0), c.exceeds);
     }
 }

@@ -29,7 +29,7 @@ enum class Setup { Plain, AutoPopupMenu, MenuWithoutAutoPopup, AutoPopupMenuInac
 struct CallbackCase {
     const char* name;
     Setup setup;
-    std::vector<int> keysDown;
+    std::vector<ModifierKey> keysDown;
     std::vector<std::int32_t> mouseActions;
     std::vector<std::string> events;
 };
@@ -49,11 +49,11 @@ const CallbackCase callbackCases[] = {
       "OnMouseDown left Double 100,200", "OnMouseUp left Left 100,200"}},
     {"left click with Shift and Ctrl held",
      Setup::Plain,
-     {VK_SHIFT, VK_CONTROL},
+     {ModifierKey::Shift, ModifierKey::Ctrl},
      {513, 514},
      {"OnMouseDown left Shift Ctrl Left 100,200", "OnClick left Shift Ctrl Left 100,200",
       "OnMouseUp left Shift Ctrl Left 100,200"}},
-    {"mouse move with Alt held", Setup::Plain, {VK_MENU}, {512}, {"OnMouseMove Alt 100,200"}},
+    {"mouse move with Alt held", Setup::Plain, {ModifierKey::Alt}, {512}, {"OnMouseMove Alt 100,200"}},
     {"right click without a menu",
      Setup::Plain,
      {},
@@ -109,10 +109,7 @@ TEST_F(NotificationIconCallbacks, EachCallbackSequenceGivesItsEvents) {
         auto tray = ShownTray();
         FakePopupMenu menu(journal);
         application.mainForm = &mainForm;
-        input.keysDown.clear();
-        for (int key : c.keysDown) {
-            input.keysDown[key] = true;
-        }
+        input.keysDown = {c.keysDown.begin(), c.keysDown.end()};
         switch (c.setup) {
         case Setup::Plain:
             break;
@@ -202,7 +199,7 @@ TEST_F(NotificationIconCallbacks, ADoubleClickReadsCursorAndKeysOnlyAfterItsHand
     auto tray = ShownTray();
     tray->OnDblClick = [this](TObject*) {
         input.cursor = {7, 9};
-        input.keysDown[VK_SHIFT] = true;
+        input.keysDown.insert(ModifierKey::Shift);
     };
     Callbacks(*tray, {515});
     EXPECT_THAT(journal, ElementsAre("OnMouseDown left Shift Double 7,9"));

@@ -9,17 +9,15 @@
 namespace quorvik::test {
 namespace {
 
-using platform::NIM_ADD;
-using platform::NIM_DELETE;
-using platform::NIM_MODIFY;
 using platform::Picture;
+using Command = ShellCall::Command;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::vector<std::string> Commands(const FakeTrayShell& shell) {
     std::vector<std::string> names;
     for (const ShellCall& call : shell.calls) {
-        names.push_back(call.command == NIM_ADD ? "add" : call.command == NIM_MODIFY ? "modify" : "delete");
+        names.push_back(call.command == Command::Add ? "add" : call.command == Command::Modify ? "modify" : "delete");
     }
     return names;
 }
@@ -177,7 +175,7 @@ TEST_F(NotificationIconShell, AnEmptyIconNeverSendsAddOrModify) {
 
 TEST_F(NotificationIconShell, ActiveDeletesAndAddsOnlyOnAChange) {
     auto tray = Shown();
-    windows.Send(tray->WindowHandle(), platform::kTrayCallbackMessage, platform::WM_LBUTTONDOWN);
+    windows.Send(tray->WindowHandle(), platform::kTrayCallbackMessage, platform::kLeftButtonDown);
     ASSERT_FALSE(tray->ButtonsDown().Empty());
 
     tray->SetActive(true);
@@ -235,9 +233,9 @@ TEST_F(NotificationIconShell, DestructionDeletesBeforeTheWindowGoesAndFiresNoEve
     auto tray = Shown();
     const platform::WindowHandle window = tray->WindowHandle();
     std::optional<std::int32_t> resultDuringDelete;
-    shell.onCall = [&](std::uint32_t command) {
-        if (command == NIM_DELETE) {
-            resultDuringDelete = windows.Send(window, platform::kTrayCallbackMessage, platform::WM_LBUTTONDBLCLK);
+    shell.onCall = [&](Command command) {
+        if (command == Command::Delete) {
+            resultDuringDelete = windows.Send(window, platform::kTrayCallbackMessage, platform::kLeftDoubleClick);
         }
     };
     journal.clear();

@@ -19,19 +19,19 @@ std::vector<std::int32_t> QtTrayGestures::CallbacksFor(QSystemTrayIcon::Activati
         return {};
     }
     lastHostActivate_ = now;
-    return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    return {kLeftButtonDown, kLeftButtonUp, kLeftDoubleClick, kLeftButtonUp};
 }
 
 std::vector<std::int32_t> CallbackSequenceFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+        return {kLeftButtonDown, kLeftButtonUp};
     case QSystemTrayIcon::DoubleClick:
-        return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+        return {kLeftDoubleClick, kLeftButtonUp};
     case QSystemTrayIcon::Context:
-        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+        return {kRightButtonDown, kRightButtonUp};
     case QSystemTrayIcon::MiddleClick:
-        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+        return {kMiddleButtonDown, kMiddleButtonUp};
     case QSystemTrayIcon::Unknown:
         break;
     }

@@ -7,8 +7,8 @@ namespace quorvik::qt {
 // Cursor position and modifier keys from Qt, asked at the moment of the call.
 class QtTrayInput : public platform::ITrayInput {
 public:
-    platform::TPoint GetCursorPos() override;
-    std::int16_t GetKeyState(int virtualKey) override;
+    platform::TPoint CursorPosition() override;
+    bool IsKeyDown(platform::ModifierKey key) override;
 };
 
 } // namespace quorvik::qt

@@ -18,24 +18,11 @@ QtTrayShell::QtTrayShell(QtTrayWindows& windows) : windows_(windows) {}
 
 QtTrayShell::~QtTrayShell() = default;
 
-std::int32_t QtTrayShell::ShellNotifyIcon(std::uint32_t command, const NOTIFYICONDATAA& data) {
-    switch (command) {
-    case NIM_ADD:
-        return Add(data);
-    case NIM_MODIFY:
-        return Modify(data);
-    case NIM_DELETE:
-        return Delete(data);
-    default:
-        return 0;
-    }
-}
-
-std::int32_t QtTrayShell::Add(const NOTIFYICONDATAA& data) {
+bool QtTrayShell::AddIcon(const NOTIFYICONDATAA& data) {
     const IconKey key{data.hWnd, data.uID};
-    // Like the Windows shell: no tray to show it in, or an icon of that name already there.
+    // Refused: no tray to show it in, or an icon of that name already there.
     if (!TrayCanShowIcons() || icons_.contains(key)) {
-        return 0;
+        return false;
     }
     Entry entry(std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
     entry.icon = new QSystemTrayIcon(&iconOwner_);
@@ -44,44 +31,41 @@ std::int32_t QtTrayShell::Add(const NOTIFYICONDATAA& data) {
     Apply(entry, data);
     entry.icon->show();
     icons_.emplace(key, std::move(entry));
-    return 1;
+    return true;
 }
 
-std::int32_t QtTrayShell::Modify(const NOTIFYICONDATAA& data) {
+void QtTrayShell::ModifyIcon(const NOTIFYICONDATAA& data) {
     const auto found = icons_.find({data.hWnd, data.uID});
-    if (found == icons_.end()) {
-        return 0;
+    if (found != icons_.end()) {
+        Apply(found->second, data);
     }
-    Apply(found->second, data);
-    return 1;
 }
 
-std::int32_t QtTrayShell::Delete(const NOTIFYICONDATAA& data) {
+void QtTrayShell::DeleteIcon(const NOTIFYICONDATAA& data) {
     const auto found = icons_.find({data.hWnd, data.uID});
     if (found == icons_.end()) {
-        return 0;
+        return;
     }
     QSystemTrayIcon* icon = found->second.icon;
     icons_.erase(found);
     icon->hide();
     // The delete may come from a handler of this very icon's activation.
     icon->deleteLater();
-    return 1;
 }
 
 void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
-    if ((data.uFlags & NIF_ICON) && entry.shownPicture != data.hIcon) {
+    if ((data.uFlags & kRecordIcon) && entry.shownPicture != data.hIcon) {
         entry.icon->setIcon(IconFor(static_cast<Picture>(data.hIcon)));
         entry.shownPicture = data.hIcon;
     }
-    if (data.uFlags & NIF_TIP) {
+    if (data.uFlags & kRecordTip) {
         QString tip = TipText(data);
         if (entry.shownTip != tip) {
             entry.icon->setToolTip(tip);
             entry.shownTip = std::move(tip);
         }
     }
-    if (data.uFlags & NIF_MESSAGE) {
+    if (data.uFlags & kRecordMessage) {
         entry.callbackMessage = data.uCallbackMessage;
         entry.routesMessages = true;
     }
@@ -100,7 +84,7 @@ void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reaso
         if (found == icons_.end() || !found->second.routesMessages) {
             return;
         }
-        windows_.SendMessage(key.first, found->second.callbackMessage, key.second, mouseAction);
+        windows_.Deliver(key.first, {found->second.callbackMessage, key.second, mouseAction, 0});
     }
 }
 
@@ -111,7 +95,7 @@ bool TrayCanShowIcons() {
 
 QString TipText(const NOTIFYICONDATAA& data) {
     // An old-size record ends after the first 64 bytes of szTip.
-    const std::size_t readable = data.cbSize >= NOTIFYICONDATAA_SIZE ? sizeof data.szTip : 64;
+    const std::size_t readable = data.cbSize >= kFullRecordSize ? sizeof data.szTip : kOldRecordTipSize;
     const void* zero = std::memchr(data.szTip, 0, readable);
     const std::size_t length =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data.szTip) : readable - 1;

@@ -17,7 +17,7 @@ namespace quorvik::qt {
 
 // The notification area on Qt's tray icon, an XEmbed tray or a StatusNotifierItem host. Each
 // record's window and id name one icon; its activations come back to that window as callback
-// messages, in the order the Windows shell sends them for the same gesture.
+// messages, in the order in which the component expects the mouse actions of each gesture.
 class QtTrayShell : public platform::ITrayShell {
 public:
     explicit QtTrayShell(QtTrayWindows& windows);
@@ -25,7 +25,9 @@ public:
     QtTrayShell(const QtTrayShell&) = delete;
     QtTrayShell& operator=(const QtTrayShell&) = delete;
 
-    std::int32_t ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) override;
+    bool AddIcon(const platform::NOTIFYICONDATAA& data) override;
+    void ModifyIcon(const platform::NOTIFYICONDATAA& data) override;
+    void DeleteIcon(const platform::NOTIFYICONDATAA& data) override;
 
 private:
     using IconKey = std::pair<platform::WindowHandle, std::uint32_t>;
@@ -41,9 +43,6 @@ private:
         std::optional<QString> shownTip;
     };
 
-    std::int32_t Add(const platform::NOTIFYICONDATAA& data);
-    std::int32_t Modify(const platform::NOTIFYICONDATAA& data);
-    std::int32_t Delete(const platform::NOTIFYICONDATAA& data);
     void Apply(Entry& entry, const platform::NOTIFYICONDATAA& data);
     void Activated(IconKey key, QSystemTrayIcon::ActivationReason reason);
 

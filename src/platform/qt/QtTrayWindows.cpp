@@ -2,38 +2,36 @@
 
 namespace quorvik::qt {
 
-platform::WindowHandle QtTrayWindows::AllocateHWnd(platform::WindowProcedure procedure) {
+platform::WindowHandle QtTrayWindows::OpenMessageWindow(platform::MessageHandler handler) {
     const platform::WindowHandle handle = nextHandle_++;
-    procedures_[handle] = std::make_shared<platform::WindowProcedure>(std::move(procedure));
+    handlers_[handle] = std::make_shared<platform::MessageHandler>(std::move(handler));
     return handle;
 }
 
-void QtTrayWindows::DeallocateHWnd(platform::WindowHandle window) {
-    procedures_.erase(window);
+void QtTrayWindows::CloseMessageWindow(platform::WindowHandle window) {
+    handlers_.erase(window);
 }
 
-std::int32_t QtTrayWindows::DefWindowProc(platform::WindowHandle, std::uint32_t, std::uint32_t, std::int32_t) {
+std::int32_t QtTrayWindows::DefaultAnswer(platform::WindowHandle, const platform::WindowMessage&) {
     return 0;
 }
 
-bool QtTrayWindows::IsWindowEnabled(platform::WindowHandle window) {
-    return procedures_.contains(window);
+bool QtTrayWindows::IsEnabled(platform::WindowHandle window) {
+    return handlers_.contains(window);
 }
 
-bool QtTrayWindows::SetForegroundWindow(platform::WindowHandle window) {
-    return procedures_.contains(window);
+bool QtTrayWindows::BringToForeground(platform::WindowHandle window) {
+    return handlers_.contains(window);
 }
 
-std::int32_t QtTrayWindows::SendMessage(platform::WindowHandle window, std::uint32_t msg, std::uint32_t wParam,
-                                        std::int32_t lParam) {
-    const auto found = procedures_.find(window);
-    if (found == procedures_.end() || !*found->second) {
+std::int32_t QtTrayWindows::Deliver(platform::WindowHandle window, platform::WindowMessage message) {
+    const auto found = handlers_.find(window);
+    if (found == handlers_.end() || !*found->second) {
         return 0;
     }
-    const std::shared_ptr<platform::WindowProcedure> procedure = found->second;
-    platform::TMessage message{msg, wParam, lParam, 0};
-    (*procedure)(message);
-    return message.Result;
+    const std::shared_ptr<platform::MessageHandler> handler = found->second;
+    (*handler)(message);
+    return message.result;
 }
 
 } // namespace quorvik::qt

@@ -1,6 +1,5 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/TrayApplicationBase.h"
 #include "platform/win32/Win32TrayForm.h"
 

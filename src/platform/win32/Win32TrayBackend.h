@@ -1,6 +1,5 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/Application.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/TrayPlatform.h"

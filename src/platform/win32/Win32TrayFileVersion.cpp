@@ -1,5 +1,7 @@
 #include "platform/win32/Win32TrayFileVersion.h"
 
+#include <windows.h>
+
 #include <vector>
 
 namespace quorvik::win32 {
@@ -9,23 +11,20 @@ namespace {
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
 } // namespace
 
-std::uint32_t Win32TrayFileVersion::GetFileVersionInfoSize(const std::string& fileName) {
+std::optional<platform::FixedFileVersion> Win32TrayFileVersion::FileVersion(const std::string& fileName) {
     DWORD ignored = 0;
-    return GetFileVersionInfoSizeA(fileName.c_str(), &ignored);
-}
-
-bool Win32TrayFileVersion::GetFileVersionInfo(const std::string& fileName, std::span<std::byte> buffer) {
-    return GetFileVersionInfoA(fileName.c_str(), 0, static_cast<DWORD>(buffer.size()), buffer.data()) != FALSE;
-}
-
-std::optional<platform::FixedFileVersion> Win32TrayFileVersion::QueryFixedFileInfo(std::span<const std::byte> buffer) {
-    // VerQueryValueA takes a writable block; it is handed a copy so the caller's stays as it was.
-    std::vector<std::byte> block(buffer.begin(), buffer.end());
+    const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &ignored);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::vector<std::byte> block(size);
+    if (!GetFileVersionInfoA(fileName.c_str(), 0, size, block.data())) {
+        return std::nullopt;
+    }
     void* found = nullptr;
     UINT length = 0;
     char root[] = "\\";
-    if (block.empty() || !VerQueryValueA(block.data(), root, &found, &length) || !found ||
-        length < sizeof(VS_FIXEDFILEINFO)) {
+    if (!VerQueryValueA(block.data(), root, &found, &length) || !found || length < sizeof(VS_FIXEDFILEINFO)) {
         return std::nullopt;
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(found);

@@ -1,6 +1,5 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/TrayPlatform.h"
 
 #include <windows.h>

@@ -4,14 +4,31 @@
 
 namespace quorvik::win32 {
 
-platform::TPoint Win32TrayInput::GetCursorPos() {
+namespace {
+
+int VirtualKeyOf(platform::ModifierKey key) {
+    switch (key) {
+    case platform::ModifierKey::Shift:
+        return VK_SHIFT;
+    case platform::ModifierKey::Ctrl:
+        return VK_CONTROL;
+    case platform::ModifierKey::Alt:
+        return VK_MENU;
+    }
+    return 0;
+}
+
+} // namespace
+
+platform::TPoint Win32TrayInput::CursorPosition() {
     POINT at{0, 0};
     ::GetCursorPos(&at);
     return {static_cast<int>(at.x), static_cast<int>(at.y)};
 }
 
-std::int16_t Win32TrayInput::GetKeyState(int virtualKey) {
-    return static_cast<std::int16_t>(::GetKeyState(virtualKey));
+bool Win32TrayInput::IsKeyDown(platform::ModifierKey key) {
+    // The state's high bit, which makes it negative, is set while the key is down.
+    return ::GetKeyState(VirtualKeyOf(key)) < 0;
 }
 
 } // namespace quorvik::win32

@@ -1,6 +1,5 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/TrayPlatform.h"
 
 namespace quorvik::win32 {
@@ -8,8 +7,8 @@ namespace quorvik::win32 {
 // Cursor and keyboard state, straight from GetCursorPos and GetKeyState.
 class Win32TrayInput : public platform::ITrayInput {
 public:
-    platform::TPoint GetCursorPos() override;
-    std::int16_t GetKeyState(int virtualKey) override;
+    platform::TPoint CursorPosition() override;
+    bool IsKeyDown(platform::ModifierKey key) override;
 };
 
 } // namespace quorvik::win32

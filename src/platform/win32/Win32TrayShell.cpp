@@ -16,6 +16,15 @@ static_assert(offsetof(::NOTIFYICONDATAA, szTip) == offsetof(platform::NOTIFYICO
 static_assert(offsetof(::NOTIFYICONDATAA, szInfoTitle) == offsetof(platform::NOTIFYICONDATAA, szInfoTitle));
 static_assert(offsetof(::NOTIFYICONDATAA, dwInfoFlags) == offsetof(platform::NOTIFYICONDATAA, dwInfoFlags));
 static_assert(sizeof(platform::NOTIFYICONDATAA) <= sizeof(::NOTIFYICONDATAA));
+static_assert(platform::kOldRecordSize == NOTIFYICONDATAA_V1_SIZE);
+static_assert(platform::kRecordMessage == NIF_MESSAGE && platform::kRecordIcon == NIF_ICON &&
+              platform::kRecordTip == NIF_TIP);
+// The mouse actions of the callbacks are the system's mouse messages.
+static_assert(platform::kMouseMove == WM_MOUSEMOVE && platform::kLeftButtonDown == WM_LBUTTONDOWN &&
+              platform::kLeftButtonUp == WM_LBUTTONUP && platform::kLeftDoubleClick == WM_LBUTTONDBLCLK &&
+              platform::kRightButtonDown == WM_RBUTTONDOWN && platform::kRightButtonUp == WM_RBUTTONUP &&
+              platform::kRightDoubleClick == WM_RBUTTONDBLCLK && platform::kMiddleButtonDown == WM_MBUTTONDOWN &&
+              platform::kMiddleButtonUp == WM_MBUTTONUP && platform::kMiddleDoubleClick == WM_MBUTTONDBLCLK);
 
 platform::NOTIFYICONDATAA ShellRecord(const platform::NOTIFYICONDATAA& data) {
     platform::NOTIFYICONDATAA record = data;
@@ -24,17 +33,30 @@ platform::NOTIFYICONDATAA ShellRecord(const platform::NOTIFYICONDATAA& data) {
     return record;
 }
 
-std::int32_t Win32TrayShell::ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) {
-    // The shell reads cbSize bytes and no more; the rest of its own, larger record is never looked at.
-    platform::NOTIFYICONDATAA record = ShellRecord(data);
-    const bool done = Shell_NotifyIconA(command, reinterpret_cast<::NOTIFYICONDATAA*>(&record)) != FALSE;
+bool Win32TrayShell::AddIcon(const platform::NOTIFYICONDATAA& data) {
+    const bool done = Send(NIM_ADD, data);
+    if (done) {
+        shown_[{data.hWnd, data.uID}] = data;
+    }
+    return done;
+}
+
+void Win32TrayShell::ModifyIcon(const platform::NOTIFYICONDATAA& data) {
     const IconKey key{data.hWnd, data.uID};
-    if (command == NIM_DELETE) {
-        shown_.erase(key);
-    } else if (done && (command == NIM_ADD || shown_.contains(key))) {
+    if (Send(NIM_MODIFY, data) && shown_.contains(key)) {
         shown_[key] = data;
     }
-    return done ? 1 : 0;
+}
+
+void Win32TrayShell::DeleteIcon(const platform::NOTIFYICONDATAA& data) {
+    Send(NIM_DELETE, data);
+    shown_.erase({data.hWnd, data.uID});
+}
+
+bool Win32TrayShell::Send(unsigned long command, const platform::NOTIFYICONDATAA& data) {
+    // The shell reads cbSize bytes and no more; the rest of its own, larger record is never looked at.
+    platform::NOTIFYICONDATAA record = ShellRecord(data);
+    return Shell_NotifyIconA(command, reinterpret_cast<::NOTIFYICONDATAA*>(&record)) != FALSE;
 }
 
 void Win32TrayShell::AddAgain() {

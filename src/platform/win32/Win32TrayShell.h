@@ -1,6 +1,5 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/TrayPlatform.h"
 
 #include <map>
@@ -14,13 +13,17 @@ namespace quorvik::win32 {
 // It keeps the last record of every icon the shell shows, for when the shell starts again.
 class Win32TrayShell : public platform::ITrayShell {
 public:
-    std::int32_t ShellNotifyIcon(std::uint32_t command, const platform::NOTIFYICONDATAA& data) override;
+    bool AddIcon(const platform::NOTIFYICONDATAA& data) override;
+    void ModifyIcon(const platform::NOTIFYICONDATAA& data) override;
+    void DeleteIcon(const platform::NOTIFYICONDATAA& data) override;
 
     // The shell (Explorer) started again and has forgotten every icon: each one shown goes back
     // in as it was. Without this the window, which has no taskbar button, could not be reached.
     void AddAgain();
 
 private:
+    bool Send(unsigned long command, const platform::NOTIFYICONDATAA& data);
+
     using IconKey = std::pair<std::uint32_t, std::uint32_t>; // the record's window and id
     std::map<IconKey, platform::NOTIFYICONDATAA> shown_;
 };

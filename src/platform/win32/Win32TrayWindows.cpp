@@ -14,8 +14,8 @@ platform::WindowHandle FromHwnd(HWND window) {
     return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
 }
 
-// One hidden window and its procedure. Until the window exists and after it is given back, its
-// messages get the default processing: the procedure may only see a window it knows the handle of.
+// One hidden window and its handler. Until the window exists and after it is given back, its
+// messages get the default processing: the handler may only see a window it knows the handle of.
 namespace {
 
 // What the shell sends every top-level window when it has started again.
@@ -28,27 +28,28 @@ UINT ShellRestartMessage() {
 
 class Win32TrayWindows::Window : public MessageTarget {
 public:
-    Window(platform::WindowProcedure procedure, const std::function<void()>& onShellRestart,
+    Window(platform::MessageHandler handler, const std::function<void()>& onShellRestart,
            const platform::ExceptionGuard& guard)
-        : procedure_(std::move(procedure)), onShellRestart_(onShellRestart), guard_(guard) {}
+        : handler_(std::move(handler)), onShellRestart_(onShellRestart), guard_(guard) {}
 
     void Open(HWND window) { window_ = window; }
     void Close() { window_ = nullptr; }
 
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
-        if (window != window_ || !procedure_) {
+        if (window != window_ || !handler_) {
             return DefWindowProcA(window, message, wParam, lParam);
         }
         if (message == ShellRestartMessage() && message != 0) {
             guard_.Run(onShellRestart_);
         }
-        platform::TMessage carried{message, static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam), 0};
-        guard_.Run([&] { procedure_(carried); });
-        return carried.Result;
+        platform::WindowMessage carried{message, static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam),
+                                        0};
+        guard_.Run([&] { handler_(carried); });
+        return carried.result;
     }
 
 private:
-    platform::WindowProcedure procedure_;
+    platform::MessageHandler handler_;
     const std::function<void()>& onShellRestart_;
     const platform::ExceptionGuard& guard_;
     HWND window_ = nullptr;
@@ -63,8 +64,8 @@ Win32TrayWindows::~Win32TrayWindows() {
     }
 }
 
-platform::WindowHandle Win32TrayWindows::AllocateHWnd(platform::WindowProcedure procedure) {
-    auto target = std::make_unique<Window>(std::move(procedure), onShellRestart_, guard_);
+platform::WindowHandle Win32TrayWindows::OpenMessageWindow(platform::MessageHandler handler) {
+    auto target = std::make_unique<Window>(std::move(handler), onShellRestart_, guard_);
     HWND window = CreateTargetWindow(WindowKind::Hidden, *target, WS_EX_TOOLWINDOW, WS_POPUP, "", 0, 0, 0, 0, nullptr);
     if (!window) {
         throw std::runtime_error("cannot create the notification icon's window");
@@ -75,7 +76,7 @@ platform::WindowHandle Win32TrayWindows::AllocateHWnd(platform::WindowProcedure 
     return handle;
 }
 
-void Win32TrayWindows::DeallocateHWnd(platform::WindowHandle window) {
+void Win32TrayWindows::CloseMessageWindow(platform::WindowHandle window) {
     const auto found = windows_.find(window);
     if (found == windows_.end()) {
         return;
@@ -85,17 +86,16 @@ void Win32TrayWindows::DeallocateHWnd(platform::WindowHandle window) {
     windows_.erase(found);
 }
 
-std::int32_t Win32TrayWindows::DefWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uint32_t wParam,
-                                             std::int32_t lParam) {
-    return static_cast<std::int32_t>(DefWindowProcA(ToHwnd(window), msg, wParam, lParam));
+std::int32_t Win32TrayWindows::DefaultAnswer(platform::WindowHandle window, const platform::WindowMessage& message) {
+    return static_cast<std::int32_t>(DefWindowProcA(ToHwnd(window), message.number, message.wParam, message.lParam));
 }
 
-bool Win32TrayWindows::IsWindowEnabled(platform::WindowHandle window) {
-    return ::IsWindowEnabled(ToHwnd(window)) != FALSE;
+bool Win32TrayWindows::IsEnabled(platform::WindowHandle window) {
+    return IsWindowEnabled(ToHwnd(window)) != FALSE;
 }
 
-bool Win32TrayWindows::SetForegroundWindow(platform::WindowHandle window) {
-    return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
+bool Win32TrayWindows::BringToForeground(platform::WindowHandle window) {
+    return SetForegroundWindow(ToHwnd(window)) != FALSE;
 }
 
 } // namespace quorvik::win32

@@ -1,15 +1,11 @@
 #pragma once
 
-// The platform's tray names come before the system headers, whose macros share some of them.
 #include "platform/ExceptionGuard.h"
 #include "platform/TrayPlatform.h"
 #include "platform/win32/Win32Window.h"
 
 #include <map>
 #include <memory>
-
-// The system headers map these names to their ANSI calls; here they are the interface's own.
-#undef DefWindowProc
 
 namespace quorvik::win32 {
 
@@ -20,15 +16,15 @@ public:
     explicit Win32TrayWindows(const platform::ExceptionGuard& guard);
     ~Win32TrayWindows() override;
 
-    platform::WindowHandle AllocateHWnd(platform::WindowProcedure procedure) override;
-    void DeallocateHWnd(platform::WindowHandle window) override;
-    std::int32_t DefWindowProc(platform::WindowHandle window, std::uint32_t msg, std::uint32_t wParam,
-                               std::int32_t lParam) override;
-    bool IsWindowEnabled(platform::WindowHandle window) override;
-    bool SetForegroundWindow(platform::WindowHandle window) override;
+    platform::WindowHandle OpenMessageWindow(platform::MessageHandler handler) override;
+    void CloseMessageWindow(platform::WindowHandle window) override;
+    // DefWindowProcA's answer.
+    std::int32_t DefaultAnswer(platform::WindowHandle window, const platform::WindowMessage& message) override;
+    bool IsEnabled(platform::WindowHandle window) override;
+    bool BringToForeground(platform::WindowHandle window) override;
 
     // Runs when the shell tells the windows that it has started again (the "TaskbarCreated"
-    // message), before the window's own procedure sees that message.
+    // message), before the window's own handler sees that message.
     void SetOnShellRestart(std::function<void()> handler) { onShellRestart_ = std::move(handler); }
 
 private:

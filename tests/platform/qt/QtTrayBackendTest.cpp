@@ -91,19 +91,19 @@ TEST(QtTrayShell, TipIsReadUpToTheZeroWithinWhatTheRecordSizeCovers) {
 TEST(QtTrayWindows, MessagesReachTheirWindowUntilItIsFreed) {
     QtTrayWindows windows;
     std::vector<std::int32_t> seen;
-    const WindowHandle first = windows.AllocateHWnd([&](TMessage& message) {
-        seen.push_back(message.LParam);
-        message.Result = 5;
+    const WindowHandle first = windows.OpenMessageWindow([&](WindowMessage& message) {
+        seen.push_back(message.lParam);
+        message.result = 5;
     });
-    const WindowHandle second = windows.AllocateHWnd([](TMessage&) {});
+    const WindowHandle second = windows.OpenMessageWindow([](WindowMessage&) {});
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
 
-    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 513), 5);
-    EXPECT_TRUE(windows.IsWindowEnabled(first));
-    windows.DeallocateHWnd(first);
-    EXPECT_EQ(windows.SendMessage(first, kTrayCallbackMessage, 0, 514), 0);
-    EXPECT_FALSE(windows.IsWindowEnabled(first));
+    EXPECT_EQ(windows.Deliver(first, {kTrayCallbackMessage, 0, 513, 0}), 5);
+    EXPECT_TRUE(windows.IsEnabled(first));
+    windows.CloseMessageWindow(first);
+    EXPECT_EQ(windows.Deliver(first, {kTrayCallbackMessage, 0, 514, 0}), 0);
+    EXPECT_FALSE(windows.IsEnabled(first));
     EXPECT_THAT(seen, ElementsAre(513));
 }
 
@@ -112,11 +112,11 @@ TEST(QtTrayWindows, AWindowMayFreeItselfWhileHandlingAMessage) {
     WindowHandle self = 0;
     std::string captured = "kept alive while it runs";
     std::string seen;
-    self = windows.AllocateHWnd([&windows, &self, &seen, captured](TMessage&) {
-        windows.DeallocateHWnd(self);
-        seen = captured; // reads the procedure's own state after its window is gone
+    self = windows.OpenMessageWindow([&windows, &self, &seen, captured](WindowMessage&) {
+        windows.CloseMessageWindow(self);
+        seen = captured; // reads the handler's own state after its window is gone
     });
-    windows.SendMessage(self, kTrayCallbackMessage, 0, 515);
+    windows.Deliver(self, {kTrayCallbackMessage, 0, 515, 0});
     EXPECT_EQ(seen, "kept alive while it runs");
 }
 
@@ -126,11 +126,12 @@ TEST(QtTrayShell, AnAddIsRefusedWhereNoTrayIsAvailable) {
     QtTrayWindows windows;
     QtTrayShell shell(windows);
     NOTIFYICONDATAA data{};
-    data.hWnd = windows.AllocateHWnd([](TMessage&) {});
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.hWnd = windows.OpenMessageWindow([](WindowMessage&) {});
+    data.uFlags = kRecordMessage | kRecordIcon | kRecordTip;
     data.hIcon = static_cast<std::uint32_t>(Picture::TrafficLightUnlit);
-    EXPECT_EQ(shell.ShellNotifyIcon(NIM_ADD, data), 0);
-    EXPECT_EQ(shell.ShellNotifyIcon(NIM_MODIFY, data), 0) << "nothing was added to modify";
+    EXPECT_FALSE(shell.AddIcon(data));
+    shell.ModifyIcon(data); // nothing was added to modify
+    EXPECT_FALSE(shell.AddIcon(data));
 }
 
 // Answers the menu that is about to open with one key once it is up; closes it after five

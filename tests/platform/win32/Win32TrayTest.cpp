@@ -2,7 +2,12 @@
 // server with Wine's own tray window): the record as the shell receives it, the hidden windows that the
 // callbacks reach, the version resources of real files, and the component on the real shell.
 
-// The platform's tray names come before the system headers, whose macros share some of them.
+// The system headers come first on purpose: none of their macros may touch a name of the
+// interfaces or of the backend's headers.
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include "platform/ExceptionGuard.h"
 #include "platform/TrayPlatform.h"
 #include "platform/win32/Win32Application.h"
@@ -16,8 +21,6 @@
 #include "tray/SysTray.h"
 
 #include <gtest/gtest.h>
-
-#include <shellapi.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -39,7 +42,7 @@ std::string ThisProgram() {
 TEST(TrayShellRecordTest, TheShellGetsTheRecordByteForByteWithThePicturesIcon) {
     platform::NOTIFYICONDATAA filled{};
     std::memset(&filled, 0x5A, sizeof filled);
-    filled.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    filled.cbSize = platform::kOldRecordSize;
     for (const Picture picture : {Picture::TrafficLightUnlit, Picture::TrafficLightGreen, Picture::None}) {
         SCOPED_TRACE(static_cast<int>(picture));
         filled.hIcon = static_cast<std::uint32_t>(picture);
@@ -60,13 +63,13 @@ protected:
     std::vector<std::uint32_t> seen;
 };
 
-TEST_F(TrayWindowsTest, AWindowsProcedureSeesItsMessagesAndSetsTheirResult) {
-    const platform::WindowHandle window = windows.AllocateHWnd([&](platform::TMessage& message) {
-        seen.push_back(message.Msg);
-        if (message.Msg == platform::kTrayCallbackMessage) {
-            message.Result = message.LParam + 1;
+TEST_F(TrayWindowsTest, AWindowsHandlerSeesItsMessagesAndSetsTheirResult) {
+    const platform::WindowHandle window = windows.OpenMessageWindow([&](platform::WindowMessage& message) {
+        seen.push_back(message.number);
+        if (message.number == platform::kTrayCallbackMessage) {
+            message.result = message.lParam + 1;
         } else {
-            message.Result = windows.DefWindowProc(window, message.Msg, message.WParam, message.LParam);
+            message.result = windows.DefaultAnswer(window, message);
         }
     });
     ASSERT_NE(window, 0u);
@@ -74,20 +77,20 @@ TEST_F(TrayWindowsTest, AWindowsProcedureSeesItsMessagesAndSetsTheirResult) {
     EXPECT_EQ(SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONDBLCLK), WM_LBUTTONDBLCLK + 1);
     EXPECT_EQ(seen.back(), platform::kTrayCallbackMessage);
     EXPECT_FALSE(IsWindowVisible(ToHwnd(window)));
-    EXPECT_TRUE(windows.IsWindowEnabled(window));
+    EXPECT_TRUE(windows.IsEnabled(window));
 
-    windows.DeallocateHWnd(window);
+    windows.CloseMessageWindow(window);
     const std::size_t before = seen.size();
     SendMessageA(ToHwnd(window), platform::kTrayCallbackMessage, 0, WM_LBUTTONDOWN);
-    EXPECT_EQ(seen.size(), before) << "nothing reaches the procedure once the window is given back";
+    EXPECT_EQ(seen.size(), before) << "nothing reaches the handler once the window is given back";
     EXPECT_FALSE(IsWindow(ToHwnd(window)));
 }
 
-TEST_F(TrayWindowsTest, AnExceptionInTheProcedureEndsInTheSinkAndNotInTheSystem) {
+TEST_F(TrayWindowsTest, AnExceptionInTheHandlerEndsInTheSinkAndNotInTheSystem) {
     int escaped = 0;
     guard.SetSink([&](std::exception_ptr) { ++escaped; });
-    const platform::WindowHandle window = windows.AllocateHWnd([&](platform::TMessage& message) {
-        if (message.Msg == platform::kTrayCallbackMessage) {
+    const platform::WindowHandle window = windows.OpenMessageWindow([&](platform::WindowMessage& message) {
+        if (message.number == platform::kTrayCallbackMessage) {
             throw std::runtime_error("escapes the callback");
         }
     });
@@ -101,12 +104,13 @@ TEST(TrayFileVersionTest, RealFilesAnswerWithTheirVersionOrNone) {
     // The shell library of every supported system is version 6 or later.
     EXPECT_TRUE(FileVersionExceeds(versions, "SHELL32.DLL", 5, 0, 0, 0));
     EXPECT_FALSE(FileVersionExceeds(versions, "SHELL32.DLL", 60000, 0, 0, 0));
+    const auto shell = versions.FileVersion("SHELL32.DLL");
+    ASSERT_TRUE(shell.has_value());
+    EXPECT_GE(shell->dwFileVersionMS >> 16, 6u) << "the major version, from the fixed information's first word";
     // The test program carries no version resource.
-    EXPECT_EQ(versions.GetFileVersionInfoSize(ThisProgram()), 0u);
+    EXPECT_FALSE(versions.FileVersion(ThisProgram()).has_value());
     EXPECT_FALSE(FileVersionExceeds(versions, ThisProgram(), 0, 0, 0, 0));
-    EXPECT_FALSE(FileVersionExceeds(versions, "no-such-library.dll", 0, 0, 0, 0));
-    std::vector<std::byte> garbage(64, std::byte{0x11});
-    EXPECT_FALSE(versions.QueryFixedFileInfo(garbage).has_value());
+    EXPECT_FALSE(versions.FileVersion("no-such-library.dll").has_value());
 }
 
 TEST(TrayComponentTest, OnTheRealShellTheIconShowsAndADoubleClickReachesTheComponentOnce) {
