@@ -26,6 +26,7 @@ start)
     wineboot </dev/null >>"$WINEPREFIX.boot.log" 2>&1
     ;;
 stop)
+    # Only this prefix's Wine: its server and what that serves.
     wineserver -k 2>/dev/null || true
     ;;
 copy)

@@ -199,7 +199,6 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         raise Failure("the box did not take the key %r" % key)
 
     def stop(self):
-        # Only this run's Wine: the server of the copied prefix and what it serves.
         if self.prefix:
             self.prefix.stop(self.desktop.env)
         super().stop()

@@ -15,7 +15,6 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-wine-desktop.XXXXXX")
 prefix=$work/prefix
 stop() {
-    # Only this run's Wine: the server of the copied prefix and what it serves.
     "$scripts/wine-boot.sh" stop "$prefix"
     test_desktop_stop
     rm -rf "$work"
