@@ -8,6 +8,7 @@
 #include "platform/HostAddresses.h"
 #include "platform/HttpTransport.h"
 #include "platform/MainWindowControls.h"
+#include "platform/SteadyClock.h"
 #include "platform/Timer.h"
 #include "platform/TrayPlatform.h"
 #include "update/HttpClient.h"
@@ -41,6 +42,9 @@ struct MainWindowServices {
     HttpClientTimeouts httpTimeouts{};
     // The update service; the build's address unless a test points it elsewhere.
     std::string updateServiceBase;
+    // Measures the waits before a host is tried again; the system's steady clock unless a test
+    // gives virtual time.
+    const platform::ISteadyClock* steadyClock = nullptr;
 };
 
 } // namespace quorvik

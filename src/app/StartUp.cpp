@@ -22,7 +22,8 @@ void TfrmQuorvik::FormCreate() {
         Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
         Exchange = std::make_unique<UpdateExchange>(
             *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,
-            [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase);
+            [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
+            services_.steadyClock);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case 0:

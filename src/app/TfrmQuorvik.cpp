@@ -20,6 +20,9 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     IPTimer->SetEnabled(false);
     IPTimer->SetInterval(1000);
     HTTP = std::make_unique<THttpClient>(services_.httpTransport, services_.httpTimeouts);
+    const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
+    PublicAddress =
+        std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
@@ -36,9 +39,11 @@ TfrmQuorvik::~TfrmQuorvik() {
     services_.changes.Watch({});
     ChangeTicks.reset();
     HTTP->Cancel();
+    PublicAddress->Cancel();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();
+    PublicAddress.reset();
     HTTP.reset();
     IPTimer.reset();
     OvInternetDetect1.reset();

@@ -3,6 +3,7 @@
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
 #include "app/MainWindowServices.h"
+#include "app/PublicAddressCheck.h"
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
@@ -90,6 +91,7 @@ public:
     std::unique_ptr<TOvInternetDetect> OvInternetDetect1;
     std::unique_ptr<platform::ITimer> IPTimer;
     std::unique_ptr<THttpClient> HTTP;
+    std::unique_ptr<PublicAddressCheck> PublicAddress;
     std::unique_ptr<platform::ITimer> StatusTimer;
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
@@ -109,8 +111,18 @@ private:
     void ForwardToExchange(void (UpdateExchange::*step)());
     // The first host in list order whose address is out of date, or none.
     std::optional<std::string> FirstDueHost(const std::string& current);
+    // Whether the host is to be updated now for the current address. `serviceUsable`: the
+    // update service of hosts that name none of their own can be used.
+    bool IsDue(const std::string& host, const std::string& current, bool serviceUsable);
+    // Whether the "service" key can be used (or is absent); says once why not.
+    bool ServiceUsable();
+    // In cable/DSL mode with a check-IP service set up: lets it ask when an ask is due.
+    void AskPublicAddress();
 
     MainWindowServices services_;
+    platform::SystemSteadyClock systemSteadyClock_;
+    std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
+    std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
 };
 
 } // namespace quorvik

@@ -5,6 +5,7 @@
 #include "settings/LastUpdateFormat.h"
 #include "settings/SettingsKeys.h"
 #include "tray/Icon.h"
+#include "update/HostSetup.h"
 
 namespace quorvik {
 
@@ -13,11 +14,29 @@ constexpr const char* kNoAddress = "127.0.0.1";
 } // namespace
 
 std::string TfrmQuorvik::GetCurrentAddress() {
-    return SelectCurrentAddress(ConnectionType, *OvInternetDetect1,
-                                [this] { return GetLocalHostAddress(services_.hostAddresses); });
+    return SelectCurrentAddress(ConnectionType, *OvInternetDetect1, [this] {
+        // Behind a router the machine's own name gives the local network's address; a check-IP
+        // service, where one is set up, gives the public one.
+        return checkIpUrl_.empty() ? GetLocalHostAddress(services_.hostAddresses) : PublicAddress->Address();
+    });
+}
+
+void TfrmQuorvik::AskPublicAddress() {
+    checkIpUrl_.clear();
+    constexpr std::uint8_t kCableDsl = 1;
+    if (ConnectionType != kCableDsl || !SettingsFile) {
+        return;
+    }
+    checkIpUrl_ = SettingsFile->ReadString(keys::kConfigSection, keys::kCheckIp, "");
+    if (!checkIpUrl_.empty()) {
+        PublicAddress->Tick(
+            checkIpUrl_, SettingsFile->ReadInteger(keys::kConfigSection, keys::kCheckEvery, keys::kCheckEveryDefault),
+            !Update.UpdateBusy);
+    }
 }
 
 void TfrmQuorvik::IPTimerTimer() {
+    AskPublicAddress();
     txtCurrentIP.SetText(GetCurrentAddress());
     const std::string current = txtCurrentIP.Text();
     SysTray->SetHint(current);
@@ -25,7 +44,8 @@ void TfrmQuorvik::IPTimerTimer() {
         const TIcon green(imgGreen.CurrentPicture());
         SysTray->SetIcon(&green);
     }
-    if (current == kNoAddress || Update.UpdateBusy || !SettingsFile) {
+    // The update shares the connection with an ask for the public address.
+    if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || !SettingsFile) {
         return;
     }
     if (const std::optional<std::string> host = FirstDueHost(current)) {
@@ -37,24 +57,57 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
     // The walk dispatches nothing, so one look at the file serves all of its reads. The batch ends
     // with the walk: starting the update may wait for the keyring in a nested event loop, where a
     // status refresh must see the file as it is then.
+    if (!Exchange) {
+        return std::nullopt;
+    }
     const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
+    const bool serviceUsable = ServiceUsable();
     for (int i = 0; i < lstHosts.Count(); ++i) {
         const std::string& host = lstHosts.At(i);
-        if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
-            continue;
+        if (IsDue(host, current, serviceUsable)) {
+            return host; // a copy, made only for the host that is due
         }
-        if (current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown)) {
-            continue;
-        }
-        return host; // a copy, made only for the host that is due
     }
     return std::nullopt;
+}
+
+bool TfrmQuorvik::IsDue(const std::string& host, const std::string& current, bool serviceUsable) {
+    if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
+        return false;
+    }
+    const bool triedForCurrent = current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown);
+    const bool dyndns2 = IsDynDns2Host(*SettingsFile, host);
+    if (!dyndns2 && triedForCurrent) {
+        // Tried once for each address: a failure waits for the address to change.
+        return false;
+    }
+    if (!serviceUsable && SettingsFile->ReadString(host, keys::kServer, "").empty()) {
+        return false;
+    }
+    // A refused dyndns2 host waits for its section to change, even when the address changes; one
+    // that failed for a passing reason is tried again when the address changes or its wait is over.
+    return !dyndns2 || (!IsHeld(*SettingsFile, host) && (!triedForCurrent || Exchange->Retries().DueAgain(host)));
+}
+
+bool TfrmQuorvik::ServiceUsable() {
+    const ServiceAddress service = Exchange->ConfiguredService();
+    if (service.Usable()) {
+        serviceProblemSaid_.clear();
+        return true;
+    }
+    const std::string configured = SettingsFile->ReadString(keys::kConfigSection, keys::kService, "");
+    if (configured != serviceProblemSaid_) {
+        serviceProblemSaid_ = configured;
+        lstDebug.Append("Cannot Use Service: " + service.problem);
+    }
+    return false;
 }
 
 void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
     // The detector first, so that the tick already sees a dial-up link's new address.
     if (changes.interfaces) {
         OvInternetDetect1->PollNow();
+        PublicAddress->AskSoon();
     }
     // Until start-up has enabled the update timer (the settings file open, the connection type
     // settled) there is no cycle to run.
@@ -82,6 +135,8 @@ void TfrmQuorvik::cmdUpdateClick() {
     if (selected < 0 || Update.UpdateBusy || !SettingsFile) {
         return;
     }
+    // The user's update goes first; the public address is asked for again at the next tick.
+    PublicAddress->Cancel();
     // A copy: the update dispatches events, and a handler among them may change the list.
     StartHostUpdate(std::string(lstStatusHosts.At(selected)));
 }

@@ -15,11 +15,14 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{10000};
 inline constexpr std::chrono::milliseconds kExchangeTimeout{30000};
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
+enum class HttpVersion { Http10, Http11 };
+
 // One GET exactly as the caller composed it: the transport adds no header line of its own, follows
 // no redirect and uses no proxy.
 struct HttpRequest {
     std::string url;                                            // absolute, "http://" or "https://"
     std::vector<std::string> headerLines;                       // sent in this order, each without its line end
+    HttpVersion version = HttpVersion::Http10;                  // of the request line
     std::chrono::milliseconds lookupTimeout = kLookupTimeout;   // for the host name to resolve
     std::chrono::milliseconds connectTimeout = kConnectTimeout; // for the connection once the name is known
     std::chrono::milliseconds totalTimeout = kExchangeTimeout;  // for the whole request and reply

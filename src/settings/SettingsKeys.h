@@ -12,12 +12,30 @@ inline constexpr std::string_view kConfigSection = "config";
 inline constexpr std::string_view kConnection = "connection";
 // Read at start-up; any value other than 0 and 1 makes the connection question come up.
 inline constexpr int kConnectionUnset = -1;
+// In the program's own section, all optional and set by hand: the update service for every host
+// that names none of its own ("http://" or "https://", a host name, a port); a service that tells
+// the public address behind a router (an http or https address), and how often it is asked, in
+// seconds.
+inline constexpr std::string_view kService = "service";
+inline constexpr std::string_view kCheckIp = "checkip";
+inline constexpr std::string_view kCheckEvery = "checkevery";
+inline constexpr int kCheckEveryDefault = 300;
+inline constexpr int kCheckEveryLeast = 60;
 
 // In a host's section.
 inline constexpr std::string_view kPassword = "password";
 inline constexpr std::string_view kLastTried = "lasttried";
 inline constexpr std::string_view kLastUpdate = "lastupdate";
 inline constexpr std::string_view kPointsTo = "pointsto";
+// Set by hand in a host's section: the protocol ("dyndns2", or absent for the built-in one), the
+// host's own update service, and the account name that dyndns2 logs in with.
+inline constexpr std::string_view kProtocol = "protocol";
+inline constexpr std::string_view kServer = "server";
+inline constexpr std::string_view kLogin = "login";
+inline constexpr std::string_view kDynDns2 = "dyndns2";
+// Written after a reply that asks not to be sent again until the host is set up anew: the reply's
+// word and a digest of the keys that set the host up; empty once an update goes through again.
+inline constexpr std::string_view kRefused = "refused";
 
 // What the update cycle and the update request read for a missing "password", "lasttried" or
 // "pointsto". No address equals it, so a host that lacks both addresses counts as out of date.

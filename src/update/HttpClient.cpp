@@ -1,7 +1,9 @@
 #include "update/HttpClient.h"
 
+#include "platform/AsciiText.h"
 #include "platform/SecretText.h"
 #include "update/HttpReplyReader.h"
+#include "update/UpdateServiceBase.h"
 
 #include <algorithm>
 
@@ -13,16 +15,48 @@ bool IsFollowedRedirect(int status) {
     return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::vector<std::string> RequestHeaderLines(const HttpUrl& url) {
+bool IsOwnPort(const HttpUrl& url) {
+    return url.port.empty() || (url.scheme == "http" && url.port == "80") ||
+           (url.scheme == "https" && url.port == "443");
+}
+
+bool MayCarryCredentials(const HttpUrl& first, const HttpUrl& target) {
+    if (!ascii::EqualIgnoringCase(first.host, target.host)) {
+        return false;
+    }
+    const bool samePlace =
+        target.scheme == first.scheme && (target.port == first.port || (IsOwnPort(target) && IsOwnPort(first)));
+    return samePlace || (target.scheme == "https" && IsOwnPort(target));
+}
+
+std::vector<std::string> RequestHeaderLines(const HttpRequestForm& form, const HttpUrl& first, const HttpUrl& url) {
+    std::vector<std::string> lines;
+    lines.reserve(form.lines.size() + 2);
+    lines.push_back("Host: " + url.host + (form.hostLineWithPort && !IsOwnPort(url) ? ":" + url.port : ""));
+    if (!form.credentialLine.empty() && MayCarryCredentials(first, url)) {
+        lines.push_back(form.credentialLine);
+    }
+    lines.insert(lines.end(), form.lines.begin(), form.lines.end());
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> HttpRequestForm::BuiltInLines() {
     return {
-        "Host: " + url.host,
         "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff",
         "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript",
         "Content-type: application/x-www-form-urlencoded",
     };
 }
 
-} // namespace
+HttpRequestForm HttpRequestForm::NamingQuorvik() {
+    HttpRequestForm form;
+    form.version = platform::HttpVersion::Http11;
+    form.hostLineWithPort = true;
+    form.lines = {std::string("User-Agent: Quorvik/") + QuorvikVersion, "Connection: close"};
+    return form;
+}
 
 std::string BodyOfRawReply(std::string_view raw) {
     // The first line is the status line, whatever it holds; header lines follow up to an empty one.
@@ -46,9 +80,11 @@ THttpClient::~THttpClient() {
     Cancel();
 }
 
-void THttpClient::Get(const std::string& url) {
+void THttpClient::Get(const std::string& url, HttpRequestForm form) {
     Cancel();
+    form_ = std::move(form);
     body_.clear();
+    status_ = 0;
     busy_ = true;
     redirects_ = 0;
     remaining_ = timeouts_.exchange;
@@ -60,6 +96,7 @@ void THttpClient::Get(const std::string& url) {
     }
     // The query carries the password: each copy of it is wiped once it has served.
     const WipeOnExit wipeQuery(parsed->pathAndQuery);
+    first_ = *parsed;
     Send(*parsed);
 }
 
@@ -68,14 +105,21 @@ void THttpClient::Cancel() {
         busy_ = false;
         transport_.Cancel();
     }
+    WipeSecrets();
+}
+
+void THttpClient::WipeSecrets() {
+    WipeSecret(first_.pathAndQuery);
     WipeSecret(current_.pathAndQuery);
+    WipeSecret(form_.credentialLine);
 }
 
 void THttpClient::Send(const HttpUrl& url) {
     current_ = url;
     platform::HttpRequest request;
     request.url = url.Text();
-    request.headerLines = RequestHeaderLines(url);
+    request.headerLines = RequestHeaderLines(form_, first_, url);
+    request.version = form_.version;
     request.lookupTimeout = std::min(timeouts_.lookup, remaining_);
     request.connectTimeout = std::min(timeouts_.connect, remaining_);
     request.totalTimeout = remaining_;
@@ -119,6 +163,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
 
 void THttpClient::HandleStatus(platform::HttpReply& reply) {
     body_ = std::move(reply.body);
+    status_ = reply.status;
     if (reply.status < 299) {
         Finish(OnSuccess);
     } else if (reply.status < 400) {
@@ -153,7 +198,7 @@ void THttpClient::Fire(const std::function<void()>& event) {
 void THttpClient::Finish(const std::function<void()>& event) {
     // Idle before the event runs, so that its handler may start the next exchange.
     busy_ = false;
-    WipeSecret(current_.pathAndQuery);
+    WipeSecrets();
     Fire(event);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvik {
 
@@ -14,6 +15,23 @@ struct HttpClientTimeouts {
     std::chrono::milliseconds lookup = platform::kLookupTimeout;     // name not resolved by then: OnInvalidHost
     std::chrono::milliseconds connect = platform::kConnectTimeout;   // not connected by then: OnConnectionFailed
     std::chrono::milliseconds exchange = platform::kExchangeTimeout; // whole exchange, redirects included: OnFailure
+};
+
+// How a request is put together. The default is the built-in protocol's request: HTTP/1.0, a Host
+// line without the port, then its Accept and Content-type lines.
+struct HttpRequestForm {
+    static std::vector<std::string> BuiltInLines();
+    // The request of today's services: HTTP/1.1, the port in the Host line, a User-Agent that names
+    // Quorvik and its version (services refuse clients that do not name themselves), and the
+    // connection closed after the reply, which is read up to the close.
+    static HttpRequestForm NamingQuorvik();
+
+    platform::HttpVersion version = platform::HttpVersion::Http10;
+    bool hostLineWithPort = false;                   // the port when it is not the scheme's own
+    std::vector<std::string> lines = BuiltInLines(); // after the Host line (and the credentials)
+    // Follows the Host line on the first address, and on a redirect only to the same host over the
+    // same scheme and port or over https: credentials never go anywhere else.
+    std::string credentialLine;
 };
 
 // A reply that is not HTTP read as one: the first line counts as its status line, the lines up to
@@ -40,11 +58,13 @@ public:
     THttpClient& operator=(const THttpClient&) = delete;
 
     // A Get while an exchange runs drops that exchange without an event.
-    void Get(const std::string& url);
+    void Get(const std::string& url, HttpRequestForm form = {});
     // Drops the running exchange without an event.
     void Cancel();
     bool Busy() const { return busy_; }
     const std::string& Body() const { return body_; }
+    // The status of the exchange's last reply; 0 when none was read.
+    int Status() const { return status_; }
 
     std::function<void()> OnSuccess;
     std::function<void()> OnFailure;
@@ -58,15 +78,19 @@ private:
     void HandleStatus(platform::HttpReply& reply);
     void FollowRedirect(const platform::HttpReply& reply);
     static void Fire(const std::function<void()>& event);
+    void WipeSecrets();
     void Finish(const std::function<void()>& event);
 
     platform::IHttpTransport& transport_;
     HttpClientTimeouts timeouts_;
     bool busy_ = false;
+    HttpRequestForm form_;
+    HttpUrl first_;
     HttpUrl current_;
     int redirects_ = 0;
     std::chrono::milliseconds remaining_{0};
     std::string body_;
+    int status_ = 0;
 };
 
 } // namespace quorvik

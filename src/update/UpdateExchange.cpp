@@ -4,6 +4,8 @@
 
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
+#include "update/DynDns2.h"
+#include "update/HostSetup.h"
 #include "update/ReplyCode.h"
 #include "update/UpdateUrl.h"
 
@@ -24,9 +26,19 @@ std::string OutcomeLine(std::string_view outcome) {
 
 UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
                                const platform::ITextField& currentAddress, platform::IDebugList& debugList,
-                               UpdateState& state, HostListed isListed, THttpClient& http, std::string serviceBase)
+                               UpdateState& state, HostListed isListed, THttpClient& http, std::string serviceBase,
+                               const platform::ISteadyClock* steadyClock)
     : settings_(settings), passwords_(passwords), currentAddress_(currentAddress), debugList_(debugList), state_(state),
-      isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)) {}
+      isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)),
+      retries_(steadyClock ? *steadyClock : systemSteadyClock_) {}
+
+ServiceAddress UpdateExchange::ConfiguredService() {
+    const std::string configured = settings_.ReadString(keys::kConfigSection, keys::kService, "");
+    if (configured.empty()) {
+        return ServiceAddress{serviceBase_, {}};
+    }
+    return ReadServiceAddress(configured, "");
+}
 
 void UpdateExchange::SendUpdate() {
     // Every way out that does not leave a request under way ends the in-flight state: a state left
@@ -37,6 +49,25 @@ void UpdateExchange::SendUpdate() {
         return;
     }
     try {
+        const HostSetup setup = HostSetup::Read(settings_, host);
+        dyndns2_ = setup.dyndns2;
+        if (dyndns2_) {
+            // Whatever ends this attempt, the host now waits before it is tried again for this address.
+            retries_.Started(host, currentAddress_.Text());
+        }
+        const ServiceAddress service =
+            setup.server.empty() ? ConfiguredService() : ReadServiceAddress(setup.server, "https");
+        if (!service.Usable()) {
+            const std::string outcome =
+                (setup.server.empty() ? "Cannot Use Service: " : "Cannot Use Server: ") + service.problem;
+            // A dyndns2 host's own server, once refused, waits for its section to change.
+            if (dyndns2_ && !setup.server.empty()) {
+                Refused(outcome, "server");
+            } else {
+                EndWith(outcome);
+            }
+            return;
+        }
         auto password = passwords_.Read(host, keys::kNotYetKnown);
         const WipeOnExit wipePassword(password.value);
         if (!password.Usable()) {
@@ -44,7 +75,11 @@ void UpdateExchange::SendUpdate() {
             EndWith("Password Unreadable");
             return;
         }
-        std::string url = BuildUpdateUrl(serviceBase_, host, password.value, currentAddress_.Text());
+        if (dyndns2_) {
+            SendDynDns2(host, service.base, setup.login.empty() ? host : setup.login, password.value);
+            return;
+        }
+        std::string url = BuildUpdateUrl(service.base, host, password.value, currentAddress_.Text());
         const WipeOnExit wipeUrl(url);
         http_.Get(url);
     } catch (...) {
@@ -53,7 +88,18 @@ void UpdateExchange::SendUpdate() {
     }
 }
 
+void UpdateExchange::SendDynDns2(const std::string& host, const std::string& base, const std::string& login,
+                                 const std::string& password) {
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.credentialLine = "Authorization: " + BasicCredentials(login, password);
+    http_.Get(BuildDynDns2Url(base, host, currentAddress_.Text()), std::move(form));
+}
+
 void UpdateExchange::HTTPSuccess() {
+    if (dyndns2_) {
+        DynDns2Replied();
+        return;
+    }
     // The address that the reply confirms is the one shown now, which a tick may have changed
     // while the request was under way.
     const std::string address = currentAddress_.Text();
@@ -74,11 +120,44 @@ void UpdateExchange::HTTPSuccess() {
     state_.End();
 }
 
+void UpdateExchange::DynDns2Replied() {
+    const std::string address = currentAddress_.Text();
+    const DynDns2Reply reply = ReadDynDns2Reply(http_.Body());
+    switch (reply.outcome) {
+    case DynDns2Outcome::Confirmed:
+        debugList_.Append(OutcomeLine("Host points to: " + address));
+        Confirmed(state_.UpdatingHost, address);
+        state_.End();
+        return;
+    case DynDns2Outcome::BadPassword:
+        Refused("Invalid Password", reply.word);
+        return;
+    case DynDns2Outcome::BadHostName:
+        Refused("Invalid Hostname", reply.word);
+        return;
+    case DynDns2Outcome::Refused:
+        Refused("Failure: " + reply.word, reply.word);
+        return;
+    case DynDns2Outcome::TryLater:
+        break;
+    }
+    EndWith("Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word));
+}
+
 void UpdateExchange::HTTPFailure() {
+    // The service's answer to a wrong login or password.
+    if (dyndns2_ && http_.Status() == 401) {
+        Refused("Invalid Password", "401");
+        return;
+    }
     EndWith("Failure");
 }
 
 void UpdateExchange::HTTPAuthenticationNeeded() {
+    // A dyndns2 exchange has told of its 401 already.
+    if (dyndns2_) {
+        return;
+    }
     EndWith("Authorization Needed");
 }
 
@@ -93,6 +172,33 @@ void UpdateExchange::HTTPInvalidHost() {
 void UpdateExchange::EndWith(const std::string& outcome) {
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
+}
+
+void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {
+    const std::string host = state_.UpdatingHost;
+    EndWith(outcome);
+    retries_.Forget(host);
+    if (host.empty() || !isListed_(host)) {
+        return;
+    }
+    try {
+        Hold(settings_, host, word);
+    } catch (const SettingsError& error) {
+        debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
+    }
+}
+
+void UpdateExchange::Confirmed(const std::string& host, const std::string& address) {
+    retries_.Forget(host);
+    StorePointsTo(host, address);
+    if (host.empty() || !isListed_(host)) {
+        return;
+    }
+    try {
+        Release(settings_, host);
+    } catch (const SettingsError& error) {
+        debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
+    }
 }
 
 void UpdateExchange::StorePointsTo(const std::string& host, const std::string& address) {

@@ -4,6 +4,8 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "update/HttpClient.h"
+#include "update/ServiceAddress.h"
+#include "update/UpdateRetries.h"
 #include "update/UpdateServiceBase.h"
 #include "update/UpdateState.h"
 
@@ -18,14 +20,21 @@ std::string OutcomeLine(std::string_view outcome);
 
 // Sends one host's update request and records how it ended. The window's SendUpdate and its five
 // HTTP event handlers forward here; each handler writes its line and ends the in-flight state.
+// A host speaks the built-in protocol unless its section says "protocol=dyndns2".
 class UpdateExchange {
 public:
     using HostListed = std::function<bool(const std::string& host)>;
 
-    // `serviceBase` is the build's service address unless a test points it elsewhere.
+    // `serviceBase` is the build's service address unless a test points it elsewhere; the waits
+    // before a retry go by the system's steady clock unless a test gives `steadyClock`.
     UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const platform::ITextField& currentAddress,
                    platform::IDebugList& debugList, UpdateState& state, HostListed isListed, THttpClient& http,
-                   std::string serviceBase = UpdateServiceBase);
+                   std::string serviceBase = UpdateServiceBase, const platform::ISteadyClock* steadyClock = nullptr);
+
+    // The update service of every host that names none of its own: the "service" key of the
+    // program's own section, or the build's when the key is absent or empty.
+    ServiceAddress ConfiguredService();
+    const UpdateRetries& Retries() const { return retries_; }
 
     // Starts the request for the host in UpdatingHost and returns; the outcome's handler runs later.
     void SendUpdate();
@@ -39,6 +48,12 @@ public:
 private:
     void EndWith(const std::string& outcome);
     void StorePointsTo(const std::string& host, const std::string& address);
+    void SendDynDns2(const std::string& host, const std::string& base, const std::string& login,
+                     const std::string& password);
+    void DynDns2Replied();
+    void Confirmed(const std::string& host, const std::string& address);
+    // Ends the exchange with `outcome` and holds the host back until it is set up anew.
+    void Refused(const std::string& outcome, std::string_view word);
 
     SettingsFile& settings_;
     PasswordStore& passwords_;
@@ -48,6 +63,9 @@ private:
     HostListed isListed_;
     THttpClient& http_;
     std::string serviceBase_;
+    platform::SystemSteadyClock systemSteadyClock_;
+    UpdateRetries retries_;
+    bool dyndns2_ = false; // of the exchange under way, or the last one
 };
 
 } // namespace quorvik

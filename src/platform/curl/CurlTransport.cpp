@@ -15,6 +15,7 @@ namespace quorvik::curl {
 using platform::HttpReply;
 using platform::HttpRequest;
 using platform::HttpTransportResult;
+using platform::HttpVersion;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -226,7 +227,9 @@ void SetOptions(EasyHandle& handle, const HttpRequest& request, Received& receiv
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(
+        easy, CURLOPT_HTTP_VERSION,
+        static_cast<long>(request.version == HttpVersion::Http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
     // An answer that is not HTTP is read all the same: it counts as status 0, a success.
     curl_easy_setopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);
     // No proxy, whatever the environment says: the request goes straight to the service.
@@ -243,8 +246,14 @@ void SetOptions(EasyHandle& handle, const HttpRequest& request, Received& receiv
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>((request.lookupTimeout + request.connectTimeout).count()) + 1000L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()) + 1000L);
+    bool hasAccept = false;
     for (const auto& line : request.headerLines) {
         handle.headers = curl_slist_append(handle.headers, line.c_str());
+        hasAccept = hasAccept || ascii::StartsWithIgnoringCase(line, "accept:");
+    }
+    if (!hasAccept) {
+        // libcurl's way of sending none of its own "Accept: */*".
+        handle.headers = curl_slist_append(handle.headers, "Accept:");
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, KeepBody);

@@ -88,7 +88,8 @@ public:
         port_ = !url->port.empty() ? static_cast<u_short>(std::stoul(url->port)) : secure ? kHttpsPort : kHttpPort;
         tls_ = secure ? std::make_unique<Win32TlsChannel>(url->host) : nullptr;
         secured_ = false;
-        requestBytes_ = "GET " + url->pathAndQuery + " HTTP/1.0\r\n";
+        requestBytes_ = "GET " + url->pathAndQuery +
+                        (request_.version == platform::HttpVersion::Http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n");
         for (const std::string& line : request_.headerLines) {
             requestBytes_ += line + "\r\n";
         }

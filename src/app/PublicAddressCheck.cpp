@@ -1,0 +1,70 @@
+#include "app/PublicAddressCheck.h"
+
+#include "address/PublicAddress.h"
+#include "settings/SettingsKeys.h"
+#include "update/HttpUrl.h"
+
+#include <algorithm>
+
+namespace quorvik {
+
+PublicAddressCheck::PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
+                                       platform::IDebugList& debugList, HttpClientTimeouts timeouts)
+    : http_(transport, timeouts), clock_(clock), debugList_(debugList) {
+    http_.OnSuccess = [this] { Answered(); };
+    http_.OnFailure = [this] { Failed("Failure"); };
+    http_.OnConnectionFailed = [this] { Failed("Connection Failed"); };
+    http_.OnInvalidHost = [this] { Failed("Invalid Host"); };
+}
+
+void PublicAddressCheck::Tick(const std::string& url, int everySeconds, bool mayAsk) {
+    if (url != url_) {
+        url_ = url;
+        nextAsk_.reset();
+    }
+    const auto now = clock_.Now();
+    if (!mayAsk || http_.Busy() || (nextAsk_ && now < *nextAsk_)) {
+        return;
+    }
+    nextAsk_ = now + std::chrono::seconds(std::max(everySeconds, keys::kCheckEveryLeast));
+    if (!ParseHttpUrl(url_)) {
+        Failed("Not an http:// or https:// address");
+        return;
+    }
+    http_.Get(url_, HttpRequestForm::NamingQuorvik());
+}
+
+void PublicAddressCheck::AskSoon() {
+    nextAsk_.reset();
+}
+
+void PublicAddressCheck::Cancel() {
+    if (http_.Busy()) {
+        http_.Cancel();
+        nextAsk_.reset();
+    }
+}
+
+void PublicAddressCheck::Answered() {
+    const auto address = FirstDottedQuad(http_.Body());
+    if (!address) {
+        Failed("No address in the reply");
+        return;
+    }
+    if (!IsPublicIpv4(*address)) {
+        Failed("Not a public address: " + DottedQuad(*address));
+        return;
+    }
+    address_ = DottedQuad(*address);
+    failureSaid_ = false;
+}
+
+void PublicAddressCheck::Failed(const std::string& reason) {
+    // The last answer stands; the Debug page hears of the trouble once, until an ask succeeds.
+    if (!failureSaid_) {
+        failureSaid_ = true;
+        debugList_.Append("Cannot Check Address: " + reason);
+    }
+}
+
+} // namespace quorvik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/HttpTransport.h"
+#include "platform/SteadyClock.h"
+#include "platform/Widgets.h"
+#include "update/HttpClient.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace quorvik {
+
+// Asks a check-IP service for the public address of the router in front of the machine: at the
+// first tick, then every `checkevery` seconds, and at once after a local address changed. Between
+// asks the last answer stands. It shares the HTTP transport with the update requests, so it asks
+// only while no update is under way, and no update starts while it asks.
+class PublicAddressCheck {
+public:
+    static constexpr const char* kNoAddress = "127.0.0.1";
+
+    PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
+                       platform::IDebugList& debugList, HttpClientTimeouts timeouts);
+
+    // At every tick, with the settings as they are now; asks when an ask is due and `mayAsk`.
+    void Tick(const std::string& url, int everySeconds, bool mayAsk);
+    void AskSoon();
+    // Gives the connection to an update that cannot wait; the ask is made again at the next tick.
+    void Cancel();
+    bool Busy() const { return http_.Busy(); }
+    // The last public address the service gave, or "127.0.0.1" while none is known: until the
+    // service answers, nothing is sent, rather than the address of the local network.
+    const std::string& Address() const { return address_; }
+
+private:
+    void Answered();
+    void Failed(const std::string& reason);
+
+    THttpClient http_;
+    const platform::ISteadyClock& clock_;
+    platform::IDebugList& debugList_;
+    std::string url_;
+    std::optional<std::chrono::milliseconds> nextAsk_; // none: at the next tick
+    std::string address_ = kNoAddress;
+    bool failureSaid_ = false;
+};
+
+} // namespace quorvik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+// HTTP Basic credentials for an Authorization line: "Basic " and login ":" password in base64.
+std::string BasicCredentials(std::string_view login, std::string_view password);
+
+// The dyndns2 update address: the service's base, "/nic/update?hostname=" and the host, then
+// "&myip=" and the address unless the address is empty (the service then takes the request's
+// source address). Values are percent-encoded.
+std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address);
+
+// What a dyndns2 reply means for the host.
+enum class DynDns2Outcome {
+    Confirmed,   // "good", "nochg": the host points to the address
+    BadPassword, // "badauth"
+    BadHostName, // "nohost", "notfqdn"
+    Refused,     // a word asking not to be sent again until the host is set up anew
+    TryLater,    // the service's trouble ("911", "dnserr") or a word it does not document
+};
+
+struct DynDns2Reply {
+    DynDns2Outcome outcome = DynDns2Outcome::TryLater;
+    std::string word; // the first word of the body's first line, printable ASCII only, shortened
+};
+
+DynDns2Reply ReadDynDns2Reply(std::string_view body);
+
+} // namespace quorvik

@@ -1,0 +1,59 @@
+#include "update/HostSetup.h"
+
+#include "platform/AsciiText.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <cstdint>
+
+namespace quorvik {
+
+namespace {
+
+// FNV-1a over the keys that set the host up, each ended by a zero byte; only compared with itself.
+std::string SetupDigest(SettingsFile& settings, const std::string& host) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](std::string_view text) {
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        hash = hash * 1099511628211ull;
+    };
+    for (const std::string_view key : {keys::kProtocol, keys::kServer, keys::kLogin, keys::kPassword}) {
+        add(settings.ReadString(host, key, ""));
+    }
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) {
+        text[static_cast<std::size_t>(i)] = kHexDigits[hash & 0xF];
+    }
+    return text;
+}
+
+} // namespace
+
+HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
+    return HostSetup{IsDynDns2Host(settings, host), settings.ReadString(host, keys::kServer, ""),
+                     settings.ReadString(host, keys::kLogin, "")};
+}
+
+bool IsDynDns2Host(SettingsFile& settings, const std::string& host) {
+    return ascii::EqualIgnoringCase(settings.ReadString(host, keys::kProtocol, ""), keys::kDynDns2);
+}
+
+bool IsHeld(SettingsFile& settings, const std::string& host) {
+    const std::string refused = settings.ReadString(host, keys::kRefused, "");
+    return !refused.empty() && refused.ends_with(" " + SetupDigest(settings, host));
+}
+
+void Hold(SettingsFile& settings, const std::string& host, std::string_view word) {
+    settings.WriteString(host, keys::kRefused, std::string(word) + " " + SetupDigest(settings, host));
+}
+
+void Release(SettingsFile& settings, const std::string& host) {
+    if (!settings.ReadString(host, keys::kRefused, "").empty()) {
+        settings.WriteString(host, keys::kRefused, "");
+    }
+}
+
+} // namespace quorvik

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+class SettingsFile;
+
+// The keys of a host's section that the user sets by hand to choose how it is updated.
+struct HostSetup {
+    bool dyndns2 = false;
+    std::string server; // the host's own update service; empty: the one for every host
+    std::string login;  // the dyndns2 account name; empty: the host name
+
+    static HostSetup Read(SettingsFile& settings, const std::string& host);
+};
+
+bool IsDynDns2Host(SettingsFile& settings, const std::string& host);
+
+// A host that a service refused is held back from automatic updates until the keys that set it
+// up ("protocol", "server", "login", "password") change: a new password with Edit, or the file
+// edited. The hold is kept in the host's "refused" key, so that it outlasts the run.
+bool IsHeld(SettingsFile& settings, const std::string& host);
+// Throws SettingsError when the file cannot be written.
+void Hold(SettingsFile& settings, const std::string& host, std::string_view word);
+void Release(SettingsFile& settings, const std::string& host);
+
+} // namespace quorvik
