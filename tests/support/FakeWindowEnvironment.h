@@ -45,6 +45,7 @@ public:
             .tray =
                 platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
             .updateServiceBase = serviceBase,
+            .steadyClock = &timers,
         };
     }
 

@@ -2,6 +2,9 @@
 
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
+#include "update/DynDns2.h"
+#include "update/HttpClient.h"
+#include "update/UpdateServiceBase.h"
 #include "update/UpdateUrl.h"
 
 #include <optional>
@@ -38,6 +41,30 @@ inline const std::string kExpectedUpdateRequest =
     "&IPAddress=10.0.0.7 HTTP/1.0\r\n"
     "Host: service.test\r\n" +
     kAcceptAndTypeLines;
+
+// A dyndns2 update with a login to a service at `base` (service.test and a port), its form, and
+// the request that every transport must send for it, byte for byte: HTTP/1.1, the port in the Host
+// line, the credentials right after it.
+inline std::string DynDns2RequestUrl(const std::string& base) {
+    return BuildDynDns2Url(base, "my.host", "10.0.0.7");
+}
+inline HttpRequestForm DynDns2Form() {
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.credentialLine = "Authorization: " + BasicCredentials("acct", "p:w d");
+    return form;
+}
+inline std::string ExpectedDynDns2Request(const std::string& base) {
+    return "GET /nic/update?hostname=my.host&myip=10.0.0.7 HTTP/1.1\r\n"
+           "Host: " +
+           base.substr(base.find("://") + 3) +
+           "\r\n"
+           "Authorization: Basic YWNjdDpwOncgZA==\r\n"
+           "User-Agent: Quorvik/" +
+           std::string(QuorvikVersion) +
+           "\r\n"
+           "Connection: close\r\n"
+           "\r\n";
+}
 
 // One way a service may answer, and the HTTP client's events over a real transport that it
 // leads to ("Success:" with the client's body): the same rows for every transport, so that the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SteadyClock.h"
 #include "platform/Timer.h"
 
 #include <cstdint>
@@ -11,9 +12,11 @@ namespace quorvik::test {
 
 // Timers driven by virtual time. Advance() fires every due tick in time order, and a handler may
 // advance the clock again (a modal dialog that stays open for a while), as a nested event loop does.
-class VirtualTimers : public platform::ITimerFactory {
+// Its time is also the steady clock of what waits minutes or hours.
+class VirtualTimers : public platform::ITimerFactory, public platform::ISteadyClock {
 public:
     std::unique_ptr<platform::ITimer> CreateTimer() override;
+    std::chrono::milliseconds Now() const override { return std::chrono::milliseconds(now_); }
 
     void Advance(std::int64_t milliseconds);
     std::int64_t NowMs() const { return now_; }

@@ -2,6 +2,7 @@
 
 #include "support/FakeHttpTransport.h"
 #include "support/HttpClientEvents.h"
+#include "update/UpdateServiceBase.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,28 @@ TEST_F(HttpClientTest, FollowsEachRedirectStatusWithItsOwnHost) {
     EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
     // Each hop took a second of the exchange's twenty.
     EXPECT_EQ(transport.requests.back().totalTimeout, 15s);
+}
+
+TEST_F(HttpClientTest, CredentialsFollowARedirectOnlyToTheSameHostOrItsHttps) {
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.credentialLine = "Authorization: Basic YTpi";
+    http.Get("http://members.test:8245/nic/update?hostname=a", form);
+    ASSERT_TRUE(transport.Reply(Redirect(302, "/nic/update?hostname=a&x")));
+    ASSERT_TRUE(transport.Reply(Redirect(301, "https://MEMBERS.test/nic/update")));
+    ASSERT_TRUE(transport.Reply(Redirect(302, "http://members.test/nic/update")));
+    ASSERT_TRUE(transport.Reply(Redirect(302, "https://elsewhere.test/nic/update")));
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "good"));
+
+    std::vector<std::string> secondLines;
+    for (const auto& request : transport.requests) {
+        EXPECT_EQ(request.version, platform::HttpVersion::Http11);
+        secondLines.push_back(request.headerLines.at(1));
+    }
+    EXPECT_EQ(transport.requests[0].headerLines.at(0), "Host: members.test:8245");
+    // Down to http on another port, or to another host, the credentials stay behind.
+    const std::string agent = std::string("User-Agent: Quorvik/") + QuorvikVersion;
+    EXPECT_EQ(secondLines, (std::vector<std::string>{"Authorization: Basic YTpi", "Authorization: Basic YTpi",
+                                                     "Authorization: Basic YTpi", agent, agent}));
 }
 
 TEST_F(HttpClientTest, RedirectStatus300IsFollowed) {

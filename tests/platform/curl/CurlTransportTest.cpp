@@ -136,8 +136,8 @@ protected:
     }
 
     // Starts the exchange and pumps the user-interface queue until its outcome has fired.
-    void Run(const std::string& url) {
-        http.Get(url);
+    void Run(const std::string& url, HttpRequestForm form = {}) {
+        http.Get(url, std::move(form));
         EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
         ASSERT_TRUE(mainThread.PumpUntil([this] { return !http.Busy(); }, 10s));
     }
@@ -147,6 +147,28 @@ protected:
     THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
     std::vector<std::string> events;
 };
+
+TEST_F(CurlClientTest, SendsExactlyTheDynDns2Request) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
+    Run(DynDns2RequestUrl(Path(server, "")), DynDns2Form());
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(Path(server, "")));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
+}
+
+TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
+    const std::string base = SecureBase(server);
+    Run(DynDns2RequestUrl(base), DynDns2Form());
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(base));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
+}
 
 TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});

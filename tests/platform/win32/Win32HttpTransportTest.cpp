@@ -58,8 +58,8 @@ protected:
     }
 
     // Starts the exchange and dispatches messages until its outcome has fired.
-    void Run(const std::string& url) {
-        http.Get(url);
+    void Run(const std::string& url, HttpRequestForm form = {}) {
+        http.Get(url, std::move(form));
         EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
         ASSERT_TRUE(PumpUntil([this] { return !http.Busy(); }, 10s));
     }
@@ -79,6 +79,23 @@ protected:
         }
     }
 };
+
+TEST_F(Win32ClientTest, SendsExactlyTheDynDns2RequestThatTheLinuxBuildSends) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        Run(DynDns2RequestUrl(base), DynDns2Form());
+
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(base));
+        EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
+    }
+}
 
 TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
     for (const bool secure : {false, true}) {

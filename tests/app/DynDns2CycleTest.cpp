@@ -1,0 +1,303 @@
+#include "MainWindowFixture.h"
+
+#include "update/UpdateServiceBase.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <ostream>
+
+namespace quorvik::test {
+namespace {
+
+using platform::HttpTransportResult;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const std::string kAgentLine = std::string("User-Agent: Quorvik/") + QuorvikVersion;
+
+// A dyndns2 host on cable/DSL, whose machine name resolves to what SetAddress said.
+class DynDns2Cycle : public MainWindowFixture {
+protected:
+    static constexpr const char* kAlpha = "[alpha]\npassword=pw\nprotocol=dyndns2\nserver=http://members.test:8245\n";
+
+    void StartWith(const std::string& hosts, const std::string& config = "") {
+        WriteSettings("[config]\nconnection=1\n" + config + hosts);
+        Start();
+    }
+    void Answer(const std::string& body, int status = 200) {
+        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, status, body));
+    }
+    std::size_t Sent() const { return http.requests.size(); }
+    const Lines& Debug() const { return controls.lstDebug.lines; }
+    // Moves virtual time on by whole seconds, as the one-second ticks see it.
+    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
+    void EditPassword(const std::string& password) {
+        controls.lstHosts.UserSelect("alpha");
+        dialogs.AnswerPrompt(password);
+        dialogs.AnswerQuestion(platform::Answer::Yes);
+        controls.cmdEdit.Click();
+    }
+    void UpdateHostClicked() {
+        controls.lstStatusHosts.UserSelect("alpha");
+        controls.cmdUpdate.Click();
+    }
+};
+
+struct RequestCase {
+    const char* name;
+    std::string keys;    // of alpha's section, beside its password "s3cr:t"
+    std::string address; // the machine's own name resolves to it ("" for no answer)
+    std::string url;
+    Lines headerLines;
+    friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2Request : public DynDns2Cycle, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(DynDns2Request, CarriesTheHostAddressAndCredentialsInTheirPlaces) {
+    SetAddress(GetParam().address);
+    StartWith("[alpha]\npassword=s3cr:t\nprotocol=dyndns2\n" + GetParam().keys);
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    const platform::HttpRequest& request = http.requests[0];
+    EXPECT_EQ(request.url, GetParam().url);
+    EXPECT_EQ(request.headerLines, GetParam().headerLines);
+    EXPECT_EQ(request.version, platform::HttpVersion::Http11);
+    EXPECT_EQ(request.url.find("s3cr"), std::string::npos) << "the password never goes into the address";
+    Answer("good " + GetParam().address);
+    for (const std::string& line : Debug()) {
+        EXPECT_EQ(line.find("s3cr"), std::string::npos) << line;
+        EXPECT_EQ(line.find("YWxwaGE6czNjcjp0"), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DynDns2Request,
+    ::testing::Values(
+        RequestCase{
+            "PortAndAddress",
+            "server=http://members.test:8245\n",
+            "10.0.0.7",
+            "http://members.test:8245/nic/update?hostname=alpha&myip=10.0.0.7",
+            {"Host: members.test:8245", "Authorization: Basic YWxwaGE6czNjcjp0", kAgentLine, "Connection: close"}},
+        // No scheme: https, whose own port the Host line leaves out. The login replaces the host name.
+        RequestCase{"LoginOverHttps",
+                    "server=members.test\nlogin=acct\n",
+                    "10.0.0.7",
+                    "https://members.test/nic/update?hostname=alpha&myip=10.0.0.7",
+                    {"Host: members.test", "Authorization: Basic YWNjdDpzM2NyOnQ=", kAgentLine, "Connection: close"}},
+        // No address: the service takes the request's source address.
+        RequestCase{"WithoutAnAddress",
+                    "server=https://members.test:443/\n",
+                    "",
+                    "https://members.test:443/nic/update?hostname=alpha",
+                    {"Host: members.test", "Authorization: Basic YWxwaGE6czNjcjp0", kAgentLine, "Connection: close"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReplyCase {
+    const char* name;
+    int status;
+    std::string body;
+    std::string line;
+    std::string pointsTo;
+    bool held; // not tried again automatically until the section changes
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2Reply : public DynDns2Cycle, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(DynDns2Reply, EndsInItsLineAndStoresWhatItConfirms) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    Answer(GetParam().body, GetParam().status);
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", GetParam().line));
+    EXPECT_EQ(Read("alpha", "pointsto"), GetParam().pointsTo);
+    EXPECT_EQ(!Read("alpha", "refused", "").empty(), GetParam().held);
+    EXPECT_FALSE(window->Update.UpdateBusy);
+
+    // After an address change only a held host stays where it is.
+    SetAddress("10.0.0.8");
+    Tick();
+    EXPECT_EQ(Sent(), GetParam().held ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DynDns2Reply,
+    ::testing::Values(ReplyCase{"Good", 200, "good 10.0.0.7\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+                      ReplyCase{"NoChange", 200, "nochg 10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+                      ReplyCase{"BadAuth", 200, "badauth", "   Invalid Password", "<none>", true},
+                      ReplyCase{"Status401", 401, "", "   Invalid Password", "<none>", true},
+                      ReplyCase{"NoHost", 200, "nohost", "   Invalid Hostname", "<none>", true},
+                      ReplyCase{"NotFqdn", 200, "notfqdn\r\n", "   Invalid Hostname", "<none>", true},
+                      ReplyCase{"NotDonator", 200, "!donator", "   Failure: !donator", "<none>", true},
+                      ReplyCase{"NumHost", 200, "numhost", "   Failure: numhost", "<none>", true},
+                      ReplyCase{"Abuse", 200, "abuse", "   Failure: abuse", "<none>", true},
+                      ReplyCase{"BadAgent", 200, "badagent", "   Failure: badagent", "<none>", true},
+                      ReplyCase{"DnsError", 200, "dnserr", "   Failure: dnserr", "<none>", false},
+                      ReplyCase{"ServerTrouble", 200, "911", "   Failure: 911", "<none>", false},
+                      ReplyCase{"SomethingElse", 200, "<html>oops</html>", "   Failure: <html>oops</html>", "<none>",
+                                false},
+                      ReplyCase{"Empty", 200, "", "   Failure: Empty Reply", "<none>", false},
+                      ReplyCase{"Status500", 500, "good", "   Failure", "<none>", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PassingFailure {
+    const char* name;
+    HttpTransportResult result;
+    std::string body;
+    friend void PrintTo(const PassingFailure& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2Retry : public DynDns2Cycle, public ::testing::WithParamInterface<PassingFailure> {
+protected:
+    void Fail() { ASSERT_TRUE(http.Reply(GetParam().result, GetParam().body.empty() ? 0 : 200, GetParam().body)); }
+};
+
+TEST_P(DynDns2Retry, WaitsThirtyMinutesThenTwiceAsLongUpToFourHours) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    Fail();
+    for (const auto wait : {30min, 60min, 120min, 240min, 240min}) {
+        const std::size_t before = Sent();
+        Wait(wait - 2s);
+        EXPECT_EQ(Sent(), before) << "too early after a wait of " << wait.count() << " min";
+        Wait(2s);
+        ASSERT_EQ(Sent(), before + 1) << "not tried after a wait of " << wait.count() << " min";
+        Fail();
+    }
+}
+
+TEST_P(DynDns2Retry, IsTriedAtOnceWhenTheAddressChanges) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    Fail();
+    Wait(10min);
+    SetAddress("10.0.0.8");
+    Tick();
+    ASSERT_EQ(Sent(), 2u);
+    EXPECT_NE(http.requests[1].url.find("myip=10.0.0.8"), std::string::npos);
+    // The wait for the new address starts again at thirty minutes.
+    Fail();
+    Wait(30min);
+    EXPECT_EQ(Sent(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DynDns2Retry,
+                         ::testing::Values(PassingFailure{"ServerTrouble", HttpTransportResult::Replied, "911"},
+                                           PassingFailure{"DnsError", HttpTransportResult::Replied, "dnserr"},
+                                           PassingFailure{"ConnectionFailed", HttpTransportResult::ConnectFailed, ""},
+                                           PassingFailure{"TimedOut", HttpTransportResult::Failed, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItAtOnce) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    Answer("badauth");
+    SetAddress("10.0.0.8");
+    Wait(5h);
+    EXPECT_EQ(Sent(), 1u) << "neither the address nor the time brings it back";
+
+    UpdateHostClicked();
+    ASSERT_EQ(Sent(), 2u);
+    Answer("badauth");
+
+    // The hold outlasts the run.
+    window.reset();
+    Start();
+    Wait(3s);
+    EXPECT_EQ(Sent(), 2u);
+
+    EditPassword("new");
+    Tick();
+    ASSERT_EQ(Sent(), 3u);
+    EXPECT_EQ(http.requests[2].headerLines[1], "Authorization: Basic YWxwaGE6bmV3");
+    Answer("good 10.0.0.8");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.8");
+    EXPECT_EQ(Read("alpha", "refused"), "") << "the hold is over";
+}
+
+TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    Answer("nohost");
+    Wait(2s);
+    ASSERT_EQ(Sent(), 1u);
+    settingsReader.WriteString("alpha", "login", "other");
+    Tick();
+    EXPECT_EQ(Sent(), 2u);
+}
+
+TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
+    SetAddress("10.0.0.7");
+    StartWith("[beta]\npassword=pw\n");
+    Tick();
+    ASSERT_TRUE(http.Reply(HttpTransportResult::ConnectFailed));
+    Wait(5h);
+    EXPECT_EQ(Sent(), 1u);
+}
+
+TEST_F(DynDns2Cycle, TheServiceKeySendsTheBuiltInRequestElsewhereUnchanged) {
+    SetAddress("10.0.0.7");
+    StartWith("[beta]\npassword=pw\n", "service=http://elsewhere.test:9000\n");
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(http.requests[0].url,
+              "http://elsewhere.test:9000/cgi-bin/cgi_updateip.exe?username=beta&password=pw&IPAddress=10.0.0.7");
+    EXPECT_EQ(http.requests[0].headerLines,
+              (Lines{"Host: elsewhere.test", "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff",
+                     "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript",
+                     "Content-type: application/x-www-form-urlencoded"}));
+    EXPECT_EQ(http.requests[0].version, platform::HttpVersion::Http10);
+}
+
+struct BadService {
+    const char* name;
+    std::string value;
+    std::string line;
+    friend void PrintTo(const BadService& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2BadService : public DynDns2Cycle, public ::testing::WithParamInterface<BadService> {};
+
+TEST_P(DynDns2BadService, SendsNothingSaysWhyOnceAndReadsTheNextChange) {
+    SetAddress("10.0.0.7");
+    StartWith("[beta]\npassword=pw\n", "service=" + GetParam().value + "\n");
+    Wait(3s);
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_THAT(Debug(), ElementsAre(GetParam().line));
+
+    settingsReader.WriteString("config", "service", "https://fixed.test");
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(http.requests[0].url.rfind("https://fixed.test/cgi-bin/", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DynDns2BadService,
+    ::testing::Values(
+        BadService{"NoScheme", "update.example.net", "Cannot Use Service: No scheme (http:// or https://)"},
+        BadService{"OtherScheme", "ftp://update.example.net", "Cannot Use Service: Not http:// or https://"},
+        BadService{"Path", "http://update.example.net/cgi-bin", "Cannot Use Service: Has a path"},
+        BadService{"Query", "http://update.example.net?x=1", "Cannot Use Service: Has a path"},
+        BadService{"Blanks", "http://update example.net", "Cannot Use Service: Has blanks"},
+        BadService{"Port", "http://update.example.net:99999", "Cannot Use Service: Not a host name and port"},
+        BadService{"Credentials", "http://me:pw@update.example.net", "Cannot Use Service: Not a host name and port"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DynDns2Cycle, AHostWithItsOwnServerIgnoresABadServiceKey) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha, "service=nonsense\n");
+    Tick();
+    EXPECT_EQ(Sent(), 1u);
+}
+
+} // namespace
+} // namespace quorvik::test
