@@ -301,8 +301,8 @@ class ProgramOnDesktop:
 
 
 class EndToEnd(ProgramOnDesktop):
-    def __init__(self, args, work):
-        super().__init__(args, work, "e2e", "quorvik")
+    def __init__(self, args, work, artifacts="e2e"):
+        super().__init__(args, work, artifacts, "quorvik")
         # The modules it loads on demand, at the same place relative to the copy as to the build's.
         modules = os.path.join(self.folder, os.path.relpath(args.modules, os.path.dirname(args.binary)))
         shutil.copytree(args.modules, modules)
