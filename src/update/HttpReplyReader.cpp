@@ -141,6 +141,11 @@ bool HttpReplyReader::Take(std::string_view bytes) {
             break;
         }
         case Stage::Body:
+            if (chunked_) {
+                bytes.remove_prefix(TakeChunked(bytes));
+                break;
+            }
+            [[fallthrough]];
         case Stage::Raw:
             TakeBody(bytes);
             bytes = {};
@@ -204,6 +209,9 @@ void HttpReplyReader::TakeHeaderLine(std::string_view line) {
     if (ascii::StartsWithIgnoringCase(line, "location:")) {
         hasLocation_ = true;
         location_ = std::string(Trimmed(line.substr(9)));
+    } else if (ascii::StartsWithIgnoringCase(line, "transfer-encoding:")) {
+        // A chunked body comes in pieces, each after its length; its end needs no close.
+        chunked_ = ascii::EqualIgnoringCase(Trimmed(line.substr(18)), "chunked");
     } else if (ascii::StartsWithIgnoringCase(line, "content-length:")) {
         if (const std::optional<std::size_t> length = LengthOf(line.substr(15))) {
             hasLength_ = true;
@@ -219,12 +227,15 @@ void HttpReplyReader::EndHeader() {
         hasLocation_ = false;
         location_.clear();
         hasLength_ = false;
+        chunked_ = false;
         headerBytes_ = 0;
         afterInterim_ = true;
         stage_ = Stage::StatusLine;
         return;
     }
     stage_ = Stage::Body;
+    // The chunks' lengths say where the body ends; a Content-Length beside them does not count.
+    hasLength_ = hasLength_ && !chunked_;
     if ((hasLength_ && length_ == 0) || maxBodyBytes_ == 0) {
         complete_ = true;
     }
@@ -238,6 +249,77 @@ void HttpReplyReader::TakeBody(std::string_view bytes) {
     body_.append(bytes.substr(0, std::min(room, bytes.size())));
     if (body_.size() >= maxBodyBytes_ || (stage_ == Stage::Body && hasLength_ && body_.size() >= length_)) {
         complete_ = true;
+    }
+}
+
+std::size_t HttpReplyReader::TakeChunked(std::string_view bytes) {
+    if (chunk_ == Chunk::Data) {
+        const std::size_t taken = std::min(chunkLeft_, bytes.size());
+        TakeBody(bytes.substr(0, taken));
+        chunkLeft_ -= taken;
+        if (chunkLeft_ == 0) {
+            chunk_ = Chunk::DataEnd;
+        }
+        return taken;
+    }
+    // The size line, the line end after the data, and the trailer are lines; they count against
+    // the header's limit so that an endless line cannot grow without bound.
+    const std::size_t end = bytes.find('\n');
+    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+    headerBytes_ += taken;
+    if (headerBytes_ > kMaxHeaderBytes) {
+        stage_ = Stage::Broken;
+        complete_ = true;
+        return taken;
+    }
+    line_.append(bytes.substr(0, taken));
+    if (end != std::string_view::npos) {
+        const std::string line = std::exchange(line_, std::string());
+        TakeChunkLine(line);
+    }
+    return taken;
+}
+
+void HttpReplyReader::TakeChunkLine(std::string_view line) {
+    const std::string_view content = Trimmed(line);
+    switch (chunk_) {
+    case Chunk::Size: {
+        // Hexadecimal digits, then perhaps ";" and extensions, which are not read.
+        const std::string_view digits = Trimmed(content.substr(0, content.find(';')));
+        std::size_t size = 0;
+        bool usable = !digits.empty() && digits.size() <= 8;
+        for (const char c : digits) {
+            usable = usable && ascii::IsHexDigit(c);
+            if (usable) {
+                size = size * 16 + static_cast<std::size_t>(ascii::IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+            }
+        }
+        if (!usable) {
+            stage_ = Stage::Broken;
+            complete_ = true;
+            return;
+        }
+        chunkLeft_ = size;
+        chunk_ = size == 0 ? Chunk::Trailer : Chunk::Data;
+        return;
+    }
+    case Chunk::DataEnd:
+        if (!content.empty()) {
+            stage_ = Stage::Broken;
+            complete_ = true;
+            return;
+        }
+        chunk_ = Chunk::Size;
+        return;
+    case Chunk::Trailer:
+        if (content.empty()) {
+            chunk_ = Chunk::Done;
+            complete_ = true;
+        }
+        return;
+    case Chunk::Data:
+    case Chunk::Done:
+        return;
     }
 }
 
@@ -270,7 +352,8 @@ platform::HttpReply HttpReplyReader::Reply() const {
         break;
     }
     const bool capped = body_.size() >= maxBodyBytes_;
-    if (hasLength_ && body_.size() < length_ && !capped) {
+    const bool chunksCut = chunked_ && chunk_ != Chunk::Done;
+    if (((hasLength_ && body_.size() < length_) || chunksCut) && !capped) {
         reply.result = Result::Failed; // cut short
         return reply;
     }

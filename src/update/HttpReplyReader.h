@@ -9,16 +9,17 @@
 
 namespace quorvik {
 
-// Reads an HTTP/1.0 reply from the bytes of the connection as they arrive, for a transport that
-// speaks to the socket itself. The reply is the status line ("HTTP/", a version, blanks and a
-// three-digit code; interim 1xx replies are passed over), header lines up to the first empty line
-// (lines end in LF or CR LF), and the body up to the close, to the Content-Length, or to the cap.
+// Reads an HTTP/1.0 or HTTP/1.1 reply from the bytes of the connection as they arrive, for a
+// transport that speaks to the socket itself. The reply is the status line ("HTTP/", a version,
+// blanks and a three-digit code; interim 1xx replies are passed over), header lines up to the first
+// empty line (lines end in LF or CR LF), and the body up to the close, to the Content-Length, to
+// the last chunk of a chunked body (decoded), or to the cap.
 // A first line that does not begin with "HTTP/" is a status line all the same when its second
 // field is a number of up to three digits ("XYZ 404 Nope"); any other answer that does not begin
 // like an HTTP reply is not HTTP, and kept whole as its body; one that begins so but holds no
-// code is not HTTP either, with no body. A header longer than
-// kMaxHeaderBytes, an interim reply followed by anything but HTTP, or a connection that ends
-// inside the header or short of the Content-Length, makes the reply a failure.
+// code is not HTTP either, with no body. A header longer than kMaxHeaderBytes, an interim reply
+// followed by anything but HTTP, a chunk that cannot be read, or a connection that ends inside the
+// header, short of the Content-Length or before the last chunk, makes the reply a failure.
 class HttpReplyReader {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 100 * 1024;
@@ -43,6 +44,9 @@ private:
     void TakeStatusLine(std::string_view line);
     void TakeHeaderLine(std::string_view line);
     void TakeBody(std::string_view bytes);
+    // Takes what it can of a chunked body and gives the bytes it took.
+    std::size_t TakeChunked(std::string_view bytes);
+    void TakeChunkLine(std::string_view line);
     void EndHeader();
 
     std::size_t maxBodyBytes_;
@@ -56,6 +60,10 @@ private:
     std::string location_;
     bool hasLength_ = false;
     std::size_t length_ = 0;
+    bool chunked_ = false;
+    enum class Chunk { Size, Data, DataEnd, Trailer, Done };
+    Chunk chunk_ = Chunk::Size;
+    std::size_t chunkLeft_ = 0; // of the chunk's data
     std::string body_;
 };
 

@@ -83,6 +83,11 @@ inline std::vector<TransportReplyCase> TransportReplyCases() {
         TransportReplyCase{
             "HtmlBody", ScriptedReply::Http(200, "OK", "<html>1015</html>"), {"Success:<html>1015</html>"}},
         TransportReplyCase{"EmptyBody", ScriptedReply::Http(200, "OK", ""), {"Success:"}},
+        TransportReplyCase{
+            "ChunkedBody",
+            {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\ngood \r\n8\r\n10.0.0.7\r\n0\r\n\r\n",
+             Then::Hold},
+            {"Success:good 10.0.0.7"}},
         TransportReplyCase{"Status404", ScriptedReply::Http(404, "Not Found", "gone"), {"Failure"}},
         TransportReplyCase{
             "Status401", ScriptedReply::Http(401, "Unauthorized", ""), {"Failure", "AuthenticationNeeded"}},

@@ -91,7 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"FourDigitCode", "HTTP/1.0 2000 OK\r\n\r\n", Result::NotHttp, 0, "", true},
         ReplyCase{"LowerCaseProtocol", "http/1.0 200 OK\r\n\r\n1002", Result::Replied, 200, "1002", false},
         ReplyCase{"BadLengthIgnored", "HTTP/1.0 200 OK\r\nContent-Length: ten\r\n\r\n1015", Result::Replied, 200,
-                  "1015", false}),
+                  "1015", false},
+        // A chunked body is decoded and ends at its last chunk, whatever a Content-Length says.
+        ReplyCase{"Chunked",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n"
+                  "5;name=x\r\ngood \r\nA\r\n10.0.0.7\r\n\r\n0\r\nX-Trailer: y\r\n\r\nafter",
+                  Result::Replied, 200, "good 10.0.0.7\r\n", true},
+        ReplyCase{"ChunkedCapped",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n64\r\n" + kLong + "\r\n0\r\n\r\n",
+                  Result::Replied, 200, kLong.substr(0, 64), true},
+        ReplyCase{"ChunkedCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\ngood", Result::Failed,
+                  0, "", false},
+        ReplyCase{"ChunkedWithoutItsLastChunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ngood\r\n",
+                  Result::Failed, 0, "", false},
+        ReplyCase{"ChunkSizeNotHex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\ngood\r\n0\r\n\r\n",
+                  Result::Failed, 0, "", true},
+        ReplyCase{"ChunkWithoutItsLineEnd",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\ngood\r\n0\r\n\r\n", Result::Failed, 0, "",
+                  true}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpReplyReader, AHeaderWithoutEndIsAFailureOnceItIsTooLong) {
