@@ -177,13 +177,15 @@ void UpdateExchange::EndWith(const std::string& outcome) {
 void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {
     const std::string host = state_.UpdatingHost;
     EndWith(outcome);
-    retries_.Forget(host);
     if (host.empty() || !isListed_(host)) {
         return;
     }
     try {
         Hold(settings_, host, word);
+        // Held now: the wait that the attempt started no longer counts.
+        retries_.Forget(host);
     } catch (const SettingsError& error) {
+        // Unheld, the host keeps the attempt's wait, so that it is not sent again at the next tick.
         debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
     }
 }

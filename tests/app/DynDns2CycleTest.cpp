@@ -224,6 +224,19 @@ TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItA
     EXPECT_EQ(Read("alpha", "refused"), "") << "the hold is over";
 }
 
+TEST_F(DynDns2Cycle, ARefusalThatCannotBeHeldStillWaitsBeforeTheNextTry) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    files.refuseWrites = true;
+    Answer("badauth");
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Invalid Password",
+                                     "   Cannot Save Settings: Read-only file system"));
+    files.refuseWrites = false;
+    Wait(29min);
+    EXPECT_EQ(Sent(), 1u) << "a provider that refused is not pressed once a second";
+}
+
 TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {
     SetAddress("10.0.0.7");
     StartWith(kAlpha);
