@@ -33,6 +33,9 @@ struct MainWindowServices {
     platform::IFileStore& files;
     platform::ISecretCipher& cipher;
     std::string settingsPath;
+    // How the lines of a settings file that the program creates end: as the system's own programs
+    // write them.
+    std::string settingsLineEnd = "\n";
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
     // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.

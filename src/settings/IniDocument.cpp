@@ -19,7 +19,7 @@ bool IsComment(std::string_view trimmed) {
 
 } // namespace
 
-IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+IniDocument::IniDocument(std::string text, std::string_view newLineEnd) : text_(std::move(text)), eol_(newLineEnd) {
     if (text_.size() > std::numeric_limits<Offset>::max()) {
         throw std::length_error("The settings file is too large to read");
     }
@@ -28,8 +28,7 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
 
 void IniDocument::Parse() {
     // CRLF, LF and a lone CR (old Mac editors) each end a line. A new line follows the file's own
-    // convention, judged by its first line break; a file without one yet gets LF.
-    eol_ = "\n";
+    // convention, judged by its first line break; a file without one yet keeps the one it was given.
     Reserve();
     std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     std::size_t lineStart = 0;

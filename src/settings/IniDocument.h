@@ -18,7 +18,8 @@ namespace quorvik {
 // checks of IniText.h.
 class IniDocument {
 public:
-    explicit IniDocument(std::string text = {});
+    // newLineEnd: what ends the lines that an edit adds while the text has no line break of its own.
+    explicit IniDocument(std::string text = {}, std::string_view newLineEnd = "\n");
 
     const std::string& Text() const { return text_; }
 

@@ -26,7 +26,8 @@ void Refuse(const std::string& problem) {
 // by the very next call.
 class SettingsFile::Impl {
 public:
-    Impl(platform::IFileStore& store, std::string path) : store_(store), path_(std::move(path)) {}
+    Impl(platform::IFileStore& store, std::string path, std::string newLineEnd)
+        : store_(store), path_(std::move(path)), newLineEnd_(std::move(newLineEnd)) {}
 
     const std::string& Path() const { return path_; }
 
@@ -111,7 +112,7 @@ private:
             Adopt(std::move(contents->bytes));
             stamp_ = contents->stamp;
         } else {
-            document_ = IniDocument();
+            document_ = IniDocument({}, newLineEnd_);
             stamp_.reset();
         }
         known_ = true;
@@ -167,7 +168,7 @@ private:
         known_ = false;
         document_ = IniDocument();
         try {
-            document_ = IniDocument(std::move(text));
+            document_ = IniDocument(std::move(text), newLineEnd_);
         } catch (const std::length_error& error) {
             throw platform::FileStoreError(error.what());
         }
@@ -181,6 +182,7 @@ private:
 
     platform::IFileStore& store_;
     std::string path_;
+    std::string newLineEnd_;
     IniDocument document_;
     std::optional<platform::FileStamp> stamp_;   // no value: the file was absent
     std::optional<platform::FileStamp> written_; // the version that this object wrote last
@@ -195,8 +197,8 @@ private:
     std::function<void(const std::string&)> reportUnreadable_;
 };
 
-SettingsFile::SettingsFile(platform::IFileStore& store, std::string path)
-    : impl_(std::make_unique<Impl>(store, std::move(path))) {}
+SettingsFile::SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd)
+    : impl_(std::make_unique<Impl>(store, std::move(path), std::move(newLineEnd))) {}
 
 SettingsFile::~SettingsFile() = default;
 

@@ -21,7 +21,9 @@ class IFileStore;
 // or when the value cannot be held on one line.
 class SettingsFile {
 public:
-    SettingsFile(platform::IFileStore& store, std::string path);
+    // newLineEnd: how the lines of a file that this object creates end ("\r\n" where the system's
+    // own programs write CRLF); an existing file keeps its own.
+    SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd = "\n");
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;

@@ -106,6 +106,22 @@ TEST_F(SettingsFileTest, ANewFileEndsAsTheWindowsOneDidButWithLineFeeds) {
     EXPECT_EQ(OnDisk(), windows);
 }
 
+TEST_F(SettingsFileTest, ANewFileTakesTheLineEndItIsGivenAndAnOldOneKeepsItsOwn) {
+    // The Windows build creates its files with CRLF, as the system's own writer did byte for byte.
+    SettingsFile created(store_, folder_.PathOf("new.INI"), "\r\n");
+    created.WriteInteger("config", "connection", 0);
+    created.WriteString("alpha", "lasttried", "10.0.0.1");
+    created.WriteString("alpha", "lastupdate", "Mar 5 2003 14:07");
+    created.WriteString("ALPHA", "LastTried", "10.0.0.2");
+    created.EraseSection("alpha");
+    EXPECT_EQ(folder_.Read("new.INI"), Fixture("new-file-after-erase.INI"));
+
+    folder_.Write("old.INI", "[config]\nconnection=1\n");
+    SettingsFile old(store_, folder_.PathOf("old.INI"), "\r\n");
+    old.WriteString("alpha", "pointsto", "10.0.0.1");
+    EXPECT_EQ(folder_.Read("old.INI"), "[config]\nconnection=1\n[alpha]\npointsto=10.0.0.1\n");
+}
+
 struct EditCase {
     const char* name;
     const char* before;
