@@ -11,8 +11,9 @@ namespace {
 std::string UserLocaleText(LCTYPE item) {
     wchar_t text[80] = {};
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, item, text, static_cast<int>(std::size(text)));
-    // The length counts the closing zero.
-    return length <= 1 ? std::string() : WideToUtf8(std::wstring_view(text, static_cast<std::size_t>(length - 1)));
+    // The length counts the closing zero. The text is stored in the settings file and shown through
+    // the ANSI calls, beside host names in the same code page.
+    return length <= 1 ? std::string() : WideToAnsi(std::wstring_view(text, static_cast<std::size_t>(length - 1)));
 }
 
 } // namespace

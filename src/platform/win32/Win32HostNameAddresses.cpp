@@ -7,7 +7,6 @@
 
 #include <iphlpapi.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -45,11 +44,10 @@ std::vector<platform::Ipv4Address> Win32HostNameAddresses::ResolveIPv4(const std
     if (entry == nullptr || entry->h_addrtype != AF_INET || entry->h_length != 4) {
         return addresses;
     }
+    // Every entry in the resolver's order, repeats included: the lookup takes the last one, which a
+    // repeat decides (A, B, A gives A).
     for (char** item = entry->h_addr_list; *item != nullptr; ++item) {
-        const platform::Ipv4Address address = AddressOf(*item);
-        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
-            addresses.push_back(address);
-        }
+        addresses.push_back(AddressOf(*item));
     }
     return addresses;
 }

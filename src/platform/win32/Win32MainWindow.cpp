@@ -190,8 +190,7 @@ void Win32MainWindow::PlaceControl(const layout::ControlDesign& design) {
         Place(parent, design.name, "BUTTON", visible | WS_TABSTOP | BS_PUSHBUTTON, design.place, design.caption);
         break;
     case layout::ControlKind::DebugList:
-        Place(parent, design.name, "LISTBOX", visible | kList | WS_HSCROLL | LBS_NOSEL, design.place, "",
-              WS_EX_CLIENTEDGE);
+        Place(parent, design.name, "LISTBOX", visible | kList | WS_HSCROLL, design.place, "", WS_EX_CLIENTEDGE);
         break;
     }
 }

@@ -14,16 +14,28 @@ std::wstring Utf8ToWide(std::string_view text) {
     return wide;
 }
 
-std::string WideToUtf8(std::wstring_view text) {
+namespace {
+
+std::string WideToCodePage(UINT codePage, std::wstring_view text) {
     if (text.empty()) {
         return {};
     }
     const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
                         nullptr);
     return narrow;
+}
+
+} // namespace
+
+std::string WideToUtf8(std::wstring_view text) {
+    return WideToCodePage(CP_UTF8, text);
+}
+
+std::string WideToAnsi(std::wstring_view text) {
+    return WideToCodePage(CP_ACP, text);
 }
 
 std::string SystemErrorText(unsigned long error) {
@@ -40,7 +52,7 @@ std::string SystemErrorText(unsigned long error) {
     if (text.empty()) {
         return "Windows error " + std::to_string(error);
     }
-    return WideToUtf8(text);
+    return WideToAnsi(text);
 }
 
 } // namespace quorvik::win32

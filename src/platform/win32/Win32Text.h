@@ -10,8 +10,13 @@ namespace quorvik::win32 {
 std::wstring Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
 
+// Texts that the program shows or stores go through the ANSI calls and into the settings file as
+// they are, so a text from a wide call (a month name, an error text) is given in the system's ANSI
+// code page too; what that code page cannot hold becomes the system's default character.
+std::string WideToAnsi(std::wstring_view text);
+
 // The system's own words for an error code ("Access is denied"), without the closing line end
-// and full stop, so that it reads like the Linux build's reasons.
+// and full stop, so that it reads like the Linux build's reasons; in the ANSI code page.
 std::string SystemErrorText(unsigned long error);
 
 } // namespace quorvik::win32
