@@ -1,6 +1,7 @@
 // Wires the Windows backends to the window logic and runs the message loop: the program of
 // main.cpp, on Win32.
 
+#include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/win32/Win32Application.h"
@@ -14,6 +15,8 @@
 #include "platform/win32/Win32HostNameAddresses.h"
 #include "platform/win32/Win32HttpTransport.h"
 #include "platform/win32/Win32MainWindow.h"
+#include "platform/win32/Win32RunningCopy.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32TimerFactory.h"
 #include "platform/win32/Win32TrayBackend.h"
 #include "settings/SettingsLocation.h"
@@ -26,6 +29,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace quorvik;
 
     platform::ExceptionGuard guard;
+    win32::Win32Environment environment;
+    const std::string settingsPath = LocateSettingsFile(environment);
+
+    // One copy per settings file: a second start only brings the running copy's window forward.
+    win32::Win32RunningCopy runningCopy(guard);
+    const RunningCopyClaim claim = ClaimRunningCopy(runningCopy, settingsPath);
+    switch (claim) {
+    case RunningCopyClaim::OtherCopyAsked:
+        return 0;
+    case RunningCopyClaim::OtherCopySilent:
+        MessageBoxW(nullptr, win32::Utf8ToWide(SilentCopyText(settingsPath)).c_str(), L"Quorvik",
+                    MB_OK | MB_ICONWARNING);
+        return 1;
+    case RunningCopyClaim::ThisIsTheCopy:
+    case RunningCopyClaim::Unguarded:
+        break;
+    }
+
     win32::Win32Application application(guard);
     application.SetTitle("Quorvik");
     win32::Win32MainWindow mainWindow(application.Handle(), guard);
@@ -35,10 +56,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     win32::Win32Clock clock;
     win32::Win32TimerFactory timers(guard);
     win32::Win32FileStore files;
-    win32::Win32Environment environment;
     win32::Win32DialupLink dialup;
     win32::Win32HostNameAddresses hostAddresses;
-    win32::Win32ChangeNotifier changes;
+    win32::Win32ChangeNotifier changes(guard);
     win32::Win32HttpTransport http(guard);
     win32::Win32DpapiCipher cipher;
     win32::Win32TrayBackend tray(application, guard);
@@ -54,7 +74,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             .timers = timers,
             .files = files,
             .cipher = cipher,
-            .settingsPath = LocateSettingsFile(environment),
+            .settingsPath = settingsPath,
+            // As the system's own programs write a text file; an existing file keeps its own.
+            .settingsLineEnd = "\r\n",
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,
@@ -63,7 +85,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             .httpTimeouts = {},
             .updateServiceBase = UpdateServiceBase,
         });
+        if (claim == RunningCopyClaim::Unguarded) {
+            frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
+        }
+        // Taken only now: a request that comes while the connection question is up waits until the
+        // window exists as a whole.
+        runningCopy.OnShowRequest([&] { ShowForLaterStart(application); });
         status = application.Run();
+        runningCopy.OnShowRequest({});
     }
     return status;
 }

@@ -1,5 +1,6 @@
 // Wires the real backends to the window logic and runs the event loop.
 
+#include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/crypto/UserKeyCipher.h"
@@ -41,15 +42,15 @@ int main(int argc, char** argv) {
 
     // One copy per settings file: a second start only brings the running copy's window forward.
     posix::RunningCopy runningCopy(posix::RunningCopy::PrivateFolder());
-    const posix::RunningCopy::Claim claim = runningCopy.ClaimFor(settingsPath);
+    const RunningCopyClaim claim = ClaimRunningCopy(runningCopy, settingsPath);
     switch (claim) {
-    case posix::RunningCopy::Claim::OtherCopyAsked:
+    case RunningCopyClaim::OtherCopyAsked:
         return 0;
-    case posix::RunningCopy::Claim::OtherCopySilent:
-        std::fprintf(stderr, "Quorvik already runs for %s but does not answer.\n", settingsPath.c_str());
+    case RunningCopyClaim::OtherCopySilent:
+        std::fprintf(stderr, "%s\n", SilentCopyText(settingsPath).c_str());
         return 1;
-    case posix::RunningCopy::Claim::ThisIsTheCopy:
-    case posix::RunningCopy::Claim::Unguarded:
+    case RunningCopyClaim::ThisIsTheCopy:
+    case RunningCopyClaim::Unguarded:
         break;
     }
 
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
         });
-        if (claim == posix::RunningCopy::Claim::Unguarded) {
-            frmQuorvik.lstDebug.Append("Cannot Guard Against A Second Copy: " + runningCopy.UnguardedReason());
+        if (claim == RunningCopyClaim::Unguarded) {
+            frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
         }
         // Listened to only now: a request that comes while the connection question is up waits
         // until the window exists as a whole.
@@ -122,8 +123,7 @@ int main(int argc, char** argv) {
         if (runningCopy.RequestSocket() >= 0) {
             showRequests = std::make_unique<qt::QtReadableWatch>(runningCopy.RequestSocket(), guard, [&] {
                 if (runningCopy.TakeShowRequest()) {
-                    application.Restore();
-                    application.BringToFront();
+                    ShowForLaterStart(application);
                 }
             });
         }

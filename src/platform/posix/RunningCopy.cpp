@@ -1,7 +1,6 @@
 #include "platform/posix/RunningCopy.h"
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +11,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quorvik::posix {
 
 namespace {
-
-// How long a later start keeps knocking while the copy that holds the lock has not yet opened its
-// socket (it opens it within moments of taking the lock).
-constexpr auto KnockFor = std::chrono::seconds(5);
-constexpr auto KnockEvery = std::chrono::milliseconds(50);
 
 // The same settings file reached through another spelling of its folder gets the same name.
 std::string CanonicalPath(const std::string& path) {
@@ -66,25 +59,6 @@ bool PeerIsThisUser(int socket) {
     socklen_t length = sizeof peer;
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
            peer.uid == ::geteuid();
-}
-
-enum class Knock { Answered, NoOneListens, Failed };
-
-// Connects and hangs up at once: the connection itself is the request. The listener must be this
-// user too, so that no one else's socket is taken for the copy.
-Knock KnockOnce(const sockaddr_un& address) {
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
-        return Knock::Failed;
-    }
-    Knock result = Knock::Failed;
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        result = PeerIsThisUser(socket) ? Knock::Answered : Knock::Failed;
-    } else if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
-        result = Knock::NoOneListens;
-    }
-    ::close(socket);
-    return result;
 }
 
 } // namespace
@@ -179,52 +153,61 @@ RunningCopy::Lock RunningCopy::TryLock(const std::string& lockPath) {
     return Lock::Taken;
 }
 
-RunningCopy::Claim RunningCopy::ClaimFor(const std::string& settingsPath) {
+RunningCopy::Hold RunningCopy::Take(const std::string& settingsPath) {
+    holderSocketPath_.clear();
     if (!IsPrivateFolder(folder_)) {
         unguardedReason_ = "No folder of the user's own for its lock";
-        return Claim::Unguarded;
+        return Hold::Unavailable;
     }
     const std::string base = folder_ + "/" + NameFor(settingsPath);
     const std::string socketPath = base + ".sock";
     sockaddr_un address{};
     if (!FillAddress(socketPath, address)) {
         unguardedReason_ = "The path of its socket is too long";
-        return Claim::Unguarded;
+        return Hold::Unavailable;
     }
     const std::string lockPath = base + ".lock";
-    const auto deadline = std::chrono::steady_clock::now() + KnockFor;
-    while (true) {
-        switch (TryLock(lockPath)) {
-        case Lock::Taken:
-            if (Listen(socketPath)) {
-                return Claim::ThisIsTheCopy;
-            }
-            // Not held without a socket: a later start would wait for an answer in vain.
-            unguardedReason_ = std::string("Cannot listen: ") + std::strerror(errno);
-            ::unlink(lockPath.c_str());
-            ::close(lock_);
-            lock_ = -1;
-            return Claim::Unguarded;
-        case Lock::Failed:
-            unguardedReason_ = std::string("Cannot lock: ") + std::strerror(errno);
-            return Claim::Unguarded;
-        case Lock::Held:
-            break;
+    switch (TryLock(lockPath)) {
+    case Lock::Taken:
+        if (Listen(socketPath)) {
+            return Hold::Taken;
         }
-        switch (KnockOnce(address)) {
-        case Knock::Answered:
-            return Claim::OtherCopyAsked;
-        case Knock::Failed:
-            return Claim::OtherCopySilent;
-        case Knock::NoOneListens:
-            // Either not listening yet or ending: the lock is tried again.
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return Claim::OtherCopySilent;
-        }
-        std::this_thread::sleep_for(KnockEvery);
+        // Not held without a socket: a later start would wait for an answer in vain.
+        unguardedReason_ = std::string("Cannot listen: ") + std::strerror(errno);
+        ::unlink(lockPath.c_str());
+        ::close(lock_);
+        lock_ = -1;
+        return Hold::Unavailable;
+    case Lock::Failed:
+        unguardedReason_ = std::string("Cannot lock: ") + std::strerror(errno);
+        return Hold::Unavailable;
+    case Lock::Held:
+        break;
     }
+    holderSocketPath_ = socketPath;
+    return Hold::HeldElsewhere;
+}
+
+// Connects and hangs up at once: the connection itself is the request. The listener must be this
+// user too, so that no one else's socket is taken for the copy. No one listening means that the
+// holder is not listening yet, or is ending: the claim then tries the lock again.
+RunningCopy::Knock RunningCopy::AskHolderToShow() {
+    sockaddr_un address{};
+    if (holderSocketPath_.empty() || !FillAddress(holderSocketPath_, address)) {
+        return Knock::Refused;
+    }
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return Knock::Refused;
+    }
+    Knock result = Knock::Refused;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        result = PeerIsThisUser(socket) ? Knock::Answered : Knock::Refused;
+    } else if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
+        result = Knock::NoOneListens;
+    }
+    ::close(socket);
+    return result;
 }
 
 bool RunningCopy::Listen(const std::string& socketPath) {

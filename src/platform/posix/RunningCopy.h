@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunningCopy.h"
+
 #include <string>
 
 namespace quorvik::posix {
@@ -9,35 +11,23 @@ namespace quorvik::posix {
 // later start asks it to bring its window forward. Both lie in a folder that only the user can
 // enter, and a caller of any other user is turned away by its credentials all the same; nothing
 // is read from a caller, so a connection can only ever mean "show the window".
-class RunningCopy {
+class RunningCopy : public platform::IRunningCopy {
 public:
-    enum class Claim {
-        // This process is the copy: it holds the lock and listens for later starts.
-        ThisIsTheCopy,
-        // Another copy runs for this settings file and has been asked to show its window.
-        OtherCopyAsked,
-        // Another copy holds the lock but took no request within a few seconds.
-        OtherCopySilent,
-        // No private folder, or no lock or socket could be made there: run unguarded, as before.
-        Unguarded,
-    };
-
     // folder: where the lock and the socket live; see PrivateFolder.
     explicit RunningCopy(std::string folder);
     ~RunningCopy();
     RunningCopy(const RunningCopy&) = delete;
     RunningCopy& operator=(const RunningCopy&) = delete;
 
-    Claim ClaimFor(const std::string& settingsPath);
+    Hold Take(const std::string& settingsPath) override;
+    Knock AskHolderToShow() override;
+    const std::string& UnavailableReason() const override { return unguardedReason_; }
 
-    // The listening socket once claimed (-1 before): readable when a later start is waiting.
+    // The listening socket once taken (-1 before): readable when a later start is waiting.
     int RequestSocket() const { return listener_; }
     // Takes one waiting caller and hangs up; true when it was this user, that is a request to
     // show the window. Never blocks.
     bool TakeShowRequest();
-
-    // Why the last claim was Unguarded, for the Debug page.
-    const std::string& UnguardedReason() const { return unguardedReason_; }
 
     // $XDG_RUNTIME_DIR when it is a folder of this user's that no one else may enter; otherwise
     // quorvik/ in the user's cache folder ($XDG_CACHE_HOME, or ~/.cache), made private to the user,
@@ -52,6 +42,7 @@ private:
     std::string folder_;
     std::string lockPath_;
     std::string socketPath_;
+    std::string holderSocketPath_; // the holder's socket, after Take found the lock held
     std::string unguardedReason_;
     int lock_ = -1;
     int listener_ = -1;

@@ -14,7 +14,7 @@ QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix:
                                    posix::HostFilesWatch& hostFiles)
     : guard_(guard), interfaces_(interfaces), hostFiles_(hostFiles) {
     settle_.setSingleShot(true);
-    settle_.setInterval(kSettleMilliseconds);
+    settle_.setInterval(platform::ChangeBurst::kSettleMilliseconds);
     QObject::connect(&settle_, &QTimer::timeout, [this] { HandOn(); });
     // A poll that takes in news itself (the view is read at every poll) reports it here too.
     interfaces_.SetOnChange([this] { Note({.interfaces = true}); });
@@ -44,15 +44,13 @@ void QtChangeNotifier::Watch(Handler handler) {
 }
 
 void QtChangeNotifier::Note(const platform::SystemChanges& changes) {
-    pending_.interfaces |= changes.interfaces;
-    pending_.hostFiles |= changes.hostFiles;
-    if (!settle_.isActive()) {
+    if (burst_.Add(changes)) {
         settle_.start();
     }
 }
 
 void QtChangeNotifier::HandOn() {
-    const platform::SystemChanges changes = std::exchange(pending_, {});
+    const platform::SystemChanges changes = burst_.Take();
     if (handler_) {
         const Handler handler = handler_;
         guard_.Run([&] { handler(changes); });

@@ -34,7 +34,7 @@ private:
     std::unique_ptr<QSocketNotifier> interfaceNews_;
     std::unique_ptr<QSocketNotifier> hostFileNews_;
     QTimer settle_;
-    platform::SystemChanges pending_;
+    platform::ChangeBurst burst_;
     Handler handler_;
 };
 

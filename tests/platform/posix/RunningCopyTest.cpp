@@ -1,4 +1,5 @@
 #include "platform/posix/RunningCopy.h"
+#include "app/RunningCopyClaim.h"
 #include "support/TempFolder.h"
 #include "support/posix/ForkedChild.h"
 
@@ -20,7 +21,7 @@ namespace quorvik::test {
 namespace {
 
 using namespace posix;
-using Claim = RunningCopy::Claim;
+using Claim = RunningCopyClaim;
 
 class RunningCopyTest : public ::testing::Test {
 protected:
@@ -44,18 +45,18 @@ protected:
 
 TEST_F(RunningCopyTest, ASecondStartAsksTheFirstToShowItsWindow) {
     RunningCopy first(runtime.Path());
-    ASSERT_EQ(first.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    ASSERT_EQ(ClaimRunningCopy(first, Settings()), Claim::ThisIsTheCopy);
     EXPECT_FALSE(first.TakeShowRequest()) << "no request before any second start";
 
     RunningCopy second(runtime.Path());
-    EXPECT_EQ(second.ClaimFor(Settings()), Claim::OtherCopyAsked);
+    EXPECT_EQ(ClaimRunningCopy(second, Settings()), Claim::OtherCopyAsked);
     EXPECT_TRUE(first.TakeShowRequest());
     EXPECT_FALSE(first.TakeShowRequest()) << "one start, one request";
     EXPECT_EQ(second.RequestSocket(), -1) << "the second start listens for no one";
 
     // The same file reached through another spelling of its folder is the same file.
     RunningCopy third(runtime.Path());
-    EXPECT_EQ(third.ClaimFor(portable.Path() + "/./../" + portable.Path().substr(5) + "/quorvik.INI"),
+    EXPECT_EQ(ClaimRunningCopy(third, portable.Path() + "/./../" + portable.Path().substr(5) + "/quorvik.INI"),
               Claim::OtherCopyAsked);
     EXPECT_TRUE(first.TakeShowRequest());
 }
@@ -63,26 +64,26 @@ TEST_F(RunningCopyTest, ASecondStartAsksTheFirstToShowItsWindow) {
 TEST_F(RunningCopyTest, CopiesOfDifferentSettingsFilesRunSideBySide) {
     RunningCopy first(runtime.Path());
     RunningCopy other(runtime.Path());
-    EXPECT_EQ(first.ClaimFor(Settings()), Claim::ThisIsTheCopy);
-    EXPECT_EQ(other.ClaimFor(Settings("other.INI")), Claim::ThisIsTheCopy);
+    EXPECT_EQ(ClaimRunningCopy(first, Settings()), Claim::ThisIsTheCopy);
+    EXPECT_EQ(ClaimRunningCopy(other, Settings("other.INI")), Claim::ThisIsTheCopy);
     EXPECT_NE(first.RequestSocket(), other.RequestSocket());
 }
 
 TEST_F(RunningCopyTest, TheNextStartAfterTheCopyEndsIsTheCopy) {
     {
         RunningCopy ended(runtime.Path());
-        ASSERT_EQ(ended.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+        ASSERT_EQ(ClaimRunningCopy(ended, Settings()), Claim::ThisIsTheCopy);
     }
     EXPECT_TRUE(runtime.Names().empty()) << "the ended copy's lock or socket stays behind";
     RunningCopy next(runtime.Path());
-    EXPECT_EQ(next.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    EXPECT_EQ(ClaimRunningCopy(next, Settings()), Claim::ThisIsTheCopy);
 }
 
 TEST_F(RunningCopyTest, ACopyThatWasKilledLeavesNothingInTheWay) {
     // The child takes the copy's place and dies without any clean-up, as a killed copy does.
     InChild([&] {
         RunningCopy killed(runtime.Path());
-        if (killed.ClaimFor(Settings()) == Claim::ThisIsTheCopy) {
+        if (ClaimRunningCopy(killed, Settings()) == Claim::ThisIsTheCopy) {
             ::_exit(0);
         }
         return std::string("the child did not become the copy");
@@ -90,21 +91,21 @@ TEST_F(RunningCopyTest, ACopyThatWasKilledLeavesNothingInTheWay) {
     ASSERT_FALSE(OnlyFileEndingIn(".sock").empty()) << "the killed copy's socket stays behind";
 
     RunningCopy next(runtime.Path());
-    ASSERT_EQ(next.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    ASSERT_EQ(ClaimRunningCopy(next, Settings()), Claim::ThisIsTheCopy);
     RunningCopy later(runtime.Path());
-    EXPECT_EQ(later.ClaimFor(Settings()), Claim::OtherCopyAsked);
+    EXPECT_EQ(ClaimRunningCopy(later, Settings()), Claim::OtherCopyAsked);
     EXPECT_TRUE(next.TakeShowRequest());
 }
 
 TEST_F(RunningCopyTest, AHolderThatNeverAnswersEndsTheWaitInAFewSeconds) {
     // The lock held by a copy without a socket: one stuck before it could listen.
     RunningCopy stuck(runtime.Path());
-    ASSERT_EQ(stuck.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    ASSERT_EQ(ClaimRunningCopy(stuck, Settings()), Claim::ThisIsTheCopy);
     ASSERT_EQ(::unlink(OnlyFileEndingIn(".sock").c_str()), 0);
 
     RunningCopy waiting(runtime.Path());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(waiting.ClaimFor(Settings()), Claim::OtherCopySilent);
+    EXPECT_EQ(ClaimRunningCopy(waiting, Settings()), Claim::OtherCopySilent);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
@@ -142,7 +143,8 @@ TEST_F(RunningCopyTest, WithoutAPrivateRuntimeFolderWhatOthersPlantInTmpLeavesEv
         }
         RunningCopy first(folder);
         RunningCopy second(RunningCopy::PrivateFolder());
-        if (first.ClaimFor(settings) != Claim::ThisIsTheCopy || second.ClaimFor(settings) != Claim::OtherCopyAsked) {
+        if (ClaimRunningCopy(first, settings) != Claim::ThisIsTheCopy ||
+            ClaimRunningCopy(second, settings) != Claim::OtherCopyAsked) {
             return std::string("the second start was not turned away");
         }
         return std::string();
@@ -169,8 +171,8 @@ TEST_F(RunningCopyTest, ACacheFolderThatAnotherUserMadeIsRefused) {
     });
     EXPECT_EQ(seen, "");
     RunningCopy copy(seen);
-    EXPECT_EQ(copy.ClaimFor(Settings()), Claim::Unguarded);
-    EXPECT_FALSE(copy.UnguardedReason().empty());
+    EXPECT_EQ(ClaimRunningCopy(copy, Settings()), Claim::Unguarded);
+    EXPECT_FALSE(copy.UnavailableReason().empty());
 }
 
 TEST_F(RunningCopyTest, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed) {
@@ -186,14 +188,14 @@ TEST_F(RunningCopyTest, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed) {
     for (const std::string& refused : {openFolder, link, runtime.PathOf("file"), runtime.PathOf("missing")}) {
         EXPECT_FALSE(IsPrivateFolder(refused)) << refused;
         RunningCopy copy(refused);
-        EXPECT_EQ(copy.ClaimFor(Settings()), Claim::Unguarded) << refused;
+        EXPECT_EQ(ClaimRunningCopy(copy, Settings()), Claim::Unguarded) << refused;
         EXPECT_EQ(copy.RequestSocket(), -1);
     }
 }
 
 TEST_F(RunningCopyTest, AnotherUserCannotReachTheChannel) {
     RunningCopy copy(runtime.Path());
-    ASSERT_EQ(copy.ClaimFor(Settings()), Claim::ThisIsTheCopy);
+    ASSERT_EQ(ClaimRunningCopy(copy, Settings()), Claim::ThisIsTheCopy);
     const std::string socketPath = OnlyFileEndingIn(".sock");
 
     const std::string seen = InChildWithoutRoot([&] {

@@ -5,6 +5,7 @@
 
 #include "platform/win32/Win32HttpTransport.h"
 
+#include "Win32Pump.h"
 #include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
 #include "support/ScriptedHttpServer.h"
@@ -27,23 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Then = ScriptedReply::Then;
-
-// Dispatches the thread's window messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message{};
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return true;
-}
 
 class Win32ClientTest : public ::testing::Test {
 protected:
