@@ -4,10 +4,13 @@
 The same namespace, resolver files and scripted update service as the Linux desktop test
 (quorvik_e2e.py), on a private X desktop with a window manager (openbox) and no XEmbed tray host,
 so that Wine shows the notification icons in its own "Wine System Tray" window, in a copy of the
-Windows build's booted Wine prefix. The test answers the first-start question with No, adds a
-host, watches the update request arrive byte for byte, sees "pointsto" stored from the reply
-"1015", brings the window back from the tray with a double-click, takes the three pages'
-pictures, deletes the host and closes the window.
+Windows build's booted Wine prefix. The test answers the first-start question with No (the new
+settings file has CRLF line ends), brings the window back from the tray with a double-click (in
+front and active), adds a host, watches the update request arrive byte for byte, sees "pointsto"
+stored from the reply "1015", starts the program again (the running copy's window comes forward;
+one icon, and a copy beside another settings file runs on its own), changes the hosts file that
+the machine's name resolves through (one request per change, and how soon it arrives), takes the
+three pages' pictures, deletes the host and closes the window.
 
 Usage: quorvik_wine_e2e.py --binary quorvik.exe --prefix BOOTED-PREFIX --service-base URL [--artifacts DIR]
 Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or Wine cannot be had here).
@@ -16,9 +19,11 @@ Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or Wine
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,6 +34,8 @@ from update_service import Reply, UpdateService, page  # noqa: E402
 from wine import WinePrefix  # noqa: E402
 
 TEST_SECONDS = 150
+# Address changes made through the hosts file; the request of each is timed from the change.
+ADDRESS_CHANGES = 10
 TRAY_TITLE = "^Wine System Tray$"
 HOST = linux.HOST
 PASSWORD = linux.PASSWORD
@@ -65,6 +72,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.service = UpdateService(listen, port, [Reply(page("1015"))])
         self.desktop.start(tray="openbox")
         self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
+        self.resolve_through_the_prefixs_hosts_file()
         print("X server on %s with openbox; the service on %s:%d" % (self.desktop.env["DISPLAY"], listen, port),
               flush=True)
         self.first_start_asks_the_connection_type()
@@ -72,9 +80,26 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.double_click_brings_it_back()
         self.add_host()
         self.first_update_reaches_the_service()
+        self.second_start_brings_the_running_copy_forward()
+        self.hosts_file_changes_are_seen_at_once()
         self.pictures_of_the_pages()
         self.delete_host()
         self.close_ends_the_program()
+
+    def resolve_through_the_prefixs_hosts_file(self):
+        # On Windows the resolver reads the hosts file in drivers\etc, the one the program watches;
+        # under Wine it reads /etc/hosts. The prefix's file stands over /etc/hosts, and the test
+        # writes it through the prefix's folder, so that the two are one file as on Windows.
+        etc = os.path.join(self.prefix.path, "drive_c", "windows", "system32", "drivers", "etc")
+        os.makedirs(etc, exist_ok=True)
+        hosts = os.path.join(etc, "hosts")
+        if os.path.lexists(hosts):
+            os.remove(hosts)  # a hard link into the booted prefix: never written through
+        shutil.copyfile(self.network.hosts, hosts)
+        result = subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], stderr=subprocess.PIPE, timeout=10)
+        if result.returncode != 0:
+            raise Failure("cannot bind the prefix's hosts file: " + result.stderr.decode().strip())
+        self.network.hosts = hosts
 
     # -- steps ----------------------------------------------------------------------------------
 
@@ -92,6 +117,10 @@ class WineEndToEnd(linux.ProgramOnDesktop):
                               "the answer in the settings file")
         if settings.get("connection") != "1":
             raise Failure("the answer No stored connection=%r, not 1" % settings.get("connection"))
+        with open(self.settings_path, "rb") as new_file:
+            written = new_file.read()
+        if written != b"[config]\r\nconnection=1\r\n":
+            raise Failure("the new settings file holds %r, not CRLF lines" % written)
 
     def window_goes_to_the_tray(self):
         self.tray = wait_until(20, lambda: self.desktop.visible_windows(TRAY_TITLE), "Wine's tray window")[0]
@@ -106,6 +135,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.desktop.run(["xdotool", "mousemove", "--window", self.tray, "10", "10", "click", "--repeat", "2",
                           "--delay", "100", "1"])
         wait_until(10, lambda: self.desktop.is_viewable(self.window), "the double-click to bring the window back")
+        self.expect_active("the double-click")
         left, top, width, height = self.desktop.geometry(self.window)
         if (width, height) != (253, 193):
             raise Failure("the window's client area is %dx%d, not 253x193" % (width, height))
@@ -140,6 +170,89 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         stored = host.get("password", "")
         if not stored or PASSWORD in stored or linux.PASSWORD_IN_QUERY in stored:
             raise Failure("the settings file keeps the password in the clear: %r" % stored)
+
+    def second_start_brings_the_running_copy_forward(self):
+        # Out of sight first, as the window is most of the time, then started again as from the
+        # Start menu: the running copy's window comes back, in front and active, and the new start
+        # ends at once instead of becoming a second copy with a second icon.
+        tray_size = self.desktop.geometry(self.tray)[2:]
+        self.desktop.run(["xdotool", "windowminimize", "--sync", self.window])
+        wait_until(10, lambda: not self.desktop.is_viewable(self.window), "the window to go to the tray")
+        again = self.processes.start("quorvik again", self.prefix.command(self.binary), self.prefix.env(self.desktop.env),
+                                     os.path.join(self.work, "quorvik-again.log"))
+        try:
+            status = again.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("a second start of Quorvik did not end within 10 s")
+        if status != 0:
+            raise Failure("a second start of Quorvik ended with status %d" % status)
+        wait_until(5, lambda: self.desktop.is_viewable(self.window), "the running copy's window to show")
+        self.expect_active("the second start")
+        if self.desktop.geometry(self.tray)[2:] != tray_size:
+            raise Failure("Wine's tray window changed its size from %s to %s: a second icon" %
+                          (tray_size, self.desktop.geometry(self.tray)[2:]))
+        # A copy beside another settings file (a second portable folder) is a program of its own.
+        beside = os.path.join(self.work, "beside")
+        os.makedirs(beside)
+        shutil.copy2(self.binary, beside)
+        other = self.processes.start("quorvik beside", self.prefix.command(os.path.join(beside, "quorvik.exe")),
+                                     self.prefix.env(self.desktop.env), os.path.join(self.work, "quorvik-beside.log"))
+        box = wait_until(30, lambda: self.desktop.visible_windows("^Choose Connection Type"),
+                         "the copy beside another settings file to ask its own question")[0]
+        if other.poll() is not None:
+            raise Failure("the copy beside another settings file ended with status %d" % other.returncode)
+        self.answer_box(box, "n")
+        wait_until(10, lambda: linux.read_settings(os.path.join(beside, "quorvik.INI")).get("config"),
+                   "the other copy's answer in its own settings file")
+        other_window = wait_until(20, lambda: [w for w in self.desktop.windows_named("^Quorvik$")
+                                               if w != self.window and self.desktop.is_top_level(w)
+                                               and self.desktop.geometry(w)[2:] == (253, 193)],
+                                  "the other copy's window")[0]
+        self.desktop.key(other_window, "alt+F4")
+        try:
+            other.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the copy beside another settings file did not end when its window closed")
+        wait_until(10, lambda: self.desktop.geometry(self.tray)[2:] == tray_size, "the other copy's icon to go")
+
+    def hosts_file_changes_are_seen_at_once(self):
+        # The host's address moves through the hosts file, back and forth between two addresses:
+        # each change is one request for the new address. How soon it comes is printed, not judged:
+        # a change that Wine did not report would still come with the next one-second tick.
+        addresses = [linux.SECOND_ADDRESS, linux.FIRST_ADDRESS] * (ADDRESS_CHANGES // 2)
+        latencies = []
+        for number, address in enumerate(addresses, start=1):
+            before = len(self.service.requests())
+            # Out of step with the one-second tick, so that a tick alone would take half a second
+            # on average.
+            time.sleep(1.0 + 0.137 * number % 1.0)
+            changed = time.monotonic()
+            self.network.point_name_at(address)
+            requests = self.service.wait_for_request(before + 1, 5)
+            if not requests:
+                raise Failure("no update request within 5 s of change %d (to %s)" % (number, address))
+            latencies.append((self.service.arrivals()[before][0] - changed) * 1000)
+            wanted = linux.expected_request(self.host_header, address)
+            if requests[-1] != wanted:
+                raise Failure("change %d: the service received\n  %r\nnot\n  %r" % (number, requests[-1], wanted))
+            wait_until(5, lambda: (self._settings_with(HOST, "pointsto") or {}).get("pointsto") == address,
+                       "pointsto to follow change %d" % number)
+        time.sleep(2)
+        if len(self.service.requests()) != 1 + len(addresses):
+            raise Failure("%d requests for %d address changes and the first update" %
+                          (len(self.service.requests()), len(addresses)))
+        print("change to request: median %.0f ms, slowest %.0f ms over %d hosts-file changes (%s)" % (
+            statistics.median(latencies), max(latencies), len(latencies),
+            ", ".join("%.0f" % latency for latency in latencies)), flush=True)
+
+    def expect_active(self, after):
+        """The main window active (its title bar lit) with the keyboard focus in it."""
+        wait_until(5, lambda: self.desktop.active_window() == self.window,
+                   "the window to be active after " + after + " (active: %s)" % self.desktop.active_window())
+        focused = self.desktop.focused_window()
+        if focused != self.window:
+            raise Failure("after %s the keyboard focus is in window %s, not in Quorvik's %s" %
+                          (after, focused, self.window))
 
     def pictures_of_the_pages(self):
         self.open_page("Status")

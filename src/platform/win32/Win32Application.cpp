@@ -6,6 +6,17 @@ namespace {
 // Posted to the application's window: the minimise asked for before the main window first
 // showed, carried out once it has shown.
 constexpr UINT kDeferredMinimize = WM_APP + 1;
+
+// Wine 8 cannot ask the X window manager to activate a window: a window that it maps again is
+// activated only when the user's last input went to this very program, which a double-click on
+// the notification icon (Wine's tray belongs to another process) or a later start never is. A
+// window that the window manager brings back from the minimised state it activates itself, so
+// under Wine the window goes out of sight minimised (owned, it has no taskbar entry there either).
+// On Windows a minimised owned window would stay on the desktop as a small title bar: it is hidden.
+bool RunsUnderWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
 } // namespace
 
 Win32Application::Win32Application(platform::ExceptionGuard& guard) : GuardedApplication(guard), guard_(guard) {
@@ -96,7 +107,7 @@ void Win32Application::Minimize() {
     if (OutOfSight()) {
         return;
     }
-    ShowWindow(mainWindow_->Handle(), SW_HIDE);
+    ShowWindow(mainWindow_->Handle(), RunsUnderWine() ? SW_MINIMIZE : SW_HIDE);
 }
 
 void Win32Application::Restore() {

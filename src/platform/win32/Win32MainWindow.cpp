@@ -257,8 +257,29 @@ void Win32MainWindow::CentreOnScreen() {
     SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// As a dialog does: the keyboard focus goes back to the control that had it (at first the page
+// control), so that typing after the window comes back reaches a control, not the bare window.
+void Win32MainWindow::ActivationChanged(WPARAM state) {
+    if (LOWORD(state) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        lastFocus_ = focus && IsChild(window_, focus) ? focus : lastFocus_;
+        return;
+    }
+    if (HIWORD(state) != 0) {
+        return; // activated while minimised: nothing to type into yet
+    }
+    HWND target =
+        lastFocus_ && IsChild(window_, lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_)
+            ? lastFocus_
+            : tabs_;
+    SetFocus(target);
+}
+
 LRESULT Win32MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
+    case WM_ACTIVATE:
+        ActivationChanged(wParam);
+        return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE) {

@@ -71,6 +71,7 @@ private:
                const platform::layout::Bounds& place, std::string_view caption = {}, DWORD exStyle = 0);
     HWND PlacePage(HWND parent, std::string_view name, const platform::layout::Bounds& place);
     void CentreOnScreen();
+    void ActivationChanged(WPARAM state);
 
     const platform::ExceptionGuard& guard_;
     MainWindowEvents* events_ = nullptr;
@@ -81,6 +82,7 @@ private:
     std::vector<HWND> pages_;
     std::map<std::string, HWND, std::less<>> named_;
     std::unique_ptr<Adapters> adapters_;
+    HWND lastFocus_ = nullptr; // the control that had the keyboard focus when the window lost it
     bool placed_ = false;
 };
 

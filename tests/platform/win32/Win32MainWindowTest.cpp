@@ -499,16 +499,22 @@ TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreB
     int polls = 0;
     int restoredPolls = 0;
     bool stayedBack = true;
+    bool active = false;
+    bool focusInAControl = false;
     watch->SetOnTimer([&] {
         ++polls;
-        const bool visible = IsWindowVisible(window.Handle());
+        // Out of sight is hidden on Windows, minimised under Wine (see Win32Application).
+        const bool visible = IsWindowVisible(window.Handle()) && !IsIconic(window.Handle());
         if (phase == Phase::WaitingForTheTray && activations > 0 && !visible) {
             application.Restore();
             application.BringToFront();
             phase = Phase::Restored;
         } else if (phase == Phase::Restored) {
-            // Later activations leave the window where it is.
+            // Later activations leave the window where it is; it is the active window, and typing
+            // reaches one of its controls.
             stayedBack = stayedBack && visible;
+            active = active || (GetForegroundWindow() == window.Handle() && GetActiveWindow() == window.Handle());
+            focusInAControl = focusInAControl || IsChild(window.Handle(), GetFocus());
             if (++restoredPolls == 15) {
                 phase = Phase::Closing;
             }
@@ -520,6 +526,8 @@ TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreB
     EXPECT_EQ(application.Run(), 0);
     EXPECT_EQ(phase, Phase::Closing) << "the window never went out of sight at its first activation";
     EXPECT_TRUE(stayedBack);
+    EXPECT_TRUE(active) << "restored but not active";
+    EXPECT_TRUE(focusInAControl) << "restored without the keyboard focus in a control";
     EXPECT_GT(idles, 0);
     EXPECT_FALSE(IsWindowVisible(window.Handle())) << "closed";
 

@@ -162,6 +162,16 @@ class Desktop:
                               stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS).stdout.decode(errors="replace")
         return "Map State: IsViewable" in info
 
+    def active_window(self):
+        """The window that the window manager shows as active, as xdotool names windows, or ""."""
+        result = subprocess.run(["xdotool", "getactivewindow"], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
+        return result.stdout.decode(errors="replace").strip()
+
+    def focused_window(self):
+        """The window that holds the keyboard focus, as xdotool names windows."""
+        return self.run(["xdotool", "getwindowfocus"]).strip()
+
     def geometry(self, window):
         """(left, top, width, height) of a window on the screen."""
         info = subprocess.run(["xwininfo", "-id", window], env=self.env, stdout=subprocess.PIPE,
