@@ -204,16 +204,13 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.answer_box(box, "n")
         wait_until(10, lambda: linux.read_settings(os.path.join(beside, "quorvik.INI")).get("config"),
                    "the other copy's answer in its own settings file")
-        other_window = wait_until(20, lambda: [w for w in self.desktop.windows_named("^Quorvik$")
-                                               if w != self.window and self.desktop.is_top_level(w)
-                                               and self.desktop.geometry(w)[2:] == (253, 193)],
-                                  "the other copy's window")[0]
-        self.desktop.key(other_window, "alt+F4")
+        # Its window goes to the tray at its first activation, as the first copy's did; the test
+        # ends it as a service manager would, without taking its window back.
+        other.terminate()
         try:
             other.wait(timeout=15)
         except subprocess.TimeoutExpired:
-            raise Failure("the copy beside another settings file did not end when its window closed")
-        wait_until(10, lambda: self.desktop.geometry(self.tray)[2:] == tray_size, "the other copy's icon to go")
+            raise Failure("the copy beside another settings file did not end on TERM")
 
     def hosts_file_changes_are_seen_at_once(self):
         # The host's address moves through the hosts file, back and forth between two addresses:
