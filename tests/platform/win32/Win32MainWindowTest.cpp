@@ -498,6 +498,7 @@ TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreB
     enum class Phase { WaitingForTheTray, Restored, Closing } phase = Phase::WaitingForTheTray;
     int polls = 0;
     int restoredPolls = 0;
+    int outOfSightPolls = 0;
     bool stayedBack = true;
     bool active = false;
     bool focusInAControl = false;
@@ -505,7 +506,11 @@ TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreB
         ++polls;
         // Out of sight is hidden on Windows, minimised under Wine (see Win32Application).
         const bool visible = IsWindowVisible(window.Handle()) && !IsIconic(window.Handle());
-        if (phase == Phase::WaitingForTheTray && activations > 0 && !visible) {
+        // Brought back a moment later, as a user's double-click would be: under Wine the window
+        // manager's own word of the minimise comes after the program's, and would undo a restore
+        // made before it.
+        outOfSightPolls = visible ? 0 : outOfSightPolls + 1;
+        if (phase == Phase::WaitingForTheTray && activations > 0 && outOfSightPolls == 10) {
             application.Restore();
             application.BringToFront();
             phase = Phase::Restored;
