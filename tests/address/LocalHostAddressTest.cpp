@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostCase{"SeveralAddressesLastWins", "box", false, {{192, 168, 0, 5}, {10, 0, 0, 7}}, {kEth0}, "10.0.0.7"},
         HostCase{"OneAddress", "box", false, {{10, 1, 2, 3}}, {}, "10.1.2.3"},
+        // A repeat stays in the list and decides the last address: A, B, A gives A.
+        HostCase{"RepeatedAddressIsKept", "box", false, {{10, 0, 0, 1}, {10, 0, 0, 2}, {10, 0, 0, 1}}, {}, "10.0.0.1"},
         HostCase{"NameDoesNotResolveGivesEmptyNotInterfaces", "box", false, {}, {kEth0}, ""},
         HostCase{"HostNameQueryFails", "box", true, {{10, 1, 2, 3}}, {kEth0}, ""},
         HostCase{"HostNameTooLongForTheBuffer", kName64, false, {{10, 1, 2, 3}}, {kEth0}, ""},
