@@ -60,8 +60,7 @@ void TfrmQuorvik::cmdAddClick() {
                         std::string(kCannotSaveSettings));
         return;
     }
-    lstHosts.Add(name);
-    lstStatusHosts.Add(name);
+    Hosts.Add(name);
 }
 
 void TfrmQuorvik::cmdEditClick() {
@@ -72,7 +71,7 @@ void TfrmQuorvik::cmdEditClick() {
     if (selected < 0) {
         return;
     }
-    const std::string host = lstHosts.At(selected);
+    const std::string host(lstHosts.At(selected));
     // A password that cannot be decrypted here reads as empty, so its protected text is never shown.
     std::string stored = Passwords->Read(host, "").value;
     const WipeOnExit wipeStored(stored);
@@ -108,7 +107,7 @@ void TfrmQuorvik::cmdDeleteClick() {
     if (selected < 0) {
         return;
     }
-    const std::string host = lstHosts.At(selected);
+    const std::string host(lstHosts.At(selected));
     platform::IDialogs& dialogs = services_.dialogs;
     if (dialogs.Question("Really delete host " + Quoted(host) + "?", kVerifyTitle) != platform::Answer::Yes) {
         return;
@@ -125,10 +124,8 @@ void TfrmQuorvik::cmdDeleteClick() {
                         std::string(kCannotSaveSettings));
         return;
     }
-    // Both lists hold the same names in the same order; the status list goes first because it
-    // uses the host list's selection, which removing the entry there clears.
-    lstStatusHosts.RemoveAt(confirmed);
-    lstHosts.RemoveAt(confirmed);
+    // Both lists hold the same names in the same order, so the entry goes from both at once.
+    Hosts.RemoveAt(confirmed);
 }
 
 } // namespace quorvik

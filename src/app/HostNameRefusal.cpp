@@ -6,7 +6,7 @@
 
 namespace quorvik {
 
-std::string HostNameRefusal(std::string_view name, const platform::IHostList& listed) {
+std::string HostNameRefusal(std::string_view name, const HostListView& listed) {
     // Checked first, and without quoting the name: a line break or another control character would
     // garble the very message that explains the refusal.
     if (ascii::HoldsControl(name)) {
@@ -22,9 +22,9 @@ std::string HostNameRefusal(std::string_view name, const platform::IHostList& li
         return "The name " + quoted + " is taken by the program's own settings.";
     }
     for (int i = 0; i < listed.Count(); ++i) {
-        const std::string& existing = listed.At(i);
+        const std::string_view existing = listed.At(i);
         if (ascii::EqualIgnoringCase(existing, lower)) {
-            return "The host \"" + existing + "\" is in the list already.";
+            return "The host \"" + std::string(existing) + "\" is in the list already.";
         }
     }
     return {};

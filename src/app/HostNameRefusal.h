@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Widgets.h"
+#include "app/HostLists.h"
 
 #include <string>
 #include <string_view>
@@ -11,6 +11,6 @@ namespace quorvik {
 // file, whose names match without regard to letter case, so a name refused here would either share
 // another host's section (or the program's own "config"), or come back from the file as another name.
 // The text may be shown to the user as it is.
-std::string HostNameRefusal(std::string_view name, const platform::IHostList& listed);
+std::string HostNameRefusal(std::string_view name, const HostListView& listed);
 
 } // namespace quorvik

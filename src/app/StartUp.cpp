@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvik {
@@ -46,10 +47,16 @@ void TfrmQuorvik::FormCreate() {
 
         IPTimer->SetEnabled(true);
 
-        std::vector<std::string> hosts = SettingsFile->ReadSections();
-        std::erase(hosts, keys::kConfigSection);
-        lstHosts.AddAll(hosts);
-        lstStatusHosts.AddAll(hosts);
+        // The names are taken where they stand in the file's text, and copied only into the lists'
+        // one store: at a million hosts a copy of the list of sections was most of the start-up's
+        // peak memory.
+        std::vector<std::string_view> hosts;
+        SettingsFile->VisitSections([&](std::string_view name) {
+            if (name != keys::kConfigSection) {
+                hosts.push_back(name);
+            }
+        });
+        Hosts.AddAll(std::move(hosts));
     } catch (...) {
         // Any other failure ends start-up silently; the window is created all the same.
         services_.application.HandleException(std::current_exception());

@@ -8,7 +8,7 @@ void TfrmQuorvik::RefreshHostStatus() {
     if (selected < 0 || !SettingsFile) {
         return;
     }
-    const std::string host = lstStatusHosts.At(selected);
+    const std::string host(lstStatusHosts.At(selected));
     txtLastUpdate.SetText(SettingsFile->ReadString(host, keys::kLastUpdate, keys::kNeverTried));
     txtPointsTo.SetText(SettingsFile->ReadString(host, keys::kPointsTo, keys::kNothingConfirmed));
 

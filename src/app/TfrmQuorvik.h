@@ -2,7 +2,9 @@
 
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
+#include "app/HostLists.h"
 #include "app/MainWindowServices.h"
+#include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
@@ -71,8 +73,11 @@ public:
     bool FirstActivationDone = false;
     UpdateState Update;
 
+    // Both host lists over one store of names.
+    HostLists Hosts;
+
     // The controls, under their designed names.
-    platform::IHostList& lstStatusHosts;
+    HostListView& lstStatusHosts;
     platform::ITextField& txtLastUpdate;
     platform::ITextField& txtPointsTo;
     platform::IImage& imgStatus;
@@ -81,7 +86,7 @@ public:
     platform::IImage& imgRed;
     platform::ITextField& txtCurrentIP;
     platform::IButton& cmdUpdate;
-    platform::IHostList& lstHosts;
+    HostListView& lstHosts;
     platform::IButton& cmdAdd;
     platform::IButton& cmdEdit;
     platform::IButton& cmdDelete;
@@ -113,7 +118,7 @@ private:
     std::optional<std::string> FirstDueHost(const std::string& current);
     // Whether the host is to be updated now for the current address. `serviceUsable`: the
     // update service of hosts that name none of their own can be used.
-    bool IsDue(const std::string& host, const std::string& current, bool serviceUsable);
+    bool IsDue(std::string_view host, const std::string& current, bool serviceUsable);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
     // In cable/DSL mode with a check-IP service set up: lets it ask when an ask is due.
@@ -123,6 +128,7 @@ private:
     platform::SystemSteadyClock systemSteadyClock_;
     std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
+    NothingDueMemo nothingDue_;
 };
 
 } // namespace quorvik

@@ -61,20 +61,27 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
         return std::nullopt;
     }
     const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
+    const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
+    WalkInputs inputs{SettingsFile->Version(), current, Hosts.Version(), Exchange->Retries().NextDue()};
+    if (nothingDue_.NothingCanBeDue(inputs, steady.Now())) {
+        return std::nullopt;
+    }
     const bool serviceUsable = ServiceUsable();
     for (int i = 0; i < lstHosts.Count(); ++i) {
-        const std::string& host = lstHosts.At(i);
+        const std::string_view host = lstHosts.At(i);
         if (IsDue(host, current, serviceUsable)) {
-            return host; // a copy, made only for the host that is due
+            return std::string(host); // a copy, made only for the host that is due
         }
     }
+    nothingDue_.RememberNothingDue(std::move(inputs));
     return std::nullopt;
 }
 
-bool TfrmQuorvik::IsDue(const std::string& host, const std::string& current, bool serviceUsable) {
-    if (current == SettingsFile->ReadString(host, keys::kPointsTo, keys::kNotYetKnown)) {
-        return false;
+bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool serviceUsable) {
+    if (current == SettingsFile->ReadString(name, keys::kPointsTo, keys::kNotYetKnown)) {
+        return false; // an up-to-date host costs the walk no copy of its name
     }
+    const std::string host(name);
     const bool triedForCurrent = current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown);
     const bool dyndns2 = IsDynDns2Host(*SettingsFile, host);
     if (!dyndns2 && triedForCurrent) {

@@ -7,7 +7,7 @@ namespace quorvik::platform {
 // The main window's controls as the logic sees them; the user-interface backend owns them.
 struct MainWindowControls {
     // Status page
-    IHostList& lstStatusHosts;
+    IHostListBox& lstStatusHosts;
     ITextField& txtLastUpdate;
     ITextField& txtPointsTo;
     IImage& imgStatus;
@@ -17,7 +17,7 @@ struct MainWindowControls {
     ITextField& txtCurrentIP;
     IButton& cmdUpdate;
     // Hosts page
-    IHostList& lstHosts;
+    IHostListBox& lstHosts;
     IButton& cmdAdd;
     IButton& cmdEdit;
     IButton& cmdDelete;

@@ -1,45 +1,47 @@
 #pragma once
 
-#include "platform/AsciiText.h"
 #include "platform/Picture.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvik::platform {
 
-// The order of both host lists: letters compare without regard to ASCII case, ties break on the
-// bytes, so the order is total and the same in every list.
-inline bool HostListLess(const std::string& a, const std::string& b) {
-    if (ascii::LessIgnoringCase(a, b)) {
-        return true;
-    }
-    return !ascii::LessIgnoringCase(b, a) && a < b;
-}
-
-// A sorted host list box. Both host lists of the window use the same ordering, so that a name
-// stands at the same index in each.
-class IHostList {
+// The host names that both host lists show, row by row in the lists' order. The logic keeps them
+// once for both lists; a list box draws its rows from here and keeps no copy.
+class IHostNameRows {
 public:
-    virtual ~IHostList() = default;
-    // Places the name at its sorted position; a name already present is added again.
-    virtual void Add(const std::string& name) = 0;
-    // Adds each name as Add does; a list may place them all at once, as start-up's many hosts need.
-    virtual void AddAll(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            Add(name);
-        }
-    }
-    // Removing the selected entry leaves no selection; removing one before it keeps the same entry selected.
-    virtual void RemoveAt(int index) = 0;
-    // Valid until the list next changes: keep a copy across anything that can dispatch events.
-    virtual const std::string& At(int index) const = 0;
+    virtual ~IHostNameRows() = default;
     virtual int Count() const = 0;
+    // Valid until the rows next change.
+    virtual std::string_view At(int row) const = 0;
+};
+
+// A list box that shows the host names' rows and tells of the user's selections. The logic decides
+// the order and where the selection stands after a change; the box only draws, tracks the
+// selected row and reports the user's choice. Every change of the rows comes as a Begin/End pair
+// around the change itself: between them the rows are being changed and must not be read.
+class IHostListBox {
+public:
+    virtual ~IHostListBox() = default;
+    // The rows shown from now on; they outlive the box's use of them.
+    virtual void Show(const IHostNameRows& rows) = 0;
+    virtual void BeginInsertRow(int row) = 0;
+    virtual void EndInsertRow() = 0;
+    virtual void BeginRemoveRow(int row) = 0;
+    virtual void EndRemoveRow() = 0;
+    // Every row may change.
+    virtual void BeginReset() = 0;
+    virtual void EndReset() = 0;
     // -1 when nothing is selected.
-    virtual int SelectedIndex() const = 0;
-    // Fires when the user selects an entry with the mouse or the keyboard.
-    virtual void SetOnClick(std::function<void()> handler) = 0;
+    virtual int SelectedRow() const = 0;
+    // Selects a row, or none for -1, without calling the selection handler.
+    virtual void SelectRow(int row) = 0;
+    // Called when the user selects an entry with the mouse or the keyboard, never for the
+    // program's own changes.
+    virtual void SetOnUserSelect(std::function<void()> handler) = 0;
 };
 
 // The debug list: lines are appended at its end. It keeps the newest kMaxLines; past them the

@@ -189,16 +189,13 @@ std::string_view IniDocument::ValueOf(const KeyRef& key) const {
     return value;
 }
 
-std::vector<std::string> IniDocument::SectionNames() const {
-    std::vector<std::string> names;
-    names.reserve(firstSection_.Size());
+void IniDocument::VisitSectionNames(const std::function<void(std::string_view name)>& take) const {
     for (const Section& section : sections_) {
         const std::string_view name = View(section.nameBegin, section.nameSize);
         if (section.First() && IsListableSectionName(name)) {
-            names.emplace_back(name);
+            take(name);
         }
     }
-    return names;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {

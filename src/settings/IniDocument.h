@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -25,8 +26,8 @@ public:
 
     // The value as read: blanks around it trimmed, one pair of surrounding double quotes dropped.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
-    // Each listable section name once, as first written, in file order.
-    std::vector<std::string> SectionNames() const;
+    // Gives each listable section name once, as first written, in file order.
+    void VisitSectionNames(const std::function<void(std::string_view name)>& take) const;
     bool HasSection(std::string_view section) const;
 
     // The text with the key set to value; a new key goes after the last key of its section, a new

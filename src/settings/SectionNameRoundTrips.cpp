@@ -11,8 +11,13 @@ bool SectionNameRoundTrips(std::string_view name) {
         return false;
     }
     IniDocument written(IniDocument().WithValue(name, keys::kPassword, "x"));
-    auto names = written.SectionNames();
-    return names.size() == 1 && names.front() == name;
+    int listed = 0;
+    bool same = false;
+    written.VisitSectionNames([&](std::string_view each) {
+        ++listed;
+        same = each == name;
+    });
+    return listed == 1 && same;
 }
 
 } // namespace quorvik

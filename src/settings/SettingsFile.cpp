@@ -70,6 +70,9 @@ public:
         throw SettingsError("Another program keeps changing the file");
     }
 
+    // Counts the versions of the parsed file, so that a caller can tell that its reads still hold.
+    std::uint64_t Generation() const { return generation_; }
+
     void BeginBatch() { ++batchDepth_; }
     void EndBatch() {
         if (--batchDepth_ == 0) {
@@ -113,6 +116,7 @@ private:
             stamp_ = contents->stamp;
         } else {
             document_ = IniDocument({}, newLineEnd_);
+            ++generation_;
             stamp_.reset();
         }
         known_ = true;
@@ -166,6 +170,7 @@ private:
     // The old version goes before the new one is parsed, so that a large file is never held twice.
     void Adopt(std::string text) {
         known_ = false;
+        ++generation_;
         document_ = IniDocument();
         try {
             document_ = IniDocument(std::move(text), newLineEnd_);
@@ -176,6 +181,7 @@ private:
 
     void Forget() {
         known_ = false;
+        ++generation_;
         checkedInBatch_ = false;
         document_ = IniDocument();
     }
@@ -187,6 +193,7 @@ private:
     std::optional<platform::FileStamp> stamp_;   // no value: the file was absent
     std::optional<platform::FileStamp> written_; // the version that this object wrote last
     bool known_ = false;
+    std::uint64_t generation_ = 0;
     int batchDepth_ = 0;
     bool checkedInBatch_ = false; // the open batch has looked at the disk already
     struct Unreadable {
@@ -260,7 +267,22 @@ void SettingsFile::WriteInteger(std::string_view section, std::string_view key, 
 
 std::vector<std::string> SettingsFile::ReadSections() {
     const IniDocument* document = impl_->ForReading();
-    return document == nullptr ? std::vector<std::string>{} : document->SectionNames();
+    std::vector<std::string> names;
+    if (document != nullptr) {
+        document->VisitSectionNames([&](std::string_view name) { names.emplace_back(name); });
+    }
+    return names;
+}
+
+void SettingsFile::VisitSections(const std::function<void(std::string_view name)>& take) {
+    if (const IniDocument* document = impl_->ForReading()) {
+        document->VisitSectionNames(take);
+    }
+}
+
+std::uint64_t SettingsFile::Version() {
+    impl_->ForReading();
+    return impl_->Generation();
 }
 
 void SettingsFile::EraseSection(std::string_view section) {

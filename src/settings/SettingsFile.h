@@ -2,6 +2,7 @@
 
 #include "settings/SettingsError.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,12 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int value);
     // Section names as written, in file order.
     std::vector<std::string> ReadSections();
+    // Gives each name that ReadSections lists to `take`, in the same order, without copying any:
+    // a name is valid only during its call, which must not use the settings file.
+    void VisitSections(const std::function<void(std::string_view name)>& take);
+    // The version of the file as it now stands (one look at the disk, as a read makes): it changes
+    // whenever what the reads give may have changed, by another program's edit or by a write here.
+    std::uint64_t Version();
     void EraseSection(std::string_view section);
 
     // While a batch lives, reads take the file as the batch's first read found it on disk, so that a

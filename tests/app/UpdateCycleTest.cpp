@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace quorvik::test {
 namespace {
 
@@ -222,6 +224,57 @@ TEST_F(UpdateCycle, AStatusRefreshWhileTheKeyIsAwaitedSeesTheFileAsItIsThen) {
     Tick();
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(shownInTheWait, "10.9.9.9");
+}
+
+// After a walk that found no host due, the next tick may skip the walk only while nothing that
+// decides it has changed: each change here must make the very next tick find the host.
+struct ChangeAfterAnIdleWalkCase {
+    const char* what;
+    std::function<void()> change;
+    const char* updated;
+};
+
+TEST_F(UpdateCycle, AnyChangeAfterAWalkThatFoundNothingDueIsSeenAtTheNextTick) {
+    const std::string upToDate = "[alpha]\npassword=a\npointsto=10.0.0.7\nlasttried=10.0.0.7\n"
+                                 "[bravo]\npassword=b\npointsto=10.0.0.7\nlasttried=10.0.0.7\n";
+    const ChangeAfterAnIdleWalkCase cases[] = {
+        {"another program marks a host out of date",
+         [&] {
+             WriteSettings("[config]\nconnection=1\n[alpha]\npassword=a\npointsto=10.0.0.7\n"
+                           "lasttried=10.0.0.7\n[bravo]\npassword=b\npointsto=10.0.0.99\nlasttried=10.0.0.99\n");
+         },
+         "bravo"},
+        {"another program adds a host that the lists do not hold",
+         [&] { WriteSettings("[config]\nconnection=1\n" + upToDate + "[charlie]\npassword=c\n"); }, nullptr},
+        {"the address changes", [this] { SetAddress("10.0.0.8"); }, "alpha"},
+        {"the user adds a host",
+         [this] {
+             dialogs.AnswerPrompt("charlie");
+             dialogs.AnswerPrompt("c");
+             dialogs.AnswerQuestion(platform::Answer::Yes);
+             controls.cmdAdd.Click();
+         },
+         "charlie"},
+    };
+    for (const ChangeAfterAnIdleWalkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        controls = {};
+        http = {};
+        SetAddress("10.0.0.7");
+        StartWith(upToDate);
+        Tick();
+        Tick();
+        ASSERT_THAT(http.requests, IsEmpty());
+        c.change();
+        Tick();
+        if (c.updated == nullptr) {
+            EXPECT_THAT(http.requests, IsEmpty()) << "only listed hosts are walked";
+        } else {
+            ASSERT_EQ(http.requests.size(), 1u);
+            EXPECT_THAT(SentQuery(0), HasSubstr(std::string("username=") + c.updated + "&"));
+        }
+    }
 }
 
 // Sections that a careless editor or a hostile file can hold. None may stop the cycle for the hosts

@@ -5,27 +5,25 @@
 
 namespace quorvik::test {
 
-void FakeHostList::Add(const std::string& name) {
+void FakeHostList::EndInsertRow() {
+    const std::string name(rows_->At(changedRow_));
     if (beforeAdd) {
         beforeAdd(name);
     }
-    auto at = std::upper_bound(items_.begin(), items_.end(), name, platform::HostListLess);
-    const int index = static_cast<int>(at - items_.begin());
-    items_.insert(at, name);
-    if (selected_ >= index) {
-        ++selected_;
-    }
+    items_.insert(items_.begin() + changedRow_, name);
 }
 
-void FakeHostList::RemoveAt(int index) {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range("list index out of bounds");
-    }
-    items_.erase(items_.begin() + index);
-    if (selected_ == index) {
-        selected_ = -1;
-    } else if (selected_ > index) {
-        --selected_;
+void FakeHostList::EndRemoveRow() {
+    items_.erase(items_.begin() + changedRow_);
+}
+
+void FakeHostList::EndReset() {
+    items_.clear();
+    for (int row = 0; row < rows_->Count(); ++row) {
+        if (beforeAdd) {
+            beforeAdd(std::string(rows_->At(row)));
+        }
+        items_.emplace_back(rows_->At(row));
     }
 }
 

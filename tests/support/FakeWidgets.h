@@ -9,25 +9,37 @@
 
 namespace quorvik::test {
 
-// A host list that keeps the shared order and the selection rules of the real list box.
-class FakeHostList : public platform::IHostList {
+// A host list box as plain as a box can be: it copies each row as it is told of it, so that a test
+// sees what the box would show, and its selection stays at its row number whatever comes and goes,
+// so that only the logic's bookkeeping can keep it on its entry.
+class FakeHostList : public platform::IHostListBox {
 public:
-    void Add(const std::string& name) override;
-    void RemoveAt(int index) override;
-    const std::string& At(int index) const override { return items_.at(static_cast<std::size_t>(index)); }
-    int Count() const override { return static_cast<int>(items_.size()); }
-    int SelectedIndex() const override { return selected_; }
-    void SetOnClick(std::function<void()> handler) override { onClick_ = std::move(handler); }
+    void Show(const platform::IHostNameRows& rows) override { rows_ = &rows; }
+    void BeginInsertRow(int row) override { changedRow_ = row; }
+    void EndInsertRow() override;
+    void BeginRemoveRow(int row) override { changedRow_ = row; }
+    void EndRemoveRow() override;
+    void BeginReset() override {}
+    void EndReset() override;
+    int SelectedRow() const override { return selected_; }
+    void SelectRow(int row) override { selected_ = row; }
+    void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
+
+    const std::string& At(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    int SelectedIndex() const { return selected_; }
 
     // What the user does: select an entry (or -1 for none) and get the click event.
     void UserSelect(int index);
     void UserSelect(const std::string& name);
     const std::vector<std::string>& Items() const { return items_; }
 
-    // Runs when a name is about to be added, so that a test can see what was done before it.
+    // Runs when a name is about to be shown, so that a test can see what was done before it.
     std::function<void(const std::string& name)> beforeAdd;
 
 private:
+    const platform::IHostNameRows* rows_ = nullptr;
+    int changedRow_ = 0;
     std::vector<std::string> items_;
     int selected_ = -1;
     std::function<void()> onClick_;

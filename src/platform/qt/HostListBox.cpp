@@ -17,6 +17,15 @@ int HostListBox::SelectedRow() const {
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+void HostListBox::SelectRow(int row) {
+    if (row < 0) {
+        // Qt would keep a current entry next to a removed one; the list is left with no selection.
+        selectionModel()->clear();
+    } else if (row != SelectedRow()) {
+        selectionModel()->setCurrentIndex(names_.index(row, 0), QItemSelectionModel::ClearAndSelect);
+    }
+}
+
 void HostListBox::mousePressEvent(QMouseEvent* event) {
     rowAtPress_ = SelectedRow();
     QListView::mousePressEvent(event);

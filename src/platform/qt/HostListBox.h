@@ -19,6 +19,8 @@ public:
     const HostListModel& Hosts() const { return names_; }
     // The selected row, or -1.
     int SelectedRow() const;
+    // Selects the row, or nothing for -1, as the program's own change: the handler is not called.
+    void SelectRow(int row);
     void SetOnUserSelect(std::function<void()> handler) { onUserSelect_ = std::move(handler); }
 
 protected:

@@ -1,7 +1,7 @@
 #include "platform/win32/Win32HostList.h"
 
-#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace quorvik::win32 {
 
@@ -9,60 +9,50 @@ Win32HostList::Win32HostList(HWND box, const platform::ExceptionGuard& guard) : 
     BindCommandTarget(box_, *this);
 }
 
-void Win32HostList::Add(const std::string& name) {
-    // After any equal names, so a name added twice keeps the order in which it came.
-    const auto place = std::upper_bound(names_.begin(), names_.end(), name, platform::HostListLess);
-    const int index = static_cast<int>(place - names_.begin());
-    const int selected = SelectedIndex();
+void Win32HostList::Insert(int row, std::string_view name) {
+    const std::string text(name); // the box takes a terminated string
     const LRESULT inserted =
-        SendMessageA(box_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(name.c_str()));
+        SendMessageA(box_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.c_str()));
     if (inserted == LB_ERR || inserted == LB_ERRSPACE) {
         throw std::runtime_error("the list box refused the entry");
     }
-    names_.insert(place, name);
-    // The selected entry stays selected as it moves down.
-    if (selected >= index) {
-        Select(selected + 1);
-    }
 }
 
-void Win32HostList::RemoveAt(int index) {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range("list index out of bounds");
-    }
-    const int selected = SelectedIndex();
-    SendMessageA(box_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    names_.erase(names_.begin() + index);
-    if (selected == index) {
-        Select(-1);
-    } else if (selected > index) {
-        Select(selected - 1);
-    }
+void Win32HostList::EndInsertRow() {
+    Insert(insertedRow_, rows_->At(insertedRow_));
 }
 
-const std::string& Win32HostList::At(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range("list index out of bounds");
+void Win32HostList::BeginRemoveRow(int row) {
+    SendMessageA(box_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+}
+
+void Win32HostList::BeginReset() {
+    SendMessageA(box_, LB_RESETCONTENT, 0, 0);
+}
+
+void Win32HostList::EndReset() {
+    const int count = rows_->Count();
+    // Drawn once when all rows are in, not after each.
+    SendMessageA(box_, WM_SETREDRAW, FALSE, 0);
+    for (int row = 0; row < count; ++row) {
+        Insert(row, rows_->At(row));
     }
-    return names_[static_cast<std::size_t>(index)];
+    SendMessageA(box_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(box_, nullptr, TRUE);
 }
 
-int Win32HostList::Count() const {
-    return static_cast<int>(names_.size());
-}
-
-int Win32HostList::SelectedIndex() const {
+int Win32HostList::SelectedRow() const {
     const LRESULT selected = SendMessageA(box_, LB_GETCURSEL, 0, 0);
     return selected == LB_ERR ? -1 : static_cast<int>(selected);
 }
 
-void Win32HostList::Select(int index) const {
-    SendMessageA(box_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+void Win32HostList::SelectRow(int row) {
+    SendMessageA(box_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
 void Win32HostList::OnCommand(WORD notification) noexcept {
     // The box reports a change of selection by mouse or keyboard, never one the program makes.
-    if (notification == LBN_SELCHANGE && SelectedIndex() != -1) {
+    if (notification == LBN_SELCHANGE && SelectedRow() != -1) {
         guard_.Run(onClick_);
     }
 }

@@ -1,5 +1,6 @@
 #include "support/qt/QtTestApplication.h"
 
+#include "app/HostLists.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/qt/HostListBox.h"
 #include "platform/qt/QtHostList.h"
@@ -27,13 +28,13 @@ protected:
     std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
         for (int i = 0; i < list.Count(); ++i) {
-            entries.push_back(list.At(i));
+            entries.emplace_back(list.At(i));
         }
         return entries;
     }
     void Fill(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            list.Add(name);
+            lists.Add(name);
         }
     }
     QString Shown(int row) const { return box.model()->index(row, 0).data().toString(); }
@@ -48,48 +49,34 @@ protected:
 
     platform::ExceptionGuard guard;
     HostListBox box{nullptr};
-    QtHostList list{box, guard};
+    HostListBox otherBox{nullptr};
+    QtHostList boxList{box, guard};
+    QtHostList otherBoxList{otherBox, guard};
+    HostLists lists{boxList, otherBoxList};
+    HostListView& list = lists.Hosts();
     std::vector<int> clicks; // the selected index seen by each click event
 };
 
-TEST_F(HostListTest, AddPlacesEachNameByTheSharedRuleAndKeepsDuplicates) {
-    Fill({"zulu", "beta", "Alpha", "_x", "alpha", "Beta", "10", "beta"});
-    const std::vector<std::string> expected{"10", "_x", "Alpha", "alpha", "Beta", "beta", "beta", "zulu"};
-    EXPECT_EQ(Entries(), expected);
-    EXPECT_EQ(Shown(2), QStringLiteral("Alpha"));
+TEST_F(HostListTest, BothViewsDrawTheSharedRowsAsUtf8) {
+    Fill({"zulu", "Zo\xc3\xab.example.net", "alpha"});
+    EXPECT_EQ(box.model()->rowCount(), 3);
+    EXPECT_EQ(otherBox.model()->rowCount(), 3);
+    EXPECT_EQ(Shown(0), QStringLiteral("alpha"));
+    EXPECT_EQ(Shown(1), QString::fromUtf8("Zo\xc3\xab.example.net"));
+    EXPECT_EQ(otherBox.model()->index(2, 0).data().toString(), QStringLiteral("zulu"));
     EXPECT_TRUE(clicks.empty()) << "the program's own additions are no user selection";
+
+    lists.AddAll({"bravo"});
+    lists.RemoveAt(0);
+    EXPECT_EQ(Shown(0), QStringLiteral("bravo"));
+    EXPECT_EQ(otherBox.model()->rowCount(), 3);
 }
 
-TEST_F(HostListTest, AddAllPlacesTheNamesAsAddOneAtATimeDoes) {
-    const std::vector<std::string> names{"zulu", "beta", "Alpha", "_x", "alpha", "Beta", "10", "beta"};
-    list.AddAll(names);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"10", "_x", "Alpha", "alpha", "Beta", "beta", "beta", "zulu"}));
-    EXPECT_EQ(Shown(2), QStringLiteral("Alpha"));
-
-    // Into a list with a selection, the selected entry stays selected.
-    UserSelect(7);
-    list.AddAll({"aa", "zz"});
-    EXPECT_EQ(list.SelectedIndex(), 8);
-    EXPECT_EQ(list.At(8), "zulu");
-    EXPECT_EQ(list.At(9), "zz");
-    EXPECT_TRUE(clicks.empty());
-}
-
-TEST_F(HostListTest, NamesComeBackByteForByte) {
-    const std::string latin1Name = "caf\xe9.example.net"; // not UTF-8, as an old settings file may hold
-    list.Add(latin1Name);
-    list.Add("Zoë.example.net");
-    EXPECT_EQ(list.At(0), latin1Name);
-    EXPECT_EQ(list.At(1), "Zoë.example.net");
-    EXPECT_EQ(Shown(1), QString::fromUtf8("Zoë.example.net"));
-}
-
-TEST_F(HostListTest, OutOfRangeIndexesFailLikeTheFramework) {
-    Fill({"alpha"});
-    EXPECT_THROW(list.At(1), std::out_of_range);
-    EXPECT_THROW(list.At(-1), std::out_of_range);
-    EXPECT_THROW(list.RemoveAt(1), std::out_of_range);
-    EXPECT_EQ(list.Count(), 1);
+TEST_F(HostListTest, TheStartUpFillShowsEveryRowWithNothingSelected) {
+    lists.AddAll({"zulu", "beta", "alpha"});
+    EXPECT_EQ(box.model()->rowCount(), 3);
+    EXPECT_EQ(Shown(2), QStringLiteral("zulu"));
+    EXPECT_EQ(list.SelectedIndex(), -1);
 }
 
 struct SelectionCase {
@@ -107,12 +94,12 @@ TEST_F(HostListTest, RemoveAtKeepsOrDropsTheSelectionAsTheLogicExpects) {
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.what);
         while (list.Count() > 0) {
-            list.RemoveAt(0);
+            lists.RemoveAt(0);
         }
         Fill({"alpha", "bravo", "charlie", "delta"});
         UserSelect(c.selected);
-        const std::string selectedName = list.At(c.selected);
-        list.RemoveAt(c.removed);
+        const std::string selectedName(list.At(c.selected));
+        lists.RemoveAt(c.removed);
         EXPECT_EQ(list.Count(), 3);
         EXPECT_EQ(list.SelectedIndex(), c.selectedAfter);
         if (c.selectedAfter >= 0) {
@@ -125,7 +112,7 @@ TEST_F(HostListTest, RemoveAtKeepsOrDropsTheSelectionAsTheLogicExpects) {
 TEST_F(HostListTest, AddBeforeTheSelectionKeepsTheSameEntrySelected) {
     Fill({"bravo", "delta"});
     UserSelect(1);
-    list.Add("alpha");
+    lists.Add("alpha");
     EXPECT_EQ(list.SelectedIndex(), 2);
     EXPECT_EQ(list.At(2), "delta");
     EXPECT_TRUE(clicks.empty());

@@ -1,5 +1,6 @@
 #include "support/qt/QtTestApplication.h"
 
+#include "app/HostLists.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/MainWindowLayout.h"
 #include "platform/qt/QtMainWindow.h"
@@ -173,10 +174,8 @@ TEST_F(MainWindowTest, ButtonClickReachesTheHandlerAndItsErrorStopsAtTheGuard) {
 // Screenshots for a person to look at; they are kept, not compared.
 TEST_F(MainWindowTest, SavesAScreenshotOfEachPage) {
     const platform::MainWindowControls controls = window.Controls();
-    for (const char* host : {"home.example.net", "office.example.net", "Cabin.example.org"}) {
-        controls.lstHosts.Add(host);
-        controls.lstStatusHosts.Add(host);
-    }
+    HostLists lists(controls.lstHosts, controls.lstStatusHosts);
+    lists.AddAll({"home.example.net", "office.example.net", "Cabin.example.org"});
     controls.txtLastUpdate.SetText("Mar 5 2003 14:07");
     controls.txtPointsTo.SetText("10.0.0.7");
     controls.txtCurrentIP.SetText("10.0.0.7");

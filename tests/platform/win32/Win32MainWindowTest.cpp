@@ -3,6 +3,7 @@
 // drives them, the timers, and the message loop's start, first activation and close.
 
 #include "platform/win32/Win32MainWindow.h"
+#include "app/HostLists.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/MainWindowLayout.h"
 #include "platform/TrafficLight.h"
@@ -232,7 +233,8 @@ TEST_F(MainWindowTest, EveryControlUsesTheWindowFontAtElevenPixels) {
 // The host lists against the shared order: the box shows what At() reads, in that order.
 class HostListTest : public MainWindowTest {
 protected:
-    platform::IHostList& list = window.Controls().lstHosts;
+    HostLists lists{window.Controls().lstHosts, window.Controls().lstStatusHosts};
+    HostListView& list = lists.Hosts();
     HWND box = Named("lstHosts");
 
     std::vector<std::string> Shown() const {
@@ -251,32 +253,38 @@ protected:
 TEST_F(HostListTest, NamesGoInAtTheSharedOrderNotTheLocales) {
     const std::vector<std::string> added = {"beta", "Alpha", "alpha", "_under", "Zulu", "a-b", "ab", "alpha"};
     for (const std::string& name : added) {
-        list.Add(name);
+        lists.Add(name);
     }
     std::vector<std::string> expected = added;
-    std::stable_sort(expected.begin(), expected.end(), platform::HostListLess);
+    std::stable_sort(expected.begin(), expected.end(), HostListLess);
     EXPECT_EQ(Shown(), expected);
     ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
     for (int index = 0; index < list.Count(); ++index) {
         EXPECT_EQ(list.At(index), expected[static_cast<std::size_t>(index)]);
     }
     EXPECT_THROW(list.At(list.Count()), std::out_of_range);
-    EXPECT_THROW(list.RemoveAt(-1), std::out_of_range);
+    EXPECT_THROW(lists.RemoveAt(-1), std::out_of_range);
+}
+
+TEST_F(HostListTest, TheStartUpFillShowsEveryNameInOrder) {
+    lists.AddAll({"zulu", "Alpha", "beta"});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "beta", "zulu"}));
+    EXPECT_EQ(list.SelectedIndex(), -1);
 }
 
 TEST_F(HostListTest, TheSelectedEntryStaysSelectedWhileOthersComeAndGo) {
     for (const char* name : {"b", "d", "f"}) {
-        list.Add(name);
+        lists.Add(name);
     }
     EXPECT_EQ(list.SelectedIndex(), -1);
     Select(1); // "d"
-    list.Add("a");
+    lists.Add("a");
     EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry added before it";
-    list.Add("z");
+    lists.Add("z");
     EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry added after it";
-    list.RemoveAt(0);
+    lists.RemoveAt(0);
     EXPECT_EQ(list.At(list.SelectedIndex()), "d") << "an entry removed before it";
-    list.RemoveAt(list.SelectedIndex());
+    lists.RemoveAt(list.SelectedIndex());
     EXPECT_EQ(list.SelectedIndex(), -1) << "the selected entry removed";
     EXPECT_EQ(Shown(), (std::vector<std::string>{"b", "f", "z"}));
 }
@@ -284,8 +292,8 @@ TEST_F(HostListTest, TheSelectedEntryStaysSelectedWhileOthersComeAndGo) {
 TEST_F(HostListTest, OnlyTheUsersChoiceOfAnEntryCountsAsAClick) {
     int clicks = 0;
     list.SetOnClick([&] { ++clicks; });
-    list.Add("alpha");
-    list.Add("beta");
+    lists.Add("alpha");
+    lists.Add("beta");
     Select(1);
     EXPECT_EQ(clicks, 0) << "the program's own selection";
     // A click on the second entry, as the mouse delivers it.
