@@ -51,63 +51,64 @@ void IniDocument::Parse() {
 
 void IniDocument::Reserve() {
     // A vector that grows to 100,000 records copies them on the way and ends up to twice as large
-    // as needed; a count first costs a pass over the text. Each key holds a "=" and stands on a line
-    // of its own, each header holds a "[": the smaller count bounds the records (a hint only: a file
-    // of lone CRs holds more lines than line feeds).
+    // as needed; a count first costs a pass over the text. Each header holds a "[" and stands on a
+    // line of its own: the smaller count bounds the sections (a hint only: a file of lone CRs holds
+    // more lines than line feeds).
     const auto count = [this](char c) { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), c)); };
-    const std::size_t lines = count('\n') + 1;
-    keys_.reserve(std::min(lines, count('=')));
-    sections_.reserve(std::min(lines, count('[')));
+    const std::size_t headers = std::min(count('\n') + 1, count('['));
+    sections_.reserve(headers);
+    firstSection_.Reserve(headers);
 }
 
 void IniDocument::ParseLine(const Line& line, std::string_view content) {
-    const auto offset = [this](std::string_view part) { return static_cast<Offset>(part.data() - text_.data()); };
+    // Only the headers are recorded; a section's keys are read from its lines when asked for.
     std::string_view trimmed = TrimIniBlanks(content);
-    if (trimmed.empty() || IsComment(trimmed)) {
+    if (trimmed.empty() || trimmed.front() != '[') {
         return;
     }
-    if (trimmed.front() == '[') {
-        auto close = trimmed.rfind(']');
-        if (close == std::string_view::npos) {
-            return;
+    auto close = trimmed.rfind(']');
+    if (close == std::string_view::npos) {
+        return;
+    }
+    std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
+    if (name.size() > std::numeric_limits<Offset>::max() >> 1) {
+        throw std::length_error("The settings file is too large to read");
+    }
+    Section section{};
+    section.nameBegin = static_cast<Offset>(name.data() - text_.data());
+    section.nameSize = static_cast<Offset>(name.size());
+    section.headerBegin = static_cast<Offset>(line.begin);
+    sections_.push_back(section);
+    sections_.back().first = firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt()) ? 1 : 0;
+}
+
+template <typename Visit> void IniDocument::VisitKeyLines(const Section& section, const Visit& visit) const {
+    // As the Windows reader reads a section: blank lines, comments and lines that begin with "["
+    // (without the "]" that would make them a header) are no keys, nor is a line without "=" or
+    // with nothing before it.
+    const Offset end = EndOf(section);
+    Offset lineStart = NextLineAfter(LineEndFrom(section.nameBegin + section.nameSize));
+    while (lineStart < end) {
+        const Offset lineEnd = LineEndFrom(lineStart);
+        const std::string_view trimmed = TrimIniBlanks(View(lineStart, lineEnd - lineStart));
+        if (!trimmed.empty() && !IsComment(trimmed) && trimmed.front() != '[') {
+            const auto equals = trimmed.find('=');
+            const std::string_view name =
+                equals == std::string_view::npos ? std::string_view() : TrimIniBlanks(trimmed.substr(0, equals));
+            if (!name.empty()) {
+                // A new value replaces the old one from its first character on, so the key keeps
+                // its spelling and the blanks around "=".
+                const std::string_view afterEquals = trimmed.substr(equals + 1);
+                const std::string_view value = TrimIniBlanks(afterEquals);
+                const auto valueStart =
+                    static_cast<Offset>((value.empty() ? afterEquals : value).data() - text_.data());
+                if (visit(name, KeyLine{valueStart, lineEnd})) {
+                    return;
+                }
+            }
         }
-        std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
-        const auto headerBegin = static_cast<Offset>(line.begin);
-        sections_.push_back(
-            {offset(name), static_cast<Offset>(name.size()), headerBegin, static_cast<Offset>(line.end)});
-        if (!firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt())) {
-            sections_.back().firstKey = kNotFirst;
-        }
-        return;
+        lineStart = NextLineAfter(lineEnd);
     }
-    auto equals = trimmed.find('=');
-    if (equals == std::string_view::npos || sections_.empty()) {
-        return;
-    }
-    std::string_view name = TrimIniBlanks(trimmed.substr(0, equals));
-    if (name.empty()) {
-        return;
-    }
-    Section& section = sections_.back();
-    section.lastLineEnd = static_cast<Offset>(line.end);
-    if (!section.First()) {
-        return; // a later section of a name that appeared before: the first one is the one read
-    }
-    std::string_view afterEquals = trimmed.substr(equals + 1);
-    std::string_view value = TrimIniBlanks(afterEquals);
-    // A new value replaces the old one from its first character on, so the key keeps its spelling
-    // and the blanks around "=".
-    const Offset valueStart = offset(value.empty() ? afterEquals : value);
-    if (section.keyCount == 0) {
-        section.firstKey = static_cast<Offset>(keys_.size());
-    }
-    for (std::size_t i = section.firstKey; i < section.firstKey + section.keyCount; ++i) {
-        if (ascii::EqualIgnoringCase(NameOf(keys_[i]), name)) {
-            return; // a repeated key: the first one is the one read
-        }
-    }
-    keys_.push_back({offset(name), valueStart, static_cast<Offset>(line.end)});
-    ++section.keyCount;
 }
 
 const IniDocument::Section* IniDocument::FirstSection(std::string_view name) const {
@@ -115,61 +116,50 @@ const IniDocument::Section* IniDocument::FirstSection(std::string_view name) con
     return found ? &sections_[*found] : nullptr;
 }
 
-const IniDocument::KeyRef* IniDocument::FindKey(std::string_view section, std::string_view key) const {
+std::optional<IniDocument::KeyLine> IniDocument::FindKey(std::string_view section, std::string_view key) const {
     const Section* first = FirstSection(section);
     if (first == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
     if (key.empty() || key.find('=') != key.npos || IsIniBlank(key.front()) || IsIniBlank(key.back())) {
-        return nullptr; // no stored name looks like that
+        return std::nullopt; // no stored name looks like that
     }
-    // A section's other keys nearly always differ in their first letter already, which is looked
-    // at here before the whole name is.
-    const char initial = ascii::ToLower(key.front());
-    const auto begin = keys_.begin() + first->firstKey;
-    for (auto each = begin; each != begin + first->keyCount; ++each) {
-        if (ascii::ToLower(text_[each->nameBegin]) == initial && IsNamed(*each, key)) {
-            return &*each;
+    // A repeated key: the first one is the one read.
+    std::optional<KeyLine> found;
+    VisitKeyLines(*first, [&](std::string_view name, const KeyLine& line) {
+        if (ascii::EqualIgnoringCase(name, key)) {
+            found = line;
         }
-    }
-    return nullptr;
+        return found.has_value();
+    });
+    return found;
 }
 
 std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
-    const KeyRef* found = FindKey(section, key);
-    if (found == nullptr) {
+    const std::optional<KeyLine> found = FindKey(section, key);
+    if (!found) {
         return std::nullopt;
     }
     return ValueOf(*found);
 }
 
-std::string_view IniDocument::NameOf(const KeyRef& key) const {
-    std::size_t equals = key.valueStart;
-    while (text_[--equals] != '=') {
-    }
-    return TrimIniBlanks(View(key.nameBegin, static_cast<Offset>(equals) - key.nameBegin));
-}
-
-bool IniDocument::IsNamed(const KeyRef& key, std::string_view name) const {
-    // Compared where the key's name stands, without finding its end first: the name matches when
-    // the text there is that name, followed by nothing but blanks before the "=" (FindKey has made
-    // sure that the name itself holds no "=" and no outer blank, as no stored name does).
-    if (key.nameBegin + name.size() >= key.valueStart ||
-        !ascii::EqualIgnoringCase(View(key.nameBegin, static_cast<Offset>(name.size())), name)) {
+IniDocument::Offset IniDocument::LastLineEnd(const Section& section) const {
+    Offset last = LineEndFrom(section.nameBegin + section.nameSize);
+    VisitKeyLines(section, [&](std::string_view, const KeyLine& line) {
+        last = line.lineEnd;
         return false;
-    }
-    std::size_t at = key.nameBegin + name.size();
-    while (text_[at] != '=') {
-        if (!IsIniBlank(text_[at++])) {
-            return false;
-        }
-    }
-    return true;
+    });
+    return last;
 }
 
 IniDocument::Offset IniDocument::EndOf(const Section& section) const {
     const std::size_t next = static_cast<std::size_t>(&section - sections_.data()) + 1;
     return next < sections_.size() ? sections_[next].headerBegin : static_cast<Offset>(text_.size());
+}
+
+IniDocument::Offset IniDocument::LineEndFrom(std::size_t position) const {
+    const std::size_t end = text_.find_first_of("\r\n", position);
+    return static_cast<Offset>(end == std::string::npos ? text_.size() : end);
 }
 
 IniDocument::Offset IniDocument::NextLineAfter(Offset end) const {
@@ -180,7 +170,7 @@ IniDocument::Offset IniDocument::NextLineAfter(Offset end) const {
     return end + (crlf ? 2 : 1);
 }
 
-std::string_view IniDocument::ValueOf(const KeyRef& key) const {
+std::string_view IniDocument::ValueOf(const KeyLine& key) const {
     // The value runs from its start to the line's end less the blanks there, as ParseLine trimmed it.
     std::string_view value = TrimIniBlanks(View(key.valueStart, key.lineEnd - key.valueStart));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
@@ -191,8 +181,8 @@ std::string_view IniDocument::ValueOf(const KeyRef& key) const {
 
 void IniDocument::VisitSectionNames(const std::function<void(std::string_view name)>& take) const {
     for (const Section& section : sections_) {
-        const std::string_view name = View(section.nameBegin, section.nameSize);
-        if (section.First() && IsListableSectionName(name)) {
+        const std::string_view name = NameOf(section);
+        if (section.first != 0 && IsListableSectionName(name)) {
             take(name);
         }
     }
@@ -216,7 +206,7 @@ std::string IniDocument::EncodeValue(std::string_view value) {
 
 std::string IniDocument::WithValue(std::string_view section, std::string_view key, std::string_view value) const {
     const std::string encoded = EncodeValue(value);
-    if (const KeyRef* found = FindKey(section, key)) {
+    if (const std::optional<KeyLine> found = FindKey(section, key)) {
         std::string result;
         result.reserve(text_.size() - (found->lineEnd - found->valueStart) + encoded.size());
         result.append(text_, 0, found->valueStart);
@@ -226,11 +216,12 @@ std::string IniDocument::WithValue(std::string_view section, std::string_view ke
     }
     std::string keyLine = std::string(key) + "=" + encoded + eol_;
     if (const Section* existing = FirstSection(section)) {
-        const Offset after = NextLineAfter(existing->lastLineEnd);
-        const std::string terminator = Terminator(existing->lastLineEnd);
+        const Offset lastLineEnd = LastLineEnd(*existing);
+        const Offset after = NextLineAfter(lastLineEnd);
+        const std::string terminator = Terminator(lastLineEnd);
         std::string result;
         result.reserve(text_.size() + terminator.size() + keyLine.size());
-        result.append(text_, 0, existing->lastLineEnd);
+        result.append(text_, 0, lastLineEnd);
         result += terminator;
         result += keyLine;
         result.append(text_, after, std::string::npos);
@@ -249,7 +240,7 @@ std::optional<std::string> IniDocument::WithoutSection(std::string_view section)
     std::size_t kept = 0;
     bool erased = false;
     for (const Section& each : sections_) {
-        if (!ascii::EqualIgnoringCase(View(each.nameBegin, each.nameSize), section)) {
+        if (!ascii::EqualIgnoringCase(NameOf(each), section)) {
             continue;
         }
         result.append(text_, kept, each.headerBegin - kept);

@@ -37,29 +37,25 @@ public:
     std::optional<std::string> WithoutSection(std::string_view section) const;
 
 private:
-    // Every position is an offset into text_, and nothing holds a copy of a name: at 100,000 hosts
-    // the index is then about as large as the text, where copies and per-line records made it five
-    // times larger. A text beyond 4 GiB cannot be indexed (the constructor throws std::length_error).
+    // Every position is an offset into text_, and nothing holds a copy of a name or a record of a
+    // key: a section is twelve bytes and a slot of the name index, and its keys are found in its own
+    // few lines of text when they are asked for. A text beyond 4 GiB cannot be indexed (the
+    // constructor throws std::length_error).
     using Offset = std::uint32_t;
-    struct KeyRef {
-        Offset nameBegin;  // the name ends before the blanks in front of the "=" ahead of valueStart
+    struct Section {
+        Offset nameBegin;
+        Offset nameSize : 31;
+        // The first section of its name, the one that reads and writes reach; a later one of the
+        // same name is only ever erased with it.
+        Offset first : 1;
+        Offset headerBegin; // start of the header line
+    };
+    static_assert(sizeof(Section) == 12, "a section's record stays three offsets");
+    // A key's line, as the edits need it.
+    struct KeyLine {
         Offset valueStart; // after "=" and the blanks that follow it
         Offset lineEnd;    // the line terminator follows
     };
-    struct Section {
-        Offset nameBegin;
-        Offset nameSize;
-        Offset headerBegin; // start of the header line
-        // The last key line, or the header when there is none: a new key goes after it.
-        Offset lastLineEnd;
-        // Where the keys of a name's first section stand in keys_, each once (the first wins), in
-        // file order. A section holds a handful of keys, so a scan of this short run beats a hash.
-        Offset firstKey = 0;
-        Offset keyCount = 0;
-        bool First() const { return firstKey != kNotFirst; }
-    };
-    // The firstKey of a later section of a name that appeared before, which is never read.
-    static constexpr Offset kNotFirst = std::numeric_limits<Offset>::max();
     struct Line {
         std::size_t begin;
         std::size_t end;  // content ends here, the line terminator follows
@@ -69,19 +65,26 @@ private:
     void Parse();
     void Reserve();
     void ParseLine(const Line& line, std::string_view content);
-    std::string_view View(Offset begin, Offset size) const { return std::string_view(text_).substr(begin, size); }
+    std::string_view View(std::size_t begin, std::size_t size) const {
+        return std::string_view(text_).substr(begin, size);
+    }
+    std::string_view NameOf(const Section& section) const { return View(section.nameBegin, section.nameSize); }
     // What the section index compares a name with: the name of the section at a position.
     auto NameAt() const {
-        return [this](Offset position) { return View(sections_[position].nameBegin, sections_[position].nameSize); };
+        return [this](Offset position) { return NameOf(sections_[position]); };
     }
-    // The value as read, found again from where it starts and where its line ends.
-    std::string_view ValueOf(const KeyRef& key) const;
+    // Calls visit(name, line) for each key line of the section in file order, until it returns true.
+    template <typename Visit> void VisitKeyLines(const Section& section, const Visit& visit) const;
     const Section* FirstSection(std::string_view name) const;
-    const KeyRef* FindKey(std::string_view section, std::string_view key) const;
-    std::string_view NameOf(const KeyRef& key) const;
-    bool IsNamed(const KeyRef& key, std::string_view name) const;
+    std::optional<KeyLine> FindKey(std::string_view section, std::string_view key) const;
+    // The value as read, found again from where it starts and where its line ends.
+    std::string_view ValueOf(const KeyLine& key) const;
+    // The end of the section's last key line, or of its header when it has no key: a new key goes after it.
+    Offset LastLineEnd(const Section& section) const;
     // Where the section's text ends: at the next section's header line, or at the text's end.
     Offset EndOf(const Section& section) const;
+    // Where the line that holds that position ends.
+    Offset LineEndFrom(std::size_t position) const;
     // The start of the line after the line whose content ends there.
     Offset NextLineAfter(Offset end) const;
     std::string Terminator(Offset end) const;
@@ -91,7 +94,6 @@ private:
     std::string eol_;
     std::vector<Section> sections_;
     SectionIndex firstSection_; // where the first section of each name stands in sections_
-    std::vector<KeyRef> keys_;  // section by section, so that each section's keys lie together
 };
 
 } // namespace quorvik

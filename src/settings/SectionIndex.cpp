@@ -59,19 +59,17 @@ bool SectionIndex::SameName(std::string_view a, std::string_view b) {
     return ascii::EqualIgnoringCase(a, b);
 }
 
-void SectionIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{0, 0});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& each : old) {
-        if (each.position == 0) {
-            continue;
-        }
-        std::size_t slot = each.hash & mask;
-        while (slots_[slot].position != 0) {
-            slot = (slot + 1) & mask;
-        }
-        slots_[slot] = each;
+std::size_t SectionIndex::SlotsFor(std::size_t names) {
+    std::size_t slots = 16;
+    while (slots < names * 2) {
+        slots *= 2;
+    }
+    return slots;
+}
+
+void SectionIndex::Reserve(std::size_t names) {
+    if (size_ == 0 && SlotsFor(names) > slots_.size()) {
+        slots_.assign(SlotsFor(names), 0);
     }
 }
 
