@@ -1,7 +1,9 @@
 // footprint_probe --class NAME [--idle SECONDS] [--settle SECONDS] [--smaps COPY] -- PROGRAM ARGS...
 //
 // Starts PROGRAM and watches the X server for a window of WM_CLASS NAME leaving the root for a
-// tray host's socket: the moment the tray embeds the program's icon. With --idle it then lets the
+// tray host's socket: the moment the tray embeds the program's icon (startup_ms), and for the
+// program's own window of that class to be shown, which comes when start-up has read the settings
+// and filled the host lists (ready_ms, from exec to whichever of the two came later). With --idle it then lets the
 // program settle, and counts the CPU time it uses over SECONDS, the times it woke and its
 // peak resident memory, and which of the libraries it should not need are mapped (--smaps keeps a
 // copy of its /proc/<pid>/smaps at the end). Prints
@@ -93,28 +95,51 @@ bool HasClass(xcb_connection_t* x, xcb_window_t window, const std::string& wante
     return found;
 }
 
-// Waits for the tray host to take a window of the class away from the root; false on time-out or
-// when the program ends first.
-bool WaitForEmbedding(xcb_connection_t* x, xcb_window_t root, const std::string& windowClass, pid_t pid,
-                      Clock::time_point deadline) {
+// A window at least this wide is a program's window, not its tray icon.
+constexpr int kWindowWidth = 100;
+
+bool IsWide(xcb_connection_t* x, xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    const bool wide = geometry != nullptr && geometry->width >= kWindowWidth;
+    std::free(geometry);
+    return wide;
+}
+
+// When the tray host took a window of the class away from the root (the icon is in the tray), and
+// when a wide window of the class was first mapped: the program shows its window once start-up
+// has done its work, so that is when it is ready.
+struct StartUpMoments {
+    std::optional<Clock::time_point> embedded;
+    std::optional<Clock::time_point> windowShown;
+};
+
+// Waits for both moments, or for the icon alone when the program shows no window by the deadline;
+// no embedded moment on time-out or when the program ends first.
+StartUpMoments WaitForStartUp(xcb_connection_t* x, xcb_window_t root, const std::string& windowClass, pid_t pid,
+                              Clock::time_point deadline) {
+    StartUpMoments moments;
     const int fd = xcb_get_file_descriptor(x);
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !(moments.embedded && moments.windowShown)) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-            const bool reparented = (event->response_type & 0x7F) == XCB_REPARENT_NOTIFY;
+            const int type = event->response_type & 0x7F;
             const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-            const bool embedded = reparented && reparent->parent != root && HasClass(x, reparent->window, windowClass);
-            std::free(event);
-            if (embedded) {
-                return true;
+            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (!moments.embedded && type == XCB_REPARENT_NOTIFY && reparent->parent != root &&
+                HasClass(x, reparent->window, windowClass)) {
+                moments.embedded = Clock::now();
+            } else if (!moments.windowShown && type == XCB_MAP_NOTIFY && HasClass(x, map->window, windowClass) &&
+                       IsWide(x, map->window)) {
+                moments.windowShown = Clock::now();
             }
+            std::free(event);
         }
         if (xcb_connection_has_error(x) || ::waitpid(pid, nullptr, WNOHANG) == pid) {
-            return false;
+            return {};
         }
         pollfd entry{fd, POLLIN, 0};
         ::poll(&entry, 1, 20);
     }
-    return false;
+    return moments;
 }
 
 // User plus system time, in seconds, from /proc/<pid>/stat: every thread's, those that ended
@@ -252,13 +277,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "footprint_probe: cannot start %s\n", options->command[0]);
         return 2;
     }
-    if (!WaitForEmbedding(x, root, options->windowClass, pid, start + std::chrono::seconds(30))) {
+    const StartUpMoments moments = WaitForStartUp(x, root, options->windowClass, pid, start + std::chrono::seconds(30));
+    if (!moments.embedded) {
         std::fprintf(stderr, "footprint_probe: no window of class %s was embedded\n", options->windowClass.c_str());
         Stop(pid);
         return 1;
     }
-    const double startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("startup_ms=%.1f", startupMs);
+    const auto since = [start](Clock::time_point moment) {
+        return std::chrono::duration<double, std::milli>(moment - start).count();
+    };
+    std::printf("startup_ms=%.1f", since(*moments.embedded));
+    if (moments.windowShown) {
+        std::printf(" ready_ms=%.1f", since(std::max(*moments.embedded, *moments.windowShown)));
+    }
     if (options->idleSeconds > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(options->settleSeconds));
         const double cpuBefore = CpuSeconds(pid);

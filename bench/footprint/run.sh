@@ -187,16 +187,17 @@ print(f"  requests: {total}, for an address already sent: {duplicates}, with an 
 def benchmarks(path):
     return [b for b in json.load(open(path))["benchmarks"] if b.get("run_type") == "iteration"]
 
-print("\nUpdate-cycle tick with no host due (app_tick_benchmark)")
-ticks = benchmarks(tick_json)
-for b in ticks:
+print("\nUpdate-cycle tick with no host due (app_tick_benchmark): idle ticks, then walks")
+every = benchmarks(tick_json)
+ticks = [b for b in every if b["name"].startswith("BM_TickWithNoHostDue/")]
+for b in every:
     per_host_ns = b["per_host"] * 1e9 if "per_host" in b else b.get("per_host_ns", 0)
     print(f"  {b['name']:<40}{b['real_time']:>12.1f} {b['time_unit']}  {per_host_ns:>8.1f} ns per host")
 if len(ticks) >= 2:
     first, last = ticks[0], ticks[-1]
     n0, n1 = int(first["name"].split("/")[-1]), int(last["name"].split("/")[-1])
     growth = (last["real_time"] / first["real_time"]) / (n1 / n0)
-    print(f"  time per host at {n1} hosts / at {n0} hosts: {growth:.2f} (1.00 is linear)")
+    print(f"  idle tick per host at {n1} hosts / at {n0} hosts: {growth:.2f} (1.00 would be linear)")
 
 print("\nSettings read (settings_file_bench)")
 for b in benchmarks(settings_json):

@@ -4,6 +4,7 @@
 #include "settings/IniText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -82,7 +83,8 @@ void IniDocument::ParseLine(const Line& line, std::string_view content) {
     sections_.back().first = firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt()) ? 1 : 0;
 }
 
-template <typename Visit> void IniDocument::VisitKeyLines(const Section& section, const Visit& visit) const {
+template <typename Visit>
+void IniDocument::VisitKeyLines(const Section& section, char initial, const Visit& visit) const {
     // As the Windows reader reads a section: blank lines, comments and lines that begin with "["
     // (without the "]" that would make them a header) are no keys, nor is a line without "=" or
     // with nothing before it.
@@ -90,7 +92,17 @@ template <typename Visit> void IniDocument::VisitKeyLines(const Section& section
     Offset lineStart = NextLineAfter(LineEndFrom(section.nameBegin + section.nameSize));
     while (lineStart < end) {
         const Offset lineEnd = LineEndFrom(lineStart);
-        const std::string_view trimmed = TrimIniBlanks(View(lineStart, lineEnd - lineStart));
+        Offset first = lineStart;
+        while (first < lineEnd && IsIniBlank(text_[first])) {
+            ++first;
+        }
+        // A line whose first letter is not the one asked for holds no key of that name; a section's
+        // keys nearly always differ in it, so most lines end here.
+        if (initial != 0 && first < lineEnd && ascii::ToLower(text_[first]) != initial) {
+            lineStart = NextLineAfter(lineEnd);
+            continue;
+        }
+        const std::string_view trimmed = TrimIniBlanks(View(first, lineEnd - first));
         if (!trimmed.empty() && !IsComment(trimmed) && trimmed.front() != '[') {
             const auto equals = trimmed.find('=');
             const std::string_view name =
@@ -126,7 +138,7 @@ std::optional<IniDocument::KeyLine> IniDocument::FindKey(std::string_view sectio
     }
     // A repeated key: the first one is the one read.
     std::optional<KeyLine> found;
-    VisitKeyLines(*first, [&](std::string_view name, const KeyLine& line) {
+    VisitKeyLines(*first, ascii::ToLower(key.front()), [&](std::string_view name, const KeyLine& line) {
         if (ascii::EqualIgnoringCase(name, key)) {
             found = line;
         }
@@ -145,7 +157,7 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
 
 IniDocument::Offset IniDocument::LastLineEnd(const Section& section) const {
     Offset last = LineEndFrom(section.nameBegin + section.nameSize);
-    VisitKeyLines(section, [&](std::string_view, const KeyLine& line) {
+    VisitKeyLines(section, 0, [&](std::string_view, const KeyLine& line) {
         last = line.lineEnd;
         return false;
     });
@@ -158,8 +170,16 @@ IniDocument::Offset IniDocument::EndOf(const Section& section) const {
 }
 
 IniDocument::Offset IniDocument::LineEndFrom(std::size_t position) const {
-    const std::size_t end = text_.find_first_of("\r\n", position);
-    return static_cast<Offset>(end == std::string::npos ? text_.size() : end);
+    // The line feed is found by memchr, which looks at many bytes a step; a carriage return before
+    // it ends the line there, alone or as the start of CRLF.
+    const char* const begin = text_.data() + position;
+    const char* const textEnd = text_.data() + text_.size();
+    const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(textEnd - begin));
+    const char* end = feed == nullptr ? textEnd : static_cast<const char*>(feed);
+    if (const void* ret = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
+        end = static_cast<const char*>(ret);
+    }
+    return static_cast<Offset>(end - text_.data());
 }
 
 IniDocument::Offset IniDocument::NextLineAfter(Offset end) const {

@@ -73,8 +73,9 @@ private:
     auto NameAt() const {
         return [this](Offset position) { return NameOf(sections_[position]); };
     }
-    // Calls visit(name, line) for each key line of the section in file order, until it returns true.
-    template <typename Visit> void VisitKeyLines(const Section& section, const Visit& visit) const;
+    // Calls visit(name, line) for each key line of the section in file order, until it returns true;
+    // with an initial other than 0, only for the names that begin with it in any letter case.
+    template <typename Visit> void VisitKeyLines(const Section& section, char initial, const Visit& visit) const;
     const Section* FirstSection(std::string_view name) const;
     std::optional<KeyLine> FindKey(std::string_view section, std::string_view key) const;
     // The value as read, found again from where it starts and where its line ends.
