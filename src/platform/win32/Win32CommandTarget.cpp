@@ -10,17 +10,25 @@ void BindCommandTarget(HWND control, CommandTarget& target) {
     SetPropA(control, kCommandTargetProperty, &target);
 }
 
+namespace {
+CommandTarget* TargetOf(HWND control) {
+    return control ? static_cast<CommandTarget*>(GetPropA(control, kCommandTargetProperty)) : nullptr;
+}
+} // namespace
+
 bool RouteCommand(WPARAM wParam, LPARAM lParam) {
-    const auto control = reinterpret_cast<HWND>(lParam);
-    if (!control) {
-        return false;
-    }
-    auto* target = static_cast<CommandTarget*>(GetPropA(control, kCommandTargetProperty));
+    CommandTarget* target = TargetOf(reinterpret_cast<HWND>(lParam));
     if (!target) {
         return false;
     }
     target->OnCommand(HIWORD(wParam));
     return true;
+}
+
+bool RouteDrawItem(LPARAM lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    CommandTarget* target = item ? TargetOf(item->hwndItem) : nullptr;
+    return target && target->OnDrawItem(*item);
 }
 
 } // namespace quorvik::win32

@@ -5,10 +5,12 @@
 namespace quorvik::win32 {
 
 // A control that acts on the notifications its parent receives for it (a button's click, a list's
-// change of selection).
+// change of selection, the drawing of an owner-drawn list's entry).
 class CommandTarget {
 public:
     virtual void OnCommand(WORD notification) noexcept = 0;
+    // True when the control drew the item itself.
+    virtual bool OnDrawItem(const DRAWITEMSTRUCT&) noexcept { return false; }
 
 protected:
     ~CommandTarget() = default;
@@ -20,5 +22,8 @@ void BindCommandTarget(HWND control, CommandTarget& target);
 // For the parent's WM_COMMAND: hands the notification to its control's target. False when the
 // message names no control with a target.
 bool RouteCommand(WPARAM wParam, LPARAM lParam);
+
+// For the parent's WM_DRAWITEM: hands the item to its control's target. False when no target drew it.
+bool RouteDrawItem(LPARAM lParam);
 
 } // namespace quorvik::win32

@@ -1,25 +1,34 @@
 #include "platform/win32/Win32HostList.h"
 
 #include <stdexcept>
-#include <string>
 
 namespace quorvik::win32 {
 
-Win32HostList::Win32HostList(HWND box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {
-    BindCommandTarget(box_, *this);
+namespace {
+
+// Each entry is one line of the box's font, as a list box with text of its own makes it.
+int LineHeight(HWND box) {
+    HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    return metrics.tmHeight;
 }
 
-void Win32HostList::Insert(int row, std::string_view name) {
-    const std::string text(name); // the box takes a terminated string
-    const LRESULT inserted =
-        SendMessageA(box_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.c_str()));
-    if (inserted == LB_ERR || inserted == LB_ERRSPACE) {
-        throw std::runtime_error("the list box refused the entry");
-    }
+} // namespace
+
+Win32HostList::Win32HostList(HWND box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {
+    BindCommandTarget(box_, *this);
+    SendMessageA(box_, LB_SETITEMHEIGHT, 0, MAKELPARAM(LineHeight(box_), 0));
 }
 
 void Win32HostList::EndInsertRow() {
-    Insert(insertedRow_, rows_->At(insertedRow_));
+    const LRESULT inserted = SendMessageA(box_, LB_INSERTSTRING, static_cast<WPARAM>(insertedRow_), 0);
+    if (inserted == LB_ERR || inserted == LB_ERRSPACE) {
+        throw std::runtime_error("the list box refused the entry");
+    }
 }
 
 void Win32HostList::BeginRemoveRow(int row) {
@@ -31,14 +40,10 @@ void Win32HostList::BeginReset() {
 }
 
 void Win32HostList::EndReset() {
-    const int count = rows_->Count();
-    // Drawn once when all rows are in, not after each.
-    SendMessageA(box_, WM_SETREDRAW, FALSE, 0);
-    for (int row = 0; row < count; ++row) {
-        Insert(row, rows_->At(row));
+    const LRESULT set = SendMessageA(box_, LB_SETCOUNT, static_cast<WPARAM>(rows_->Count()), 0);
+    if (set == LB_ERR || set == LB_ERRSPACE) {
+        throw std::runtime_error("the list box refused the entries");
     }
-    SendMessageA(box_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(box_, nullptr, TRUE);
 }
 
 int Win32HostList::SelectedRow() const {
@@ -55,6 +60,34 @@ void Win32HostList::OnCommand(WORD notification) noexcept {
     if (notification == LBN_SELCHANGE && SelectedRow() != -1) {
         guard_.Run(onClick_);
     }
+}
+
+std::string_view Win32HostList::DrawnText(int row) const {
+    return rows_ != nullptr && row >= 0 && row < rows_->Count() ? rows_->At(row) : std::string_view();
+}
+
+bool Win32HostList::OnDrawItem(const DRAWITEMSTRUCT& item) noexcept {
+    // No entry (an empty box that has the focus): only the focus frame.
+    if (item.itemID != static_cast<UINT>(-1)) {
+        const bool selected = (item.itemState & ODS_SELECTED) != 0;
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        const HGDIOBJ oldFont = SelectObject(item.hDC, reinterpret_cast<HGDIOBJ>(SendMessageA(box_, WM_GETFONT, 0, 0)));
+        const COLORREF oldColour =
+            SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        const int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+        const std::string_view name = DrawnText(static_cast<int>(item.itemID));
+        RECT text = item.rcItem;
+        text.left += 2; // where a list box with text of its own puts it
+        DrawTextA(item.hDC, name.data(), static_cast<int>(name.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        SetBkMode(item.hDC, oldMode);
+        SetTextColor(item.hDC, oldColour);
+        SelectObject(item.hDC, oldFont);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(item.hDC, &item.rcItem);
+    }
+    return true;
 }
 
 } // namespace quorvik::win32

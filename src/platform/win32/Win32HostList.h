@@ -6,8 +6,9 @@
 
 namespace quorvik::win32 {
 
-// A host list on a plain list box that does not sort (its own order is the locale's): each row goes
-// in where the logic places it.
+// A host list on a list box without data of its own (LBS_NODATA, owner-drawn): the box keeps only
+// the count and the selection, and each visible entry is drawn from the logic's names, in the
+// logic's order, never the locale's.
 class Win32HostList : public platform::IHostListBox, public CommandTarget {
 public:
     Win32HostList(HWND box, const platform::ExceptionGuard& guard);
@@ -24,10 +25,11 @@ public:
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
 
     void OnCommand(WORD notification) noexcept override;
+    bool OnDrawItem(const DRAWITEMSTRUCT& item) noexcept override;
+    // The text that the entry at that row is drawn with; empty for a row that is not there.
+    std::string_view DrawnText(int row) const;
 
 private:
-    void Insert(int row, std::string_view name);
-
     HWND box_;
     const platform::ExceptionGuard& guard_;
     const platform::IHostNameRows* rows_ = nullptr;

@@ -75,6 +75,9 @@ public:
         if (message == WM_COMMAND && RouteCommand(wParam, lParam)) {
             return 0;
         }
+        if (message == WM_DRAWITEM && RouteDrawItem(lParam)) {
+            return TRUE;
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     }
 };
@@ -171,7 +174,10 @@ void Win32MainWindow::PlaceControl(const layout::ControlDesign& design) {
         break;
     }
     case layout::ControlKind::HostList:
-        Place(parent, design.name, "LISTBOX", visible | kList | LBS_NOTIFY, design.place, "", WS_EX_CLIENTEDGE);
+        // No text of their own: the entries are drawn from the names that the logic keeps
+        // (Win32HostList), so that a long list is not held once more by each box.
+        Place(parent, design.name, "LISTBOX", visible | kList | LBS_NOTIFY | LBS_NODATA | LBS_OWNERDRAWFIXED,
+              design.place, "", WS_EX_CLIENTEDGE);
         break;
     case layout::ControlKind::Caption: {
         // A static control does not size itself: measured in the window's font.

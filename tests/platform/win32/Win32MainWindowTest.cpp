@@ -10,6 +10,7 @@
 #include "platform/Widgets.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32HostList.h"
 #include "platform/win32/Win32Pictures.h"
 #include "platform/win32/Win32PromptDialog.h"
 #include "platform/win32/Win32TimerFactory.h"
@@ -230,20 +231,20 @@ TEST_F(MainWindowTest, EveryControlUsesTheWindowFontAtElevenPixels) {
     }
 }
 
-// The host lists against the shared order: the box shows what At() reads, in that order.
+// The host lists against the shared order: the box draws what At() reads, in that order.
 class HostListTest : public MainWindowTest {
 protected:
     HostLists lists{window.Controls().lstHosts, window.Controls().lstStatusHosts};
     HostListView& list = lists.Hosts();
     HWND box = Named("lstHosts");
 
-    std::vector<std::string> Shown() const {
+    // Each entry of the box as it is drawn. The box holds no text of its own: LB_GETTEXT has none.
+    std::vector<std::string> Shown() {
+        const auto& drawn = dynamic_cast<const win32::Win32HostList&>(window.Controls().lstHosts);
         std::vector<std::string> shown;
         const int count = static_cast<int>(SendMessageA(box, LB_GETCOUNT, 0, 0));
         for (int index = 0; index < count; ++index) {
-            char text[300] = {};
-            SendMessageA(box, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
-            shown.push_back(text);
+            shown.emplace_back(drawn.DrawnText(index));
         }
         return shown;
     }
@@ -264,6 +265,43 @@ TEST_F(HostListTest, NamesGoInAtTheSharedOrderNotTheLocales) {
     }
     EXPECT_THROW(list.At(list.Count()), std::out_of_range);
     EXPECT_THROW(lists.RemoveAt(-1), std::out_of_range);
+}
+
+// The box's parent has each entry drawn by the list: the name in the selection's colours.
+TEST_F(HostListTest, AnEntryIsDrawnWithItsNameInTheColoursOfItsSelection) {
+    lists.Add("alpha");
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 16);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const auto countColour = [&](int colour) {
+        int found = 0;
+        for (int x = 0; x < 100; ++x) {
+            for (int y = 0; y < 16; ++y) {
+                found += GetPixel(dc, x, y) == GetSysColor(colour) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        DRAWITEMSTRUCT item{ODT_LISTBOX,
+                            static_cast<UINT>(GetDlgCtrlID(box)),
+                            0,
+                            ODA_DRAWENTIRE,
+                            selected ? static_cast<UINT>(ODS_SELECTED) : 0u,
+                            box,
+                            dc,
+                            RECT{0, 0, 100, 16},
+                            0};
+        EXPECT_TRUE(SendMessageA(GetParent(box), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_GT(countColour(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW), 100 * 16 / 2) << "the background";
+        EXPECT_GT(countColour(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT), 10) << "the name's letters";
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 TEST_F(HostListTest, TheStartUpFillShowsEveryNameInOrder) {

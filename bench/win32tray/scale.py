@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""How quorvik.exe's costs grow with its settings file under Wine, next to the one-host run.
+
+For each host count a file of that many hosts, all up to date for the address that quorvik.exe
+finds here (a first run with one host never tried writes it into "lasttried"). Each run starts
+quorvik.exe as startup.py does, takes the time to its icon in Wine's tray, lets it settle, and
+then reads from /proc over the idle seconds the time that the process spent on a processor (all
+threads: the program and Wine's own in it) and its resident memory, current and at its peak. The
+rounds take the counts in turn; each figure is the median of its rounds. Wine's tray shows the
+icon when Wine's explorer has drawn it, whatever the program does meanwhile, so on Windows the
+start-up figure does not wait for the host lists.
+
+Usage: bench/win32tray/scale.py BUILD-WINDOWS-DIR [ROUNDS] [IDLE-SECONDS] [HOST-COUNT...]
+"""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, here)
+
+from startup import PATIENCE, TRAY_TITLE, Bench  # noqa: E402
+from desktop import Failure, wait_until  # noqa: E402
+
+SETTLE = 5
+
+
+def settings_path(bench):
+    return os.path.join(os.path.dirname(bench.quorvik), "quorvik.INI")
+
+
+def write_hosts(path, hosts, address):
+    with open(path, "w", newline="") as settings:
+        settings.write("[config]\r\nconnection=1\r\n")
+        for i in range(hosts):
+            settings.write("[host%06d.dyn.example]\r\npassword=pw%d\r\nlasttried=%s\r\n"
+                           "lastupdate=Mar 5 2003 14:07\r\npointsto=%s\r\n" % (i, i, address, address))
+
+
+def cpu_seconds(pid):
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
+            total += int(stat.read().split()[0])
+    return total / 1e9
+
+
+def status_kb(pid, key):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def close(bench, process):
+    """Ends the program as a user does: the icon brings the window back, Alt+F4 closes it."""
+    tray = wait_until(PATIENCE, lambda: bench.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")[0]
+    bench.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
+                       "--delay", "100", "1"])
+    window = wait_until(PATIENCE, lambda: bench.desktop.visible_windows("^Quorvik$"), "the window")[0]
+    bench.desktop.key(window, "alt+F4")
+    process.wait(timeout=PATIENCE)
+    wait_until(PATIENCE, lambda: not bench.desktop.visible_windows(TRAY_TITLE), "the tray window to go")
+
+
+def start(bench):
+    process = subprocess.Popen(["wine", bench.quorvik], env=bench.env(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    return process
+
+
+def own_address(bench):
+    path = settings_path(bench)
+    with open(path, "w", newline="") as settings:
+        settings.write("[config]\r\nconnection=1\r\n[probe]\r\npassword=x\r\n")
+    process = start(bench)
+
+    def tried():
+        with open(path, newline="") as settings:
+            found = re.search(r"lasttried=([^\r\n]*)", settings.read())
+        return found.group(1) if found else None
+    address = wait_until(PATIENCE, tried, "the first tick's address in the settings file")
+    close(bench, process)
+    return address
+
+
+def measure(bench, idle):
+    started = time.monotonic()
+    process = start(bench)
+    wait_until(PATIENCE, lambda: bench.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")
+    startup_ms = 1000 * (time.monotonic() - started)
+    time.sleep(SETTLE)
+    before = cpu_seconds(process.pid)
+    time.sleep(idle)
+    figures = {"startup_ms": startup_ms, "cpu_ms_per_s": 1000 * (cpu_seconds(process.pid) - before) / idle,
+               "rss_kb": status_kb(process.pid, "VmRSS"), "peak_rss_kb": status_kb(process.pid, "VmHWM")}
+    close(bench, process)
+    return figures
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    idle = float(sys.argv[3]) if len(sys.argv) > 3 else 20
+    counts = [int(c) for c in sys.argv[4:]] or [1, 10000, 100000]
+    work = tempfile.mkdtemp(prefix="quorvik-win32-scale-")
+    bench = None
+    try:
+        bench = Bench(build, work)
+        bench.start()
+        address = own_address(bench)
+        files = {}
+        for hosts in counts:
+            files[hosts] = os.path.join(work, "hosts-%d.INI" % hosts)
+            write_hosts(files[hosts], hosts, address)
+        runs = {hosts: [] for hosts in counts}
+        for _ in range(rounds):
+            for hosts in counts:
+                shutil.copy2(files[hosts], settings_path(bench))
+                runs[hosts].append(measure(bench, idle))
+                with open(settings_path(bench), "rb") as now, open(files[hosts], "rb") as then:
+                    if now.read() != then.read():
+                        raise Failure("the settings file changed at %d hosts: the run was not idle" % hosts)
+
+        def median(hosts, key):
+            return statistics.median(r[key] for r in runs[hosts])
+        print("address %s, median of %d rounds, %.0f s idle each" % (address, rounds, idle))
+        print("%9s %9s %11s %14s %12s %8s" % ("hosts", "file_MB", "startup_ms", "idle_ms_per_s", "peak_rss_MB",
+                                              "rss_MB"))
+        for hosts in counts:
+            print("%9d %9.2f %11.0f %14.3f %12.1f %8.1f" % (
+                hosts, os.path.getsize(files[hosts]) / 1e6, median(hosts, "startup_ms"),
+                median(hosts, "cpu_ms_per_s"), median(hosts, "peak_rss_kb") / 1024, median(hosts, "rss_kb") / 1024))
+        first = counts[0]
+        print("\nagainst %d host(s): idle CPU ratio, resident bytes added per file byte added, peak / steady" % first)
+        for hosts in counts[1:]:
+            grown = (median(hosts, "rss_kb") - median(first, "rss_kb")) * 1024
+            file_grown = os.path.getsize(files[hosts]) - os.path.getsize(files[first])
+            print("%9d idle x%.2f   %.2f bytes per file byte (%.0f bytes a host)   peak x%.3f" % (
+                hosts, median(hosts, "cpu_ms_per_s") / median(first, "cpu_ms_per_s"), grown / file_grown,
+                grown / (hosts - first), median(hosts, "peak_rss_kb") / median(hosts, "rss_kb")))
+        return 0
+    except Failure as failure:
+        print("FAIL: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        if bench:
+            bench.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
