@@ -21,7 +21,7 @@ bool IsComment(std::string_view trimmed) {
 } // namespace
 
 IniDocument::IniDocument(std::string text, std::string_view newLineEnd) : text_(std::move(text)), eol_(newLineEnd) {
-    if (text_.size() > std::numeric_limits<Offset>::max()) {
+    if (text_.size() > std::numeric_limits<Offset>::max() >> 1) {
         throw std::length_error("The settings file is too large to read");
     }
     Parse();
@@ -72,12 +72,8 @@ void IniDocument::ParseLine(const Line& line, std::string_view content) {
         return;
     }
     std::string_view name = TrimIniBlanks(trimmed.substr(1, close - 1));
-    if (name.size() > std::numeric_limits<Offset>::max() >> 1) {
-        throw std::length_error("The settings file is too large to read");
-    }
     Section section{};
     section.nameBegin = static_cast<Offset>(name.data() - text_.data());
-    section.nameSize = static_cast<Offset>(name.size());
     section.headerBegin = static_cast<Offset>(line.begin);
     sections_.push_back(section);
     sections_.back().first = firstSection_.Add(name, static_cast<Offset>(sections_.size() - 1), NameAt()) ? 1 : 0;
@@ -89,7 +85,7 @@ void IniDocument::VisitKeyLines(const Section& section, char initial, const Visi
     // (without the "]" that would make them a header) are no keys, nor is a line without "=" or
     // with nothing before it.
     const Offset end = EndOf(section);
-    Offset lineStart = NextLineAfter(LineEndFrom(section.nameBegin + section.nameSize));
+    Offset lineStart = NextLineAfter(LineEndFrom(section.nameBegin));
     while (lineStart < end) {
         const Offset lineEnd = LineEndFrom(lineStart);
         Offset first = lineStart;
@@ -156,7 +152,7 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
 }
 
 IniDocument::Offset IniDocument::LastLineEnd(const Section& section) const {
-    Offset last = LineEndFrom(section.nameBegin + section.nameSize);
+    Offset last = LineEndFrom(section.nameBegin);
     VisitKeyLines(section, 0, [&](std::string_view, const KeyLine& line) {
         last = line.lineEnd;
         return false;
@@ -167,6 +163,16 @@ IniDocument::Offset IniDocument::LastLineEnd(const Section& section) const {
 IniDocument::Offset IniDocument::EndOf(const Section& section) const {
     const std::size_t next = static_cast<std::size_t>(&section - sections_.data()) + 1;
     return next < sections_.size() ? sections_[next].headerBegin : static_cast<Offset>(text_.size());
+}
+
+std::string_view IniDocument::NameOf(const Section& section) const {
+    const std::string_view rest = View(section.nameBegin, LineEndFrom(section.nameBegin) - section.nameBegin);
+    std::size_t end = rest.rfind(']');
+    end = end == std::string_view::npos ? 0 : end;
+    while (end > 0 && IsIniBlank(rest[end - 1])) {
+        --end;
+    }
+    return rest.substr(0, end);
 }
 
 IniDocument::Offset IniDocument::LineEndFrom(std::size_t position) const {

@@ -38,19 +38,18 @@ public:
 
 private:
     // Every position is an offset into text_, and nothing holds a copy of a name or a record of a
-    // key: a section is twelve bytes and a slot of the name index, and its keys are found in its own
-    // few lines of text when they are asked for. A text beyond 4 GiB cannot be indexed (the
-    // constructor throws std::length_error).
+    // key: a section is eight bytes and a slot of the name index, its name's end is found again in
+    // its header line and its keys in its own few lines of text when they are asked for. A text
+    // beyond 2 GiB cannot be indexed (the constructor throws std::length_error).
     using Offset = std::uint32_t;
     struct Section {
         Offset nameBegin;
-        Offset nameSize : 31;
+        Offset headerBegin : 31; // start of the header line
         // The first section of its name, the one that reads and writes reach; a later one of the
         // same name is only ever erased with it.
         Offset first : 1;
-        Offset headerBegin; // start of the header line
     };
-    static_assert(sizeof(Section) == 12, "a section's record stays three offsets");
+    static_assert(sizeof(Section) == 8, "a section's record stays two offsets");
     // A key's line, as the edits need it.
     struct KeyLine {
         Offset valueStart; // after "=" and the blanks that follow it
@@ -68,7 +67,8 @@ private:
     std::string_view View(std::size_t begin, std::size_t size) const {
         return std::string_view(text_).substr(begin, size);
     }
-    std::string_view NameOf(const Section& section) const { return View(section.nameBegin, section.nameSize); }
+    // The name runs to the blanks before the header line's last "]", as ParseLine found it.
+    std::string_view NameOf(const Section& section) const;
     // What the section index compares a name with: the name of the section at a position.
     auto NameAt() const {
         return [this](Offset position) { return NameOf(sections_[position]); };

@@ -2,6 +2,8 @@
 
 #include "platform/AsciiText.h"
 
+#include <algorithm>
+
 namespace quorvik {
 
 namespace {
@@ -28,8 +30,9 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
     return hash ^ (hash >> 32);
 }
 
-// Every bit of the input moves every bit of the result, as the table's mask keeps only the low
-// ones: a product alone leaves them to the low bytes of the name, which its numbers rarely differ in.
+// Every bit of the input moves every bit of the result, as the table's home slot depends on the
+// high ones: a product alone leaves them to the low bytes of the name, which its numbers rarely
+// differ in.
 std::uint32_t Finish(std::uint64_t hash) {
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDu;
@@ -60,11 +63,7 @@ bool SectionIndex::SameName(std::string_view a, std::string_view b) {
 }
 
 std::size_t SectionIndex::SlotsFor(std::size_t names) {
-    std::size_t slots = 16;
-    while (slots < names * 2) {
-        slots *= 2;
-    }
-    return slots;
+    return std::max<std::size_t>(16, names * 2);
 }
 
 void SectionIndex::Reserve(std::size_t names) {

@@ -30,14 +30,20 @@ private:
     template <typename NameAt> std::size_t SlotOf(std::string_view name, const NameAt& nameAt) const;
     template <typename NameAt> void Grow(const NameAt& nameAt);
     static std::size_t SlotsFor(std::size_t names);
+    // The slot a hash starts at: the table's size need not be a power of two, so that a table
+    // sized for its names is no larger than half empty.
+    static std::size_t Home(std::uint32_t hash, std::size_t slots) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
+    }
+    static std::size_t After(std::size_t slot, std::size_t slots) { return slot + 1 == slots ? 0 : slot + 1; }
 
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
 };
 
 template <typename NameAt> std::size_t SectionIndex::SlotOf(std::string_view name, const NameAt& nameAt) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+    const std::size_t slots = slots_.size();
+    for (std::size_t slot = Home(Hash(name), slots);; slot = After(slot, slots)) {
         const Slot candidate = slots_[slot];
         if (candidate == 0 || SameName(nameAt(candidate - 1), name)) {
             return slot;
@@ -48,14 +54,14 @@ template <typename NameAt> std::size_t SectionIndex::SlotOf(std::string_view nam
 template <typename NameAt> void SectionIndex::Grow(const NameAt& nameAt) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t slots = slots_.size();
     for (const Slot each : old) {
         if (each == 0) {
             continue;
         }
-        std::size_t slot = Hash(nameAt(each - 1)) & mask;
+        std::size_t slot = Home(Hash(nameAt(each - 1)), slots);
         while (slots_[slot] != 0) {
-            slot = (slot + 1) & mask;
+            slot = After(slot, slots);
         }
         slots_[slot] = each;
     }
