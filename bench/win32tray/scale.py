@@ -72,7 +72,8 @@ def close(bench, process):
 
 
 def start(bench):
-    process = subprocess.Popen(["wine", bench.quorvik], env=bench.env(), stdout=subprocess.DEVNULL,
+    # wine-run.sh execs Wine, which becomes the program: the process's figures are the program's.
+    process = subprocess.Popen(bench.prefix.command(bench.quorvik), env=bench.env(), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     return process
 
