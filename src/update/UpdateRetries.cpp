@@ -26,9 +26,12 @@ bool UpdateRetries::DueAgain(const std::string& host) const {
 }
 
 std::optional<std::chrono::milliseconds> UpdateRetries::NextDue() const {
+    // A wait that has ended stays ended until the host's next attempt, so only the waits still to
+    // come can make a host due later without any other change.
+    const auto now = clock_.Now();
     std::optional<std::chrono::milliseconds> first;
     for (const auto& [host, wait] : waits_) {
-        if (!first || wait.until < *first) {
+        if (wait.until > now && (!first || wait.until < *first)) {
             first = wait.until;
         }
     }

@@ -37,6 +37,7 @@ TEST(UpdateRetries, ANewAddressStartsAgainAtThirtyMinutesAndAnOutcomeThatSettles
     EXPECT_EQ(retries.NextDue(), clock.now + 30min);
     clock.now += 30min;
     EXPECT_TRUE(retries.DueAgain("alpha"));
+    EXPECT_EQ(retries.NextDue(), std::nullopt) << "an ended wait makes no host due later";
     retries.Forget("alpha");
     retries.Forget("beta");
     EXPECT_EQ(retries.NextDue(), std::nullopt);
