@@ -49,6 +49,8 @@ PASSWORD_IN_QUERY = "p%26ss%20word"
 # within the page, and the page control puts the page's origin at PAGE within the window.
 PAGE = (2, 25)
 TAB = {"Status": (30, 13), "Hosts": (88, 13), "Debug": (145, 13)}
+# The tabs' row at the window's top, above every page.
+TAB_ROW_HEIGHT = 22
 
 
 def in_page(x, y):
@@ -234,6 +236,7 @@ class ProgramOnDesktop:
         self.quorvik = None
         self.window = None
         self.shots = 0
+        self.open_tab = None  # (window, caption) of the page that open_page last opened
         self.folder = os.path.join(work, "program")
         os.makedirs(self.folder)
         # A copy of the built program in a folder of the test's own, so that its settings file,
@@ -244,8 +247,30 @@ class ProgramOnDesktop:
         self.log_path = os.path.join(work, "quorvik.log")
 
     def open_page(self, caption):
-        self.desktop.click(self.window, *self.tabs[caption])
-        time.sleep(0.3)
+        # A click can be lost while the window settles (just back from the tray, on a busy
+        # machine): the page counts as open once the window's face below its tabs has changed,
+        # and the tab is clicked again until it has. A tab of the page already open changes
+        # nothing, so the page open in this window (Status in a new one) is not clicked for again.
+        if self.page_open_in_window() == caption:
+            return
+        before = self.colours_below_tabs()
+        for _ in range(3):
+            self.desktop.click(self.window, *self.tabs[caption])
+            deadline = time.monotonic() + 2
+            while time.monotonic() < deadline:
+                if self.colours_below_tabs() != before:
+                    self.open_tab = (self.window, caption)
+                    time.sleep(0.3)
+                    return
+                time.sleep(0.1)
+
+    def page_open_in_window(self):
+        window, caption = self.open_tab or (None, None)
+        return caption if window == self.window else "Status"
+
+    def colours_below_tabs(self):
+        _, _, width, height = self.desktop.geometry(self.window)
+        return self.desktop.colours(self.screen_region((0, TAB_ROW_HEIGHT), (width, height - TAB_ROW_HEIGHT)))
 
     def answer_prompt(self, title, text):
         prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
