@@ -4,11 +4,16 @@
 # anything but the C++ standard library, the interfaces in src/platform and other logic folders: no
 # backend header, no Qt, libcurl, libsodium, QtKeychain, POSIX or Windows header. The logic must
 # compile unchanged on every platform.
+# Also fails when a backend (src/platform/<backend>/, its sub-folders included) includes another
+# backend's or a logic folder's header that its CMake library does not link: a backend includes the
+# interfaces in src/platform, its own folder and only what the table below allows, so win32 and
+# posix never include each other.
 # Usage: check-layers.sh [source-root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
+status=0
 files=$(find src/settings src/address src/update src/tray src/app -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \)
         find src/platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))
 
@@ -47,4 +52,48 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {
     }
 }
 END { exit bad }
-' $files && echo "layers: ok"
+' $files || status=1
+
+# What each backend's library links besides quorvik_platform (src/platform/*/CMakeLists.txt): the
+# Linux backends share posix's descriptors, files, environment and module loading; the Windows
+# transport reads replies and URLs with the update logic's own parsers.
+backend_files=$(find src/platform -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \))
+# shellcheck disable=SC2086
+awk '
+BEGIN {
+    allowed["qt"] = "platform/posix"
+    allowed["posix"] = ""
+    allowed["curl"] = "platform/posix"
+    allowed["crypto"] = "platform/posix"
+    allowed["win32"] = "update"
+    bad = 0
+}
+FNR == 1 {
+    split(FILENAME, parts, "/")
+    backend = parts[3]
+    if (!(backend in allowed)) {
+        printf "%s: a backend folder that the layering check does not know; add it to its table\n", FILENAME > "/dev/stderr"
+        bad = 1
+    }
+}
+match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]+"/) {
+    text = substr($0, RSTART, RLENGTH)
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", text)
+    name = substr(text, 2, length(text) - 2)
+    if (name !~ /^(platform|settings|address|update|tray|app)\//) next
+    ok = (name ~ /^platform\/[^\/]+$/) || index(name, "platform/" backend "/") == 1
+    n = split(allowed[backend], others, " ")
+    for (i = 1; i <= n && !ok; ++i) {
+        folder = others[i]
+        ok = index(name, folder "/") == 1 && (folder ~ /^platform\// || substr(name, length(folder) + 2) !~ /\//)
+    }
+    if (!ok) {
+        printf "%s:%d: includes %s; the %s backend may include only src/platform/*.h, its own folder%s\n", FILENAME, FNR, text, backend, (allowed[backend] == "" ? "" : " and " allowed[backend]) > "/dev/stderr"
+        bad = 1
+    }
+}
+END { exit bad }
+' $backend_files || status=1
+
+[ "$status" -eq 0 ] && echo "layers: ok"
+exit "$status"

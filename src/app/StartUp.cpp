@@ -28,11 +28,11 @@ void TfrmQuorvik::FormCreate() {
             services_.steadyClock);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
-        case 0:
-            ConnectionType = 0;
+        case keys::kDialup:
+            ConnectionType = keys::kDialup;
             break;
-        case 1:
-            ConnectionType = 1;
+        case keys::kCableDsl:
+            ConnectionType = keys::kCableDsl;
             break;
         default:
             try {
@@ -67,11 +67,11 @@ void TfrmQuorvik::AskConnectionType() {
     const platform::Answer answer = services_.dialogs.Question(
         "What is your connection type?\r\rYES = Dialup\rNO = Cable/DSL", "Choose Connection Type");
     if (answer == platform::Answer::Yes) {
-        ConnectionType = 0;
-        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, 0);
+        ConnectionType = keys::kDialup;
+        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, keys::kDialup);
     } else if (answer == platform::Answer::No) {
-        ConnectionType = 1;
-        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, 1);
+        ConnectionType = keys::kCableDsl;
+        SettingsFile->WriteInteger(keys::kConfigSection, keys::kConnection, keys::kCableDsl);
     }
 }
 

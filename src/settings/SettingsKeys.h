@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // The settings file's names, and the defaults that their readers pass, in one table: every reader
@@ -8,9 +9,13 @@ namespace quorvik::keys {
 
 // The program's own section; every other section is a host.
 inline constexpr std::string_view kConfigSection = "config";
-// In the program's own section: the connection type as decimal text, 0 dial-up, 1 cable/DSL.
+// In the program's own section: the connection type as decimal text, one of the two below.
 inline constexpr std::string_view kConnection = "connection";
-// Read at start-up; any value other than 0 and 1 makes the connection question come up.
+// The connection type's values, which also tell the update cycle where this machine's address
+// comes from: the dial-up detector, or the machine's own host name.
+inline constexpr std::uint8_t kDialup = 0;
+inline constexpr std::uint8_t kCableDsl = 1;
+// Read at start-up; any value other than kDialup and kCableDsl makes the connection question come up.
 inline constexpr int kConnectionUnset = -1;
 // In the program's own section, all optional and set by hand: the update service for every host
 // that names none of its own ("http://" or "https://", a host name, a port); a service that tells
