@@ -29,7 +29,6 @@ public:
     // Takes the next bytes of the connection. True once the reply is complete (its body is
     // whole or capped, or it can no longer be read): then nothing more needs to be read.
     bool Take(std::string_view bytes);
-    bool Complete() const { return complete_; }
 
     // The reply as the bytes so far make it, the connection having ended here. `elapsed` is left
     // for the transport to fill.

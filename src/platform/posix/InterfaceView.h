@@ -64,7 +64,6 @@ public:
     bool NeedsFullRead() const { return needsFullRead_; }
     void MarkNeedsFullRead() { needsFullRead_ = true; }
 
-    const std::vector<ViewLink>& Links() const { return links_; }
     std::vector<LinkSummary> Summary() const;
 
 private:

@@ -30,10 +30,6 @@ void QtTrayMenuItem::SetDefault(bool isDefault) {
     }
 }
 
-void QtTrayMenuItem::SetEnabled(bool enabled) {
-    action_.setEnabled(enabled);
-}
-
 QtTrayPopupMenu::QtTrayPopupMenu(platform::TComponent* owner) : TPopupMenu(owner) {}
 
 QtTrayPopupMenu::~QtTrayPopupMenu() = default;

@@ -24,7 +24,6 @@ public:
 
     // The menu's default item shows in bold; at most one item is the default.
     void SetDefault(bool isDefault);
-    void SetEnabled(bool enabled);
     QAction& Action() const { return action_; }
 
 private:
@@ -41,19 +40,17 @@ public:
     ~QtTrayPopupMenu() override;
 
     QtTrayMenuItem& AddItem(const QString& caption, std::function<void()> onClick);
-    void SetAutoPopup(bool autoPopup) { autoPopup_ = autoPopup; }
-    platform::TComponent* PopupComponent() const { return popupComponent_; }
     QMenu& Menu() { return menu_; }
 
-    bool AutoPopup() const override { return autoPopup_; }
-    void SetPopupComponent(platform::TComponent* component) override { popupComponent_ = component; }
+    // The menu always opens on the icon's right click.
+    bool AutoPopup() const override { return true; }
+    // No item's handler asks which component brought the menu up, so it is not kept.
+    void SetPopupComponent(platform::TComponent* /*component*/) override {}
     void Popup(int x, int y) override;
     const std::vector<platform::TMenuItem*>* Items() const override { return &items_; }
 
 private:
     QMenu menu_;
-    bool autoPopup_ = true;
-    platform::TComponent* popupComponent_ = nullptr;
     std::vector<std::unique_ptr<QtTrayMenuItem>> owned_;
     std::vector<platform::TMenuItem*> items_;
 };
