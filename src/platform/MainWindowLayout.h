@@ -12,6 +12,11 @@ namespace quorvik::platform::layout {
 
 inline constexpr std::string_view kWindowName = "frmQuorvik";
 inline constexpr std::string_view kWindowCaption = "Quorvik";
+// The window's font, 8 points at 96 dots per inch: its pixel height holds whatever the screen's
+// setting, since every place here is in pixels. A backend whose system lacks the face takes a
+// sans font of its own at that height, so that every caption still fits its place.
+inline constexpr std::string_view kFontFace = "MS Sans Serif";
+inline constexpr int kFontPixelHeight = 11;
 // The fixed client area, which the page control fills.
 inline constexpr int kClientWidth = 253;
 inline constexpr int kClientHeight = 193;

@@ -24,12 +24,12 @@ namespace {
 namespace layout = platform::layout;
 using platform::Picture;
 
-// Stands in for the designed 8-point "MS Sans Serif": the same 11-pixel height in a sans font
-// that every Debian desktop has.
+// Stands in for the window's face (layout::kFontFace) at its pixel height, in a sans font that
+// every Debian desktop has.
 QFont WindowFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(layout::kFontPixelHeight);
     return font;
 }
 

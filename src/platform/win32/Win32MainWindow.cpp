@@ -16,9 +16,8 @@ namespace layout = platform::layout;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
-constexpr const char* kDesignedFace = "MS Sans Serif";
-// 8 points at 96 dots per inch, whatever the screen's setting: the layout is in pixels.
-constexpr int kFontHeight = -11;
+// Negative: the height of the characters themselves, not of their cell.
+constexpr int kFontHeight = -layout::kFontPixelHeight;
 
 int CALLBACK NoteFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -36,12 +35,13 @@ bool SystemHasFace(const char* face) {
     return found;
 }
 
-// The designed font where the system has it; otherwise the system's own message font at the
-// designed height, so that every caption still fits its designed place.
+// The window's face where the system has it; otherwise the system's own message font at the
+// window's font height.
 HFONT WindowFont() {
     LOGFONTA font{};
-    if (SystemHasFace(kDesignedFace)) {
-        std::strncpy(font.lfFaceName, kDesignedFace, LF_FACESIZE - 1);
+    const std::string face(layout::kFontFace);
+    if (SystemHasFace(face.c_str())) {
+        std::strncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         font.lfCharSet = DEFAULT_CHARSET;
         font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
     } else {
