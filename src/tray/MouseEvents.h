@@ -8,8 +8,7 @@
 
 namespace quorvik {
 
-// A small set over the members of an enumeration with at most 32 members, like the framework's
-// set types.
+// A small set over the members of an enumeration with at most 32 members, one bit each.
 template <typename Member> class TSet {
 public:
     constexpr TSet() = default;

@@ -1,6 +1,7 @@
 #include "tray/NotificationIcon.h"
 
-#include "tray/ShellHelpers.h"
+#include "tray/KeysAndFocus.h"
+#include "tray/ShellRecord.h"
 
 #include <algorithm>
 #include <cstring>

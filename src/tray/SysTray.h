@@ -8,10 +8,10 @@
 
 namespace quorvik {
 
-// The main window's notification icon as its design stores it: the unlit traffic light, the
-// defaults for everything else, and the given double-click handler. The properties arrive in
-// the order the framework reads a stored form (the icon as a change of the owned icon, then the
-// handler), and Loaded comes last, so the icon is in the notification area on return.
+// The main window's notification icon with its stored properties: the unlit traffic light, the
+// defaults for everything else, and the given double-click handler. The icon is set first, as a
+// change of the icon it owns, then the handler, and Loaded comes last, so the icon is in the
+// notification area on return.
 std::unique_ptr<TNotificationIcon> CreateSysTray(platform::TComponent* owner, const platform::TrayPlatform& platform,
                                                  platform::TNotifyEvent onDblClick);
 

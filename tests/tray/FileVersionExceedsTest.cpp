@@ -1,5 +1,5 @@
 #include "support/TrayFakes.h"
-#include "tray/ShellHelpers.h"
+#include "tray/ShellRecord.h"
 
 #include <gtest/gtest.h>
 

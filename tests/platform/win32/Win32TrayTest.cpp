@@ -17,7 +17,7 @@
 #include "platform/win32/Win32TrayShell.h"
 #include "platform/win32/Win32TrayWindows.h"
 #include "tray/NotificationIcon.h"
-#include "tray/ShellHelpers.h"
+#include "tray/ShellRecord.h"
 #include "tray/SysTray.h"
 
 #include <gtest/gtest.h>
