@@ -12,7 +12,7 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
       txtCurrentIP(services.controls.txtCurrentIP), cmdUpdate(services.controls.cmdUpdate), lstHosts(Hosts.Hosts()),
       cmdAdd(services.controls.cmdAdd), cmdEdit(services.controls.cmdEdit), cmdDelete(services.controls.cmdDelete),
       lstDebug(services.controls.lstDebug), services_(std::move(services)) {
-    // The components come first, as when the window is built from its design: the detector polls
+    // The components come first, before FormCreate reads the settings: the detector polls
     // and the status timer ticks from now on, the update timer waits for FormCreate to enable it,
     // and the notification icon is in the notification area before FormCreate asks anything.
     OvInternetDetect1 = std::make_unique<TOvInternetDetect>(this, services_.timers, services_.dialup);

@@ -6,10 +6,11 @@
 
 namespace quorvik::platform {
 
-// The framework's object and component model, as far as Quorvik's components rely on it:
-// a design/destroying state, Loaded once stored properties are read, and removal notices between
-// components. The owner is named at construction, as the framework's components are; the owning
-// window holds its components as members and destroys them with itself, so none keeps a link back.
+// What Quorvik's components (the timers, the connection detector, the notification icon and its
+// menu) have in common: a design and a destroying state, Loaded once their stored properties are
+// read, and removal notices between them. The owner is named at construction but not kept: the
+// owning window holds its components as members and destroys them with itself, so none keeps a
+// link back.
 class TObject {
 public:
     virtual ~TObject() = default;

@@ -7,7 +7,7 @@
 
 namespace quorvik::platform {
 
-// A repeating timer whose ticks arrive on the user-interface thread, like the framework's TTimer:
+// A repeating timer whose ticks arrive on the user-interface thread:
 // changing the interval or enabling it (re)starts the count from that moment.
 class ITimer : public TObject {
 public:
@@ -22,7 +22,8 @@ public:
 class ITimerFactory {
 public:
     virtual ~ITimerFactory() = default;
-    // A new timer: interval 1000 ms, enabled, no handler (the framework's defaults).
+    // A new timer: interval 1000 ms, enabled, no handler, so that a once-a-second timer needs only
+    // its handler.
     virtual std::unique_ptr<ITimer> CreateTimer() = 0;
 };
 

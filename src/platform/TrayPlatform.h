@@ -109,8 +109,8 @@ public:
     virtual const std::vector<TMenuItem*>* Items() const = 0;
 };
 
-// A top-level window as far as the tray needs it: the framework's notice to drop any mouse
-// capture or drag in progress.
+// A top-level window as far as the tray needs it: before the icon's menu opens, the active window
+// drops any mouse capture or drag in progress, so that none is left half done behind the menu.
 class ITrayForm {
 public:
     virtual ~ITrayForm() = default;

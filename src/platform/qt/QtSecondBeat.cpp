@@ -16,7 +16,7 @@ constexpr qint64 kSlackMs = 50;
 } // namespace
 
 QtSecondBeat::QtSecondBeat() {
-    // Precise, so that the beat keeps to its seconds like the framework's timers.
+    // Precise, so that the beat keeps to whole seconds and never comes early.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kInterval);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });

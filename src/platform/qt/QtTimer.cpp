@@ -3,7 +3,7 @@
 namespace quorvik::qt {
 
 QtTimer::QtTimer(const platform::ExceptionGuard& guard, QtSecondBeat* beat) : TimerState(guard), beat_(beat) {
-    // Precise, so that a timer keeps to its interval like the framework's timers.
+    // Precise, so that a timer keeps to its interval and never comes early.
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     if (beat_) {

@@ -10,7 +10,8 @@ namespace quorvik::win32 {
 
 namespace {
 
-// Tells this build's protected text from the Linux build's, which a copied file may carry.
+// Marks the text that this cipher protects: protected text of another kind, which a settings file
+// copied from another machine may carry, is refused before the system is asked to open it.
 constexpr std::string_view kPrefix = "dpapi1:";
 constexpr char kDigits[] = "0123456789abcdef";
 

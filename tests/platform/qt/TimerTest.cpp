@@ -104,7 +104,7 @@ TEST_F(TimerTest, OneSecondTimersTickInOneWakeUpInTheOrderTheyWereMadeAndNeverEa
     EXPECT_EQ(ticks[0].wakeUp, ticks[1].wakeUp) << "no pass of the event loop between timers of one beat";
     EXPECT_EQ(ticks[2].wakeUp, ticks[4].wakeUp);
     EXPECT_NE(ticks[1].wakeUp, ticks[2].wakeUp);
-    // Never early: the framework's timers may come late, not before their interval.
+    // Never early: a timer may come late, never before its interval.
     EXPECT_GE(ticks[0].at, 1000 - 5);
     EXPECT_GE(ticks[3].at - enabledAt, 1000 - 60);
 }
