@@ -18,7 +18,8 @@ public:
     TOvInternetDetect(platform::TComponent* owner, platform::ITimerFactory& timers, platform::IDialupLink& dialup);
     ~TOvInternetDetect() override;
 
-    // Published properties. Every one reads its field; writing one only assigns it.
+    // The properties that the detector's owner sets and reads. Every one reads its field; writing
+    // one only assigns it.
     const platform::TNotifyEvent& OnConnect() const { return onConnect_; }
     void SetOnConnect(platform::TNotifyEvent handler) { onConnect_ = std::move(handler); }
     const platform::TNotifyEvent& OnDisconnect() const { return onDisconnect_; }
