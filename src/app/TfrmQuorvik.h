@@ -9,6 +9,7 @@
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 #include "tray/NotificationIcon.h"
 #include "update/HttpClient.h"
 #include "update/UpdateExchange.h"
@@ -69,7 +70,7 @@ public:
     void cmdDeleteClick();
 
     // Program-wide state
-    std::uint8_t ConnectionType = 0;
+    std::uint8_t ConnectionType = keys::kDialup;
     bool FirstActivationDone = false;
     UpdateState Update;
 

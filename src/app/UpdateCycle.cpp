@@ -23,8 +23,7 @@ std::string TfrmQuorvik::GetCurrentAddress() {
 
 void TfrmQuorvik::AskPublicAddress() {
     checkIpUrl_.clear();
-    constexpr std::uint8_t kCableDsl = 1;
-    if (ConnectionType != kCableDsl || !SettingsFile) {
+    if (ConnectionType != keys::kCableDsl || !SettingsFile) {
         return;
     }
     checkIpUrl_ = SettingsFile->ReadString(keys::kConfigSection, keys::kCheckIp, "");
