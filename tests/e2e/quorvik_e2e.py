@@ -45,8 +45,9 @@ HOST = "alpha"
 PASSWORD = "p&ss word"
 PASSWORD_IN_QUERY = "p%26ss%20word"
 
-# Places in the main window, from its design: the pages' controls sit at their designed positions
-# within the page, and the page control puts the page's origin at PAGE within the window.
+# Places in the main window, from its layout (src/platform/MainWindowLayout.h): the pages'
+# controls sit at their places within the page, and the page control puts the page's origin at
+# PAGE within the window.
 PAGE = (2, 25)
 TAB = {"Status": (30, 13), "Hosts": (88, 13), "Debug": (145, 13)}
 # The tabs' row at the window's top, above every page.

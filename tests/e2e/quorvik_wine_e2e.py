@@ -40,8 +40,9 @@ TRAY_TITLE = "^Wine System Tray$"
 HOST = linux.HOST
 PASSWORD = linux.PASSWORD
 
-# Places in the main window, from its design: the controls sit at their designed places within
-# the page, and the tab control puts the page's origin at PAGE within the window's client area.
+# Places in the main window, from its layout (src/platform/MainWindowLayout.h): the controls sit
+# at their places within the page, and the tab control puts the page's origin at PAGE within the
+# window's client area.
 PAGE = (4, 24)
 TAB = {"Status": (28, 10), "Hosts": (80, 10), "Debug": (130, 10)}
 
