@@ -1,5 +1,6 @@
 #include "platform/win32/Win32FileStore.h"
 
+#include "platform/win32/Win32ErrorText.h"
 #include "platform/win32/Win32Text.h"
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32RunningCopy.h"
 
+#include "platform/win32/Win32ErrorText.h"
 #include "platform/win32/Win32Text.h"
 
 #include <cstdint>

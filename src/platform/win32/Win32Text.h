@@ -15,8 +15,4 @@ std::string WideToUtf8(std::wstring_view text);
 // code page too; what that code page cannot hold becomes the system's default character.
 std::string WideToAnsi(std::wstring_view text);
 
-// The system's own words for an error code ("Access is denied"), without the closing line end
-// and full stop, so that it reads like the Linux build's reasons; in the ANSI code page.
-std::string SystemErrorText(unsigned long error);
-
 } // namespace quorvik::win32

@@ -4,8 +4,8 @@
 
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32DebugList.h"
+#include "platform/win32/Win32ErrorText.h"
 #include "platform/win32/Win32FileStore.h"
-#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32TextField.h"
 
 #include "Win32Files.h"
