@@ -12,8 +12,8 @@ namespace quorvik::win32 {
 // The system's notices of IPv4 address and interface changes, and a watch on the folder of the
 // hosts file, all brought to the user-interface thread as messages to a hidden window: the
 // system calls the address callbacks, and waits on the folder watch, on threads of its own, and
-// they only post. What arrives is handed on after the same short settling time as on Linux, as
-// one call for a burst. Where a notice cannot be had (a system without it), the one-second ticks
+// they only post. What arrives is gathered in a ChangeBurst and handed on, once its settling time
+// has passed, as one call for the burst. Where a notice cannot be had (a system without it), the one-second ticks
 // still see every change, only later.
 class Win32ChangeNotifier : public platform::IChangeNotifier, public MessageTarget {
 public:
