@@ -2,14 +2,6 @@
 
 namespace quorvik::qt {
 
-namespace {
-
-// Long enough to take in the messages of one change made by one command, short against the tenth
-// of a second in which a change should reach the update service.
-constexpr int kSettleMilliseconds = 10;
-
-} // namespace
-
 QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
                                    posix::HostFilesWatch& hostFiles)
     : guard_(guard), interfaces_(interfaces), hostFiles_(hostFiles) {
