@@ -4,7 +4,8 @@
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/crypto/UserKeyCipher.h"
-#include "platform/curl/ondemand/OnDemandTransport.h"
+#include "platform/curl/CurlGlobal.h"
+#include "platform/curl/CurlTransport.h"
 #include "platform/posix/DialupLink.h"
 #include "platform/posix/Environment.h"
 #include "platform/posix/FileStore.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     // First, before any thread is made: from here on a stop signal waits for the event loop.
     posix::StopSignals stopSignals;
     posix::ProtectProcess();
+    // Outlives every transport; libcurl itself starts with the first request.
+    curl::CurlGlobal curlGlobal;
     posix::Environment environment;
     const std::string settingsPath = LocateSettingsFile(environment);
 
@@ -74,9 +77,7 @@ int main(int argc, char** argv) {
     qt::QtChangeNotifier changes(guard, interfaces, hostFiles);
     posix::DialupLink dialup(interfaces);
     posix::HostNameAddresses hostAddresses(interfaces);
-    // libcurl and the keyring come with the first request and the first password that is sealed
-    // or opened: a run whose hosts are all up to date maps neither.
-    curl::OnDemandTransport http(mainThread);
+    curl::CurlTransport http(mainThread);
     crypto::UserKeyCipher cipher;
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);

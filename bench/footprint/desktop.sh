@@ -4,7 +4,7 @@
 #                                    that name resolve to $FOOTPRINT_ADDRESS from the hosts file
 #                                    only, brings up loopback, sets temporary XDG folders and no
 #                                    session bus, and starts the test desktop (Xvfb with trayer)
-#   footprint_quorvik WORK BUILD N   copies the build's quorvik (and its modules) to WORK/app, beside a settings file
+#   footprint_quorvik WORK BUILD N   copies the build's quorvik to WORK/app, beside a settings file
 #                                    of N hosts that are all up to date; prints the copy's path
 # Only processes started here are stopped, by their ids (test_desktop_stop).
 
@@ -29,14 +29,8 @@ footprint_private_desktop() {
 footprint_quorvik() {
     local work=$1 build=$2 hosts=$3 i
     mkdir -p "$work/app"
-    # The settings file lies beside the executable: a copy of it gets a file of its own, and the
-    # modules it loads on demand at the same place relative to it as in the build.
+    # The settings file lies beside the executable: a copy of it gets a file of its own.
     cp "$build/src/quorvik" "$work/app/quorvik"
-    local modules relative
-    modules=$(dirname "$(find "$build" -path '*/quorvik/quorvik-curl.so' -print -quit)")
-    relative=$(realpath --relative-to="$build/src" "$modules")
-    mkdir -p "$work/app/$relative"
-    cp "$modules"/*.so "$work/app/$relative/"
     {
         printf '[config]\r\nconnection=1\r\n'
         for ((i = 0; i < hosts; i++)); do

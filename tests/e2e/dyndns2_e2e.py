@@ -7,7 +7,7 @@ the first-start question, watches the update arrive byte for byte and be confirm
 address and has the provider answer "badauth", changes the address again and sees that nothing is
 sent, then gives the host a new password with Edit and watches the update go through.
 
-Usage: dyndns2_e2e.py --binary PATH --modules DIR --service-base URL --close-window PATH --version TEXT
+Usage: dyndns2_e2e.py --binary PATH --service-base URL --close-window PATH --version TEXT
                       [--artifacts DIR]
 Exit status: 0 passed, 1 failed, 77 skipped (the namespace or the X server cannot be had here).
 """
@@ -131,7 +131,6 @@ class DynDns2EndToEnd(EndToEnd):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--modules", required=True)
     parser.add_argument("--service-base", required=True)
     parser.add_argument("--close-window", required=True)
     parser.add_argument("--version", required=True, help="the program's version, as its User-Agent names it")

@@ -5,10 +5,9 @@
 # before the panel (the panel comes a few seconds later, as at login). Each time the icon shows,
 # the window goes out of sight into it (or, with no tray yet, stays in reach), and a double-click
 # on the icon with xdotool brings the window back. Last, a second start of the same program.
-# Usage: panel_test.sh QUORVIK MODULE-FOLDER. Exit status 0 passed, 1 failed, 77 skipped.
+# Usage: panel_test.sh QUORVIK. Exit status 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 binary=$1
-modules=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/desktop/test-desktop.sh"
 
@@ -42,14 +41,11 @@ fail() {
     exit 1
 }
 
-# A copy of the program with its modules where it looks for them, and a settings file that
-# already holds the connection type, so that no question comes first.
+# A copy of the program, and a settings file that already holds the connection type, so that no
+# question comes first.
 program=$work/program/bin/quorvik
 mkdir -p "$work/program/bin"
 cp "$binary" "$program"
-copiedModules=$work/program/bin/$(realpath --relative-to="$(dirname "$binary")" "$modules")
-mkdir -p "$(dirname "$copiedModules")"
-cp -r "$modules" "$copiedModules"
 printf '[config]\nconnection=1\n' >"$work/program/bin/quorvik.INI"
 
 start_desktop() {

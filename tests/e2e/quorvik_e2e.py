@@ -9,7 +9,7 @@ first-start question, brings the window back from the tray, adds a host, watches
 request arrive byte for byte, reads the Status page's texts and light, follows an address change
 through a held, a refused and a forced update, deletes the host and closes the window.
 
-Usage: quorvik_e2e.py --binary PATH --modules DIR --service-base URL --close-window PATH [--artifacts DIR]
+Usage: quorvik_e2e.py --binary PATH --service-base URL --close-window PATH [--artifacts DIR]
                       [--readme-pictures DIR]
 Exit status: 0 passed, 1 failed, 77 skipped (the namespace or the X server cannot be had here).
 """
@@ -329,9 +329,6 @@ class ProgramOnDesktop:
 class EndToEnd(ProgramOnDesktop):
     def __init__(self, args, work, artifacts="e2e"):
         super().__init__(args, work, artifacts, "quorvik")
-        # The modules it loads on demand, at the same place relative to the copy as to the build's.
-        modules = os.path.join(self.folder, os.path.relpath(args.modules, os.path.dirname(args.binary)))
-        shutil.copytree(args.modules, modules)
         self.data_home = os.path.join(work, "data")
 
     # -- steps ----------------------------------------------------------------------------------
@@ -634,7 +631,6 @@ class EndToEnd(ProgramOnDesktop):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--modules", required=True, help="the folder of the modules the program loads on demand")
     parser.add_argument("--service-base", required=True)
     parser.add_argument("--close-window", required=True, help="the helper that closes a window as a user does")
     parser.add_argument("--artifacts", default=os.environ.get("QUORVIK_ARTIFACTS") or tempfile.gettempdir())

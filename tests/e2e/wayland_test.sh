@@ -4,10 +4,9 @@
 # a complaint, register its icon with the host, answer the host's activation (the call a panel
 # makes on a click) and run its update cycle. A headless weston has no seat, so it never gives the
 # window the focus, and the window, never activated, stays in sight rather than going to the tray.
-# Usage: wayland_test.sh QUORVIK MODULE-FOLDER. Exit status 0 passed, 1 failed, 77 skipped.
+# Usage: wayland_test.sh QUORVIK. Exit status 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 binary=$1
-modules=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/desktop/test-desktop.sh"
 
@@ -61,14 +60,11 @@ export DBUS_SESSION_BUS_ADDRESS
 pids+=($!)
 wait_until 10 grep -q READY "$work/host.log" || fail "the StatusNotifierItem host did not start"
 
-# A copy of the program with its modules where it looks for them; a host to update, and the
-# connection type already settled, so that no question comes first.
+# A copy of the program; a host to update, and the connection type already settled, so that no
+# question comes first.
 program=$work/program/bin/quorvik
 mkdir -p "$(dirname "$program")"
 cp "$binary" "$program"
-copiedModules=$work/program/bin/$(realpath --relative-to="$(dirname "$binary")" "$modules")
-mkdir -p "$(dirname "$copiedModules")"
-cp -r "$modules" "$copiedModules"
 settings=$work/program/bin/quorvik.INI
 printf '[config]\nconnection=1\n[alpha]\npassword=secret\n' >"$settings"
 

@@ -29,9 +29,9 @@ EXPECTED_FILES = sorted(
     ["bin/quorvik", "share/applications/quorvik.desktop", "share/icons/hicolor/scalable/apps/quorvik.svg",
      "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/man/man1/quorvik.1.gz"]
     + ["share/icons/hicolor/%dx%d/apps/quorvik.png" % (size, size) for size in ICON_SIZES])
-# The modules that the program loads when it first needs them, in the library folder's quorvik/
-# (lib/, or lib/<multiarch>/ for the /usr prefix), with the libraries each must bring.
-MODULES = {"quorvik-curl.so": "libcurl", "quorvik-keyring.so": "libqt6keychain"}
+# Libraries the program links itself, so that it needs nothing of its own beside the binary and the
+# package's dependencies follow from the binary alone.
+LINKED = ("libcurl", "libqt6keychain")
 NOBODY = 65534
 
 
@@ -74,34 +74,18 @@ class InstallTest:
         if result.returncode != 0:
             raise Failure("cmake --install failed:\n" + result.stdout.decode(errors="replace"))
         found = installed_files(self.prefix)
-        modules = [f for f in found if os.path.basename(f) in MODULES and os.path.basename(os.path.dirname(f)) == "quorvik"
-                   and f.startswith("lib")]
-        found = [f for f in found if f not in modules]
-        if sorted(os.path.basename(m) for m in modules) != sorted(MODULES):
-            raise Failure("the installation holds the modules %s, not %s" % (modules, sorted(MODULES)))
-        self.check_modules(modules)
         if found != EXPECTED_FILES:
             raise Failure("the installation holds %s, not %s" % (found, EXPECTED_FILES))
         if os.stat(os.path.join(self.prefix, "bin/quorvik")).st_mode & 0o777 != 0o755:
             raise Failure("the installed binary is not mode 0755")
+        needed = self.needed(os.path.join(self.prefix, "bin/quorvik"))
+        for library in LINKED:
+            if not any(n.startswith(library) for n in needed):
+                raise Failure("the installed binary does not link %s: %s" % (library, needed))
 
     def needed(self, path):
         dynamic = run(["readelf", "--dynamic", "--wide", path]).stdout.decode(errors="replace")
         return [line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
-
-    def check_modules(self, modules):
-        # libcurl and the keyring stay the package's dependencies through the modules that link
-        # them; the program itself links neither, so that neither is mapped at start.
-        program = self.needed(os.path.join(self.prefix, "bin/quorvik"))
-        for module in modules:
-            path = os.path.join(self.prefix, module)
-            library = MODULES[os.path.basename(module)]
-            if not any(n.startswith(library) for n in self.needed(path)):
-                raise Failure("%s does not link %s: %s" % (module, library, self.needed(path)))
-            if any(n.startswith(library) for n in program):
-                raise Failure("the program links %s itself: %s" % (library, program))
-            if os.stat(path).st_mode & 0o022:
-                raise Failure("%s may be changed by others than its owner" % module)
 
     def check_desktop_entry(self):
         path = os.path.join(self.prefix, "share/applications/quorvik.desktop")

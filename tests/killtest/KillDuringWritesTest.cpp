@@ -239,14 +239,6 @@ protected:
         return failed == 0 ? pid : -1;
     }
 
-    // The modules it loads for the request, where the copy looks for them.
-    void CopyModules() const {
-        const fs::path built = fs::path(QUORVIK_EXECUTABLE).parent_path();
-        const fs::path modules = folder_ / "app" / fs::relative(QUORVIK_MODULE_FOLDER, built);
-        fs::create_directories(modules.parent_path());
-        fs::copy(QUORVIK_MODULE_FOLDER, modules, fs::copy_options::recursive);
-    }
-
     // Points the machine's name at the address in the bind-mounted hosts file, in place (the mount
     // shows this very file), at the same length each time so that no reader sees it cut.
     void PointNameAt(const std::string& address) const {
@@ -418,7 +410,6 @@ TEST_F(KillDuringWritesTest, UnderAFileSizeLimitTheProgramLivesOnAndKeepsTheFile
 TEST_F(KillDuringWritesTest, AFlappingAddressSendsNoMoreThanOneRequestASecond) {
     test::ScriptedHttpServer service({test::ScriptedReply::Http(200, "OK", "1015")},
                                      test::ScriptedHttpServer::Start::Listening, servicePort_);
-    CopyModules();
     std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc)
         << "[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n[gamma]\npassword=c\n";
     const pid_t pid = Start();
@@ -485,7 +476,6 @@ TEST_P(StopSignalTest, EndsAfterTheWriteWithNothingLeftBehind) {
     const StopCase& c = GetParam();
     test::ScriptedHttpServer service({{"", test::ScriptedReply::Then::Hold}},
                                      test::ScriptedHttpServer::Start::Listening, servicePort_);
-    CopyModules();
     std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc) << StopSettings("");
     const fs::path runtime = folder_ / "runtime";
     ::chmod(runtime.c_str(), 0700);

@@ -45,7 +45,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == net ]] || fail "Section is '$(field Section)'"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no name with an address"
 [[ -n $(field Description) ]] || fail "no Description"
-# What the program needs at run time, whether linked or in the modules it loads on demand.
+# What the program links and so needs at run time.
 depends=$(field Depends)
 for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libsodium23 libqt6keychain1 libxcb1; do
     [[ ",$depends," =~ [,\ ]$package[\ ,\(] ]] || fail "Depends lacks $package: $depends"
@@ -53,8 +53,7 @@ done
 
 # Exactly what cmake --install lays out under /usr, and the documents Debian asks for.
 expected=$(
-    printf '%s\n' ./usr/bin/quorvik ./usr/lib/quorvik/quorvik-curl.so ./usr/lib/quorvik/quorvik-keyring.so \
-        ./usr/share/applications/quorvik.desktop \
+    printf '%s\n' ./usr/bin/quorvik ./usr/share/applications/quorvik.desktop \
         ./usr/share/doc/quorvik/changelog.gz ./usr/share/doc/quorvik/copyright \
         ./usr/share/man/man1/quorvik.1.gz ./usr/share/icons/hicolor/scalable/apps/quorvik.svg
     for size in 16 32 48 64 128 256; do
@@ -70,11 +69,8 @@ $expected"
 dpkg-deb -x "$deb" "$work/unpacked"
 binary=$work/unpacked/usr/bin/quorvik
 [[ -x $binary ]] || fail "the unpacked binary is not executable"
-# The modules that the program loads when first needed must find their libraries as well.
-for object in "$binary" "$work"/unpacked/usr/lib/quorvik/*.so; do
-    missing=$(ldd "$object" | grep 'not found' || true)
-    [[ -z $missing ]] || fail "$(basename "$object") does not find: $missing"
-done
+missing=$(ldd "$binary" | grep 'not found' || true)
+[[ -z $missing ]] || fail "the binary does not find: $missing"
 
 if command -v lintian >/dev/null; then
     # lintian warns when it runs as root; only its findings count.

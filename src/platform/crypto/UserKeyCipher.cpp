@@ -1,7 +1,6 @@
 #include "platform/crypto/UserKeyCipher.h"
 
 #include "platform/crypto/Base64.h"
-#include "platform/crypto/OnDemandKeyring.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,7 +21,7 @@ const unsigned char* Bytes(std::string_view text) {
 
 } // namespace
 
-UserKeyCipher::UserKeyCipher() : UserKeyCipher(std::make_unique<OnDemandKeyring>(), Options{}) {}
+UserKeyCipher::UserKeyCipher() : UserKeyCipher(MakeDesktopKeyring(), Options{}) {}
 
 UserKeyCipher::UserKeyCipher(std::unique_ptr<IKeyring> keyring, Options options)
     : keyring_(std::move(keyring)), options_(std::move(options)), keyFile_(options_.keyFilePath) {

@@ -18,7 +18,7 @@ namespace quorvik::crypto {
 // else from an existing key file; else it is made new and stored in the keyring, and in the key
 // file only when the keyring cannot store it. The keyring is asked once per run, asynchronously:
 // StartFetch() returns at once (the first Seal or Open calls it, so that a run that protects
-// nothing never loads the keyring), and a Seal or Open asked for before the answer came waits for
+// nothing never asks the keyring), and a Seal or Open asked for before the answer came waits for
 // it in a nested event loop (timers and events keep running), at most keyringWait, after which the
 // key file serves for the rest of the run.
 class UserKeyCipher : public platform::ISecretCipher {
@@ -29,7 +29,7 @@ public:
         std::chrono::milliseconds keyringWait{30000};
     };
 
-    // The desktop keyring, loaded from its module when it is first asked.
+    // The desktop keyring through QtKeychain.
     UserKeyCipher();
     UserKeyCipher(std::unique_ptr<IKeyring> keyring, Options options);
     ~UserKeyCipher() override;
