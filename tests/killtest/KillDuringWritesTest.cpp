@@ -41,9 +41,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
@@ -104,6 +106,16 @@ bool BringLoopbackUp() {
     up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
     ::close(fd);
     return up;
+}
+
+// Runs ip's commands as one batch, in the test's own network namespace.
+bool Ip(const std::string& commands) {
+    FILE* ip = ::popen("ip -batch -", "w");
+    if (ip == nullptr) {
+        return false;
+    }
+    std::fputs(commands.c_str(), ip);
+    return ::pclose(ip) == 0;
 }
 
 // Moves this process into namespaces of its own, where the machine is called quorvik-kill and
@@ -248,6 +260,64 @@ protected:
             (void)!::write(fd, text.data(), text.size());
             (void)!::ftruncate(fd, static_cast<off_t>(text.size()));
             ::close(fd);
+        }
+    }
+
+    // A veth link, up, with 10.0.2.1, and the machine's name pointed at loopback only, so that the
+    // program takes the link's address as the machine's.
+    bool StartVethLink() const {
+        PointNameAt("127.0.1.1");
+        return Ip("link add veth0 type veth peer name veth1\nlink set veth0 up\nlink set veth1 up\n"
+                  "address add 10.0.2.1/24 dev veth0\n");
+    }
+
+    struct FloodOutcome {
+        std::vector<std::string> requests;
+        long long seconds = 0; // from the flood's start to the program's end
+    };
+
+    // Three hosts with no address yet; the program started and given 1.5 s to send their first
+    // requests, then `step` called every `period` for `length`, then `settle`, then 5 s for the
+    // program to send what it still must.
+    FloodOutcome RunFlood(std::chrono::milliseconds period, std::chrono::seconds length,
+                          const std::function<void(int step)>& step, const std::function<void()>& settle) {
+        test::ScriptedHttpServer service({test::ScriptedReply::Http(200, "OK", "1015")},
+                                         test::ScriptedHttpServer::Start::Listening, servicePort_);
+        std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc)
+            << "[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n[gamma]\npassword=c\n";
+        const pid_t pid = Start();
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) {
+            return {};
+        }
+        std::this_thread::sleep_for(1500ms);
+        const auto floodStart = Clock::now();
+        const int steps = static_cast<int>(length / period);
+        for (int i = 0; i < steps && Clock::now() - floodStart < length; ++i) {
+            step(i);
+            std::this_thread::sleep_until(floodStart + (i + 1) * period);
+        }
+        settle();
+        std::this_thread::sleep_for(5s);
+        FloodOutcome outcome;
+        outcome.seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - floodStart).count();
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        outcome.requests = service.Requests();
+        return outcome;
+    }
+
+    static void ExpectPacedAndSettled(const FloodOutcome& outcome, const std::string& finalAddress) {
+        // Three requests for the address before the flood, then at most one a second.
+        EXPECT_LE(outcome.requests.size(), static_cast<std::size_t>(3 + outcome.seconds + 1));
+        for (const char* host : {"alpha", "beta", "gamma"}) {
+            const std::string wanted = std::string("username=") + host + "&password=";
+            const auto forFinal =
+                std::count_if(outcome.requests.begin(), outcome.requests.end(), [&](const std::string& r) {
+                    return r.find(wanted) != std::string::npos &&
+                           r.find("IPAddress=" + finalAddress + " ") != std::string::npos;
+                });
+            EXPECT_EQ(forFinal, 1) << host;
         }
     }
 
@@ -404,39 +474,47 @@ TEST_F(KillDuringWritesTest, UnderAFileSizeLimitTheProgramLivesOnAndKeepsTheFile
     EXPECT_EQ(LeftoverTemporaries(), 0);
 }
 
-// The hosts file rewritten every 2 ms for 8 s, the machine's address flapping with each write,
-// against a service that confirms every update at once: no more requests than the once-a-second
-// cycle allows, and once the address settles, one request for it per host.
-TEST_F(KillDuringWritesTest, AFlappingAddressSendsNoMoreThanOneRequestASecond) {
-    test::ScriptedHttpServer service({test::ScriptedReply::Http(200, "OK", "1015")},
-                                     test::ScriptedHttpServer::Start::Listening, servicePort_);
-    std::ofstream(settingsPath_, std::ios::binary | std::ios::trunc)
-        << "[config]\nconnection=1\n[alpha]\npassword=a\n[beta]\npassword=b\n[gamma]\npassword=c\n";
-    const pid_t pid = Start();
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(1500ms);
-    const auto floodStart = Clock::now();
-    for (int i = 0; i < 4000 && Clock::now() - floodStart < 8s; ++i) {
-        PointNameAt(i % 2 ? "10.0.0.8" : "10.0.0.6");
-        std::this_thread::sleep_for(2ms);
-    }
-    PointNameAt("10.0.0.9");
-    std::this_thread::sleep_for(5s);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - floodStart).count();
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+// Floods of changes against a service that confirms every update at once, each as a user with bad
+// luck meets it: no more requests in all than the once-a-second cycle allows, and once the address
+// settles, exactly one request for it per host.
 
-    const std::vector<std::string> requests = service.Requests();
-    // Three requests for the address before the flood, then at most one a second.
-    EXPECT_LE(requests.size(), static_cast<std::size_t>(3 + seconds + 1));
-    for (const char* host : {"alpha", "beta", "gamma"}) {
-        const std::string wanted = std::string("username=") + host + "&password=";
-        const auto forFinal = std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
-            return request.find(wanted) != std::string::npos &&
-                   request.find("IPAddress=10.0.0.9 ") != std::string::npos;
-        });
-        EXPECT_EQ(forFinal, 1) << host;
-    }
+// The hosts file rewritten in bursts of three writes 2 ms apart, one burst every 16 ms, the
+// machine's address flapping with each write: each burst settles long enough to be answered.
+TEST_F(KillDuringWritesTest, AFlappingHostsFileSendsNoMoreThanOneRequestASecond) {
+    int writes = 0;
+    const FloodOutcome outcome = RunFlood(
+        2ms, 8s,
+        [&](int step) {
+            if (step % 8 < 3) {
+                PointNameAt(writes++ % 2 ? "10.0.0.8" : "10.0.0.6");
+            }
+        },
+        [&] { PointNameAt("10.0.0.9"); });
+    ExpectPacedAndSettled(outcome, "10.0.0.9");
+}
+
+// The name resolving to loopback only, so that the interface's address stands in: the address on
+// a veth link moved every 12 ms (the old one removed, a new one added).
+TEST_F(KillDuringWritesTest, AnAddressMovingOnALinkSendsNoMoreThanOneRequestASecond) {
+    ASSERT_TRUE(StartVethLink());
+    std::string current = "10.0.2.1";
+    const auto moveTo = [&](const std::string& address) {
+        Ip("address del " + current + "/24 dev veth0\naddress add " + address + "/24 dev veth0\n");
+        current = address;
+    };
+    const FloodOutcome outcome = RunFlood(
+        12ms, 5s, [&](int step) { moveTo(step % 2 ? "10.0.2.2" : "10.0.2.3"); }, [&] { moveTo("10.0.2.9"); });
+    ExpectPacedAndSettled(outcome, "10.0.2.9");
+}
+
+// The same link going down and up every 30 ms, its address coming and going with it; it settles up,
+// with an address of its own.
+TEST_F(KillDuringWritesTest, ALinkGoingDownAndUpSendsNoMoreThanOneRequestASecond) {
+    ASSERT_TRUE(StartVethLink());
+    const FloodOutcome outcome = RunFlood(
+        15ms, 5s, [&](int step) { Ip(step % 2 ? "link set veth0 up\n" : "link set veth0 down\n"); },
+        [&] { Ip("link set veth0 up\naddress del 10.0.2.1/24 dev veth0\naddress add 10.0.2.9/24 dev veth0\n"); });
+    ExpectPacedAndSettled(outcome, "10.0.2.9");
 }
 
 // TERM, HUP and INT, sent while an update is in flight or while the settings file is being
