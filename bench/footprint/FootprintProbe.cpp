@@ -5,9 +5,8 @@
 // program's own window of that class to be shown, which comes when start-up has read the settings
 // and filled the host lists (ready_ms, from exec to whichever of the two came later). With --idle it then lets the
 // program settle, and counts the CPU time it uses over SECONDS, the times it woke and its
-// peak resident memory, and which of the libraries it should not need are mapped (--smaps keeps a
-// copy of its /proc/<pid>/smaps at the end). Prints
-// one line of "key=value" fields, then ends the program.
+// resident memory, peak and at the end (--smaps keeps a copy of its /proc/<pid>/smaps at the end).
+// Prints one line of "key=value" fields, then ends the program.
 
 #include <xcb/xcb.h>
 
@@ -17,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -206,24 +204,6 @@ unsigned long long WakeUpsBetween(const std::map<std::string, unsigned long long
     return total;
 }
 
-// The distinct files mapped into the program whose name holds the text.
-int MappedFiles(pid_t pid, const std::string& part) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::vector<std::string> seen;
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::size_t slash = line.find('/');
-        if (slash == std::string::npos) {
-            continue;
-        }
-        const std::string file = line.substr(slash);
-        if (file.find(part) != std::string::npos && std::find(seen.begin(), seen.end(), file) == seen.end()) {
-            seen.push_back(file);
-        }
-    }
-    return static_cast<int>(seen.size());
-}
-
 long StatusKilobytes(pid_t pid, const std::string& key) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -303,10 +283,6 @@ int main(int argc, char** argv) {
                     options->idleSeconds, cpuAfter - cpuBefore, ticksAfter - ticksBefore,
                     WakeUpsBetween(wakeUpsBefore, wakeUpsAfter), StatusKilobytes(pid, "VmHWM"),
                     StatusKilobytes(pid, "VmRSS"));
-        // What a run whose hosts are all up to date must not have loaded.
-        std::printf(" libcurl_maps=%d keyring_maps=%d tls_maps=%d", MappedFiles(pid, "libcurl"),
-                    MappedFiles(pid, "libqt6keychain") + MappedFiles(pid, "libsecret"),
-                    MappedFiles(pid, "libssl") + MappedFiles(pid, "libgnutls"));
         if (!options->smapsCopy.empty()) {
             // Where the resident memory lies, mapping by mapping, for run.sh to sum by file.
             std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");

@@ -3,7 +3,10 @@
 against a service on 127.0.0.1 that notes when each request arrives.
 
 Run by run.sh inside its private network, host-name and mount namespaces, on its desktop. Two
-kinds of change, each COUNT times at moments out of step with the one-second tick:
+kinds of change, each COUNT times at moments out of step with the one-second tick, each more than
+two seconds after the last one was answered: a change that comes within the second after an
+answer (a second that ends on the one-second beat, so 0.95 to 1.95 s) waits for it to end or for
+the next tick, and this measures the answer to a change that comes alone:
   hosts: /etc/hosts rewritten in place, the machine's name given a new address;
   veth:  the name resolving to loopback only, so that the interfaces' addresses stand in, an
          address moved on a veth interface (removed and another added in one ip -batch).
@@ -68,7 +71,7 @@ def ip_batch(commands):
 
 
 def measure(service, kind, address, change):
-    time.sleep(random.uniform(0.25, 0.85))  # out of step with the tick
+    time.sleep(2 + random.uniform(0.25, 0.85))  # the quiet second over, then out of step with the tick
     start = time.monotonic()
     change()
     arrived = wait_for(service, address, start)

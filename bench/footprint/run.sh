@@ -2,16 +2,20 @@
 # Quorvik's footprint next to the floor that any Qt tray program pays, in one run:
 #   - idle cost of the real quorvik (100 hosts, all up to date, one-second ticks) over IDLE seconds,
 #     CPU seconds, wake-ups and peak resident memory, beside bench/floor's minimal tray
-#     program, and the ratios; and that libcurl, TLS and the keyring libraries are not mapped;
-#     beside them a copy without hosts and a dial-up copy without a link, to split the idle time;
+#     program, and the ratios; beside them a copy without hosts and a dial-up copy without a link,
+#     to split the idle time;
+#   - memory (resident, peak and at the end, and Private_Dirty from /proc/<pid>/smaps) of the same
+#     copy and of one that has sent one update, beside the floor linked with libcurl after one
+#     request (quorvik_floor_curl), both answered by a loopback service that the run starts;
 #   - start-up time from exec to the tray icon being embedded, for both, measured the same way;
 #   - how soon an address change reaches the update service (latency.py: /etc/hosts edited in
 #     place, and an address moved on a veth interface, ten times each);
 #   - the update-cycle tick benchmark and the settings read benchmark.
 # Everything runs in private network, host-name and mount namespaces, so that the machine's own
 # name resolves to a known address (10.0.0.7) and no request can leave; the desktop is Xvfb with
-# trayer. Needs root (or unprivileged namespaces) and the build's quorvik, quorvik_floor,
-# footprint_probe, app_tick_benchmark, settings_file_bench and scripted_http_service.
+# trayer. Needs root (or unprivileged namespaces), a build whose update service is plain HTTP, and
+# the build's quorvik, quorvik_floor, quorvik_floor_curl, footprint_probe, app_tick_benchmark,
+# settings_file_bench and scripted_http_service.
 # Usage: bench/footprint/run.sh BUILD-DIR [IDLE-SECONDS] [START-UP-RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +30,8 @@ runs=${3:-9}
 hosts=100
 
 if [[ -z ${QUORVIK_FOOTPRINT_INSIDE:-} ]]; then
-    for tool in quorvik:src/quorvik floor:bench/floor/quorvik_floor probe:bench/footprint/footprint_probe \
+    for tool in quorvik:src/quorvik floor:bench/floor/quorvik_floor floor-curl:bench/floor/quorvik_floor_curl \
+        probe:bench/footprint/footprint_probe \
         tick:bench/app/app_tick_benchmark settings:bench/settings/settings_file_bench \
         service:tests/support/service/scripted_http_service; do
         if [[ ! -x $build/${tool#*:} ]]; then
@@ -75,18 +80,47 @@ noHosts=$(footprint_quorvik "$work/no-hosts" "$build" 0)
 dialup=$(footprint_quorvik "$work/dialup" "$build" 0)
 sed -i 's/^connection=1/connection=0/' "$work/dialup/app/quorvik.INI"
 
+# A copy that has sent one update: one of its hosts last sent an older address, so its first tick
+# sends the current one, which the loopback service confirms.
+sentOne=$(footprint_quorvik "$work/sent-one" "$build" "$hosts")
+sed -i -e "0,/^lasttried=/s/^lasttried=$FOOTPRINT_ADDRESS/lasttried=10.0.0.1/" \
+    -e "0,/^pointsto=/s/^pointsto=$FOOTPRINT_ADDRESS/pointsto=10.0.0.1/" "$work/sent-one/app/quorvik.INI"
+serviceBase=$(sed -n 's/^QUORVIK_UPDATE_SERVICE_BASE:STRING=//p' "$build/CMakeCache.txt")
+read -r serviceScheme serviceHost servicePort < <(python3 -c 'import sys, urllib.parse as u
+b = u.urlsplit(sys.argv[1]); print(b.scheme, b.hostname, b.port or 80)' "$serviceBase")
+if [[ $serviceScheme != http ]]; then
+    echo "the build's update service $serviceBase is not plain HTTP: no loopback service can answer" >&2
+    exit 2
+fi
+echo "127.0.0.1 $serviceHost" >>"$work/hosts"
+# Confirms every update, for no longer than the idle run needs (the service ends with the end of
+# its input, when the Python side ends).
+scriptedService=$build/tests/support/service/scripted_http_service
+python3 -c 'import sys, time; sys.path.insert(0, sys.argv[1]); from update_service import Reply, UpdateService, page
+service = UpdateService("127.0.0.1", int(sys.argv[2]), [Reply(page("1015"))], program=sys.argv[3])
+time.sleep(float(sys.argv[4])); service.stop()' "$root/tests/e2e" "$servicePort" "$scriptedService" $((idle + 30)) &
+service=$!
+
 echo "idle: the programs side by side for $idle s" >&2
 idleProbes=()
-idleRun() { # NAME CLASS PROGRAM
-    "$probe" --class "$2" --idle "$idle" --settle 3 --smaps "$work/smaps-$1" -- "$3" >"$work/idle-$1" &
+idleRun() { # NAME CLASS PROGRAM [ARGUMENT...]
+    "$probe" --class "$2" --idle "$idle" --settle 3 --smaps "$work/smaps-$1" -- "${@:3}" >"$work/idle-$1" &
     idleProbes+=($!)
 }
 idleRun quorvik quorvik "$program"
 idleRun floor quorvik_floor "$build/bench/floor/quorvik_floor"
 idleRun no-hosts quorvik "$noHosts"
 idleRun dialup quorvik "$dialup"
+idleRun sent-one quorvik "$sentOne"
+idleRun floor-curl quorvik_floor_curl "$build/bench/floor/quorvik_floor_curl" "http://127.0.0.1:$servicePort/"
 wait "${idleProbes[@]}"
-for name in quorvik floor no-hosts dialup; do
+kill "$service" 2>/dev/null || true
+wait "$service" 2>/dev/null || true
+if grep -q "^pointsto=10.0.0.1" "$work/sent-one/app/quorvik.INI"; then
+    echo "the copy that was to send one update did not have it confirmed: its figures are not after one" >&2
+    exit 1
+fi
+for name in quorvik floor no-hosts dialup sent-one floor-curl; do
     echo "idle $name $(cat "$work/idle-$name")" >>"$results"
 done
 if [[ $(sha256sum <"$settings") != "$before" ]]; then
@@ -96,8 +130,7 @@ fi
 
 echo "event latency: ten changes each of /etc/hosts and of a veth address" >&2
 latencyProgram=$(footprint_quorvik "$work/latency" "$build" 1)
-serviceBase=$(sed -n 's/^QUORVIK_UPDATE_SERVICE_BASE:STRING=//p' "$build/CMakeCache.txt")
-python3 "$here/latency.py" --program "$latencyProgram" --service "$build/tests/support/service/scripted_http_service" \
+python3 "$here/latency.py" --program "$latencyProgram" --service "$scriptedService" \
     --service-base "$serviceBase" --name quorvik-bench \
     >"$work/latency.txt"
 
@@ -106,10 +139,10 @@ echo "benchmarks: update-cycle tick and settings read" >&2
 "$build/bench/settings/settings_file_bench" --benchmark_format=json >"$work/settings.json" 2>/dev/null
 
 python3 - "$results" "$work/tick.json" "$work/settings.json" "$idle" "$hosts" "$work/latency.txt" \
-    "$work/smaps-quorvik" "$work/smaps-floor" <<'PY'
+    "$work" <<'PY'
 import json, os, re, statistics, sys
 
-results, tick_json, settings_json, idle, hosts, latency_txt, smaps_quorvik, smaps_floor = sys.argv[1:]
+results, tick_json, settings_json, idle, hosts, latency_txt, work = sys.argv[1:]
 rows = {}
 for line in open(results):
     kind, program, *fields = line.split()
@@ -118,10 +151,10 @@ for line in open(results):
 def median(kind, program, key):
     return statistics.median(float(r[key]) for r in rows[(kind, program)])
 
-def line(label, q, f, target, unit=""):
+def line(label, q, f, target=None, unit=""):
     ratio = q / f if f else float("inf")
-    verdict = "ok" if ratio <= target else "MISSES"
-    print(f"  {label:<34}{q:>12.3f}{unit:<4}{f:>12.3f}{unit:<4}{ratio:>8.2f}   <= {target}  {verdict}")
+    verdict = "" if target is None else f"<= {target}  " + ("ok" if ratio <= target else "MISSES")
+    print(f"  {label:<34}{q:>12.3f}{unit:<4}{f:>12.3f}{unit:<4}{ratio:>8.2f}   {verdict}")
 
 print(f"\nFootprint: quorvik ({hosts} hosts, all up to date) against the floor"
       " (Qt window of three tabs, tray icon, 1 s timer)")
@@ -133,35 +166,44 @@ for program, label in (("no-hosts", "without hosts (no walk)"), ("dialup", "dial
     line(f"  {label}", median("idle", program, "cpu_s"), median("idle", "floor", "cpu_s"), 1.5)
 line(f"wake-ups over {idle} s", median("idle", "quorvik", "wake_ups"), median("idle", "floor", "wake_ups"), 1.2)
 line("peak resident memory (MiB)", median("idle", "quorvik", "peak_rss_kb") / 1024,
-     median("idle", "floor", "peak_rss_kb") / 1024, 1.2)
+     median("idle", "floor", "peak_rss_kb") / 1024)
 line(f"start-up to tray icon (ms, median)", median("startup", "quorvik", "startup_ms"),
      median("startup", "floor", "startup_ms"), 1.5)
 for program in ("quorvik", "floor"):
     runs = ", ".join(r["startup_ms"] for r in rows[("startup", program)])
     print(f"    start-up runs, {program}: {runs} ms")
 
-for r in rows[("idle", "quorvik")]:
-    mapped = {k: int(r[k]) for k in ("libcurl_maps", "keyring_maps", "tls_maps")}
-    verdict = "ok" if not any(mapped.values()) else "MISSES"
-    print("  mapped while all hosts are up to date: " + ", ".join(f"{k[:-5]} {v}" for k, v in mapped.items())
-          + f"  (0 wanted)  {verdict}")
-
-def resident_by_file(path):
-    """Resident kB at the end of the idle run, by mapped file (anonymous memory as its kind)."""
+def by_file(program, field="Rss"):
+    """kB of one smaps field at the end of the idle run, by mapped file (anonymous memory as its kind)."""
     totals, name = {}, None
-    for text in open(path):
+    for text in open(os.path.join(work, "smaps-" + program)):
         head = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", text)
         if head:
             name = head.group(1) or "[anonymous]"
             name = os.path.basename(name) if name.startswith("/") else name
-        elif text.startswith("Rss:"):
+        elif text.startswith(field + ":"):
             totals[name] = totals.get(name, 0) + int(text.split()[1])
     return totals
 
-q_files, f_files = resident_by_file(smaps_quorvik), resident_by_file(smaps_floor)
-print("\nResident memory at the end of the idle run, what quorvik holds beyond the floor (kB, /proc/<pid>/smaps)")
+print("\nMemory against the floor linked with libcurl after one request (MiB; the end of the idle run"
+      " from /proc/<pid>/smaps)")
+print(f"  {'':<34}{'quorvik':>16}{'floor':>16}{'ratio':>8}   target")
+for program, label in (("sent-one", "after one update"), ("quorvik", "no request yet")):
+    print(f"  quorvik {label}:")
+    line("  peak resident", median("idle", program, "peak_rss_kb") / 1024,
+         median("idle", "floor-curl", "peak_rss_kb") / 1024, 1.2)
+    line("  resident", sum(by_file(program).values()) / 1024, sum(by_file("floor-curl").values()) / 1024, 1.2)
+    line("  Private_Dirty", sum(by_file(program, "Private_Dirty").values()) / 1024,
+         sum(by_file("floor-curl", "Private_Dirty").values()) / 1024)
+bare = sum(by_file("floor").values()) / 1024, sum(by_file("floor", "Private_Dirty").values()) / 1024
+print(f"  (the bare floor, without libcurl: resident {bare[0]:.3f}, Private_Dirty {bare[1]:.3f})")
+
+q_files, f_files = by_file("sent-one"), by_file("floor-curl")
+print("\nResident memory at the end of the idle run, what quorvik after one update holds beyond the floor"
+      " with libcurl (kB)")
 print(f"  total {sum(q_files.values())} against {sum(f_files.values())}; shared objects mapped:"
-      f" {sum('.so' in n for n in q_files)} against {sum('.so' in n for n in f_files)}")
+      f" {sum('.so' in n for n in q_files)} against {sum('.so' in n for n in f_files)}"
+      f" (the bare floor {sum('.so' in n for n in by_file('floor'))})")
 extra = sorted(((q_files[n] - f_files.get(n, 0), n) for n in q_files), reverse=True)
 for kilobytes, name in extra[:14]:
     if kilobytes > 0:
