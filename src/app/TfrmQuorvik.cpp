@@ -26,7 +26,7 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
-        services_.timers, [this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
+        services_.timers, steady, [this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
     BindHandlers();
     SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
     FormCreate();

@@ -21,7 +21,7 @@ class ChangeTickPacerTest : public ::testing::Test {
 protected:
     VirtualTimers timers;
     std::vector<Answered> answers;
-    ChangeTickPacer pacer{timers, [this](const SystemChanges& changes) {
+    ChangeTickPacer pacer{timers, timers, [this](const SystemChanges& changes) {
                               answers.push_back({timers.NowMs(), changes});
                           }};
 
@@ -60,6 +60,22 @@ TEST_F(ChangeTickPacerTest, AnswersAtOnceAfterAQuietSecondAndABurstOnceWhenItHas
     timers.Advance(10000);
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[3].atMs, 5000);
+}
+
+TEST_F(ChangeTickPacerTest, AQuietSecondIsASecondOfTimeAlsoWhenItsTimerTicksLateOnTheSharedBeat) {
+    timers.KeepSecondBeat(500);
+    NoticeAt(0, {.hostFiles = true});
+    // The quiet second's timer ticks only at 1500; a second has passed all the same.
+    NoticeAt(1200, {.interfaces = true});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].atMs, 1200);
+
+    // A burst's answer still waits for a second without notices, however the beat falls.
+    NoticeAt(1700, {.hostFiles = true});
+    timers.Advance(3000);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_GE(answers[2].atMs, 2700);
+    EXPECT_LE(answers[2].atMs, 3700);
 }
 
 TEST_F(ChangeTickPacerTest, AnyRunOfNoticesGetsAtMostOneAnswerASecondAndAnAnswerAfterItsLast) {

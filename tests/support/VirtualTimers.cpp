@@ -34,7 +34,13 @@ public:
     }
 
 private:
-    void Restart() { next_ = clock_.now_ + interval_; }
+    void Restart() {
+        next_ = clock_.now_ + interval_;
+        if (clock_.beatPhase_ && interval_ == 1000) {
+            const std::int64_t sinceBeat = ((next_ - *clock_.beatPhase_) % 1000 + 1000) % 1000;
+            next_ += sinceBeat == 0 ? 0 : 1000 - sinceBeat;
+        }
+    }
 
     VirtualTimers& clock_;
     int interval_ = 1000;

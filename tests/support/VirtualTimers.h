@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvik::test {
@@ -19,6 +20,10 @@ public:
     std::chrono::milliseconds Now() const override { return std::chrono::milliseconds(now_); }
 
     void Advance(std::int64_t milliseconds);
+    // From now on one-second timers tick together on a beat at `phaseMs` past each whole second,
+    // as the program's shared beat makes them: first at the beat a full second or more after they
+    // were started, so up to a second late.
+    void KeepSecondBeat(std::int64_t phaseMs) { beatPhase_ = phaseMs; }
     std::int64_t NowMs() const { return now_; }
     int TimerCount() const;
 
@@ -27,6 +32,7 @@ private:
     friend class Timer;
     std::int64_t now_ = 0;
     std::int64_t target_ = 0;
+    std::optional<std::int64_t> beatPhase_;
     std::vector<Timer*> timers_;
 };
 
