@@ -15,7 +15,6 @@ Exit status: 0 passed, 1 failed, 77 skipped (the namespace or the X server canno
 import argparse
 import base64
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -24,9 +23,10 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
-from desktop import Failure, Skip, wait_until  # noqa: E402
+from desktop import Failure, wait_until  # noqa: E402
 from quorvik_e2e import (FIRST_ADDRESS, FIRST_HOST, FIRST_STATUS_HOST, INSIDE_MARK, SECOND_ADDRESS,  # noqa: E402
-                         TXT_CURRENT_IP, EndToEnd, Network, read_settings, run_in_namespace, skip)
+                         TXT_CURRENT_IP, EndToEnd, Network, read_settings, run_end_to_end,
+                         run_in_namespace)
 from update_service import Reply, UpdateService  # noqa: E402
 
 THIRD_ADDRESS = "203.0.113.5"
@@ -143,22 +143,7 @@ def main():
     if os.environ.get(INSIDE_MARK) != "1":
         return run_in_namespace(sys.argv[1:], script=__file__)
 
-    work = tempfile.mkdtemp(prefix="quorvik-dyndns2-e2e-")
-    test = None
-    try:
-        test = DynDns2EndToEnd(args, work, "dyndns2-e2e")
-        test.run()
-        print("PASS: %d screenshots in %s" % (test.shots, test.artifacts), flush=True)
-        return 0
-    except Skip as reason:
-        return skip(str(reason))
-    except Failure as failure:
-        test.report_failure(str(failure))
-        return 1
-    finally:
-        if test:
-            test.stop()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_end_to_end(lambda work: DynDns2EndToEnd(args, work, "dyndns2-e2e"), "quorvik-dyndns2-e2e-")
 
 
 if __name__ == "__main__":

@@ -643,10 +643,16 @@ def main():
     if os.environ.get(INSIDE_MARK) != "1":
         return run_in_namespace(sys.argv[1:])
 
-    work = tempfile.mkdtemp(prefix="quorvik-e2e-")
+    return run_end_to_end(lambda work: EndToEnd(args, work), "quorvik-e2e-")
+
+
+def run_end_to_end(make_test, prefix):
+    """Runs the test that make_test(work) builds in a work folder of its own, which goes with it,
+    and gives the script's exit status: a failure leaves its picture and the program's output."""
+    work = tempfile.mkdtemp(prefix=prefix)
     test = None
     try:
-        test = EndToEnd(args, work)
+        test = make_test(work)
         test.run()
         print("PASS: %d screenshots in %s" % (test.shots, test.artifacts), flush=True)
         return 0

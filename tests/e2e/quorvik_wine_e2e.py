@@ -29,7 +29,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quorvik_e2e as linux  # noqa: E402
-from desktop import Failure, Skip, wait_until  # noqa: E402
+from desktop import Failure, wait_until  # noqa: E402
 from update_service import Reply, UpdateService, page  # noqa: E402
 from wine import WinePrefix  # noqa: E402
 
@@ -330,22 +330,7 @@ def main():
             return linux.skip("Wine is not installed")
         return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
 
-    work = tempfile.mkdtemp(prefix="quorvik-wine-e2e-")
-    test = None
-    try:
-        test = WineEndToEnd(args, work)
-        test.run()
-        print("PASS: %d screenshots in %s" % (test.shots, test.artifacts), flush=True)
-        return 0
-    except Skip as reason:
-        return linux.skip(str(reason))
-    except Failure as failure:
-        test.report_failure(str(failure))
-        return 1
-    finally:
-        if test:
-            test.stop()
-        shutil.rmtree(work, ignore_errors=True)
+    return linux.run_end_to_end(lambda work: WineEndToEnd(args, work), "quorvik-wine-e2e-")
 
 
 if __name__ == "__main__":
