@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Quorvik's Windows download and installer as a Windows user meets them, under Wine.
+
+Makes the zip and the installer with cpack from the build tree and checks the zip's files and
+that its quorvik.exe carries no debug information. Then, in a copy of the booted prefix on a
+private X desktop: a silent install for all users (Wine's user is an administrator) puts the
+program under Program Files, its Start menu entry, its "Apps & features" entry under HKLM and the
+"Start Quorvik when I log on" Run value; the installed quorvik.exe, its folder made read-only,
+starts, asks its first question and keeps the answer in %APPDATA%\\Quorvik; a silent uninstall
+leaves no file or registry value of the program, and the user's settings. A silent per-user
+install without the Run value goes to %LOCALAPPDATA%\\Programs\\Quorvik under HKCU, and its
+uninstall keeps a settings file that lies beside the program.
+
+Runs in a private mount namespace (the caller's unshare), where the read-only folder is a bind
+mount that ends with the test.
+
+Usage: package_test.py --build DIR --prefix BOOTED-PREFIX --version X.Y.Z
+Exit status: 0 passed, 1 failed, 77 skipped.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+
+from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvik"
+PROGRAM_FILES = ("quorvik.exe", "README.txt", "Uninstall.exe")
+
+
+class PackageTest:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.processes = Processes()
+        self.desktop = Desktop(work, self.processes)
+        self.prefix = os.path.join(work, "prefix")
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.mounted = []
+
+    # -- helpers --------------------------------------------------------------------------------
+
+    def env(self):
+        env = dict(self.desktop.env)
+        # No menu entries of the host's own for the Start menu's shortcuts.
+        env.update({"WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
+        return env
+
+    def wine(self, *argv, check=True):
+        result = subprocess.run(["wine", *argv], env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=60)
+        if check and result.returncode != 0:
+            raise Failure("wine %s ended with %d" % (" ".join(argv), result.returncode))
+        return result
+
+    def registry_value(self, key, name):
+        """The value's data as "reg query" prints it, or None when the key or the value is absent."""
+        result = self.wine("reg", "query", key, "/v", name, check=False)
+        for line in result.stdout.decode(errors="replace").splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[0] == name:
+                return parts[2].strip()
+        return None
+
+    def registry_key_exists(self, key):
+        return self.wine("reg", "query", key, check=False).returncode == 0
+
+    def unix(self, *parts):
+        return os.path.join(self.drive_c, *parts)
+
+    def cpack(self, generator):
+        output = os.path.join(self.work, "packages")
+        subprocess.run(["cpack", "-G", generator, "-B", output], cwd=self.args.build, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL)
+        suffix = {"ZIP": "zip", "NSIS": "exe"}[generator]
+        name = os.path.join(output, "quorvik-%s-win32.%s" % (self.args.version, suffix))
+        if not os.path.isfile(name):
+            raise Failure("cpack -G %s made no %s" % (generator, os.path.basename(name)))
+        return name
+
+    # -- steps ----------------------------------------------------------------------------------
+
+    def run(self):
+        self.zip_holds_the_stripped_program_and_readme()
+        installer = self.cpack("NSIS")
+        self.copy_prefix()
+        self.desktop.start(tray="openbox")
+        subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=30)
+        self.install_for_all_users(installer)
+        self.installed_program_starts_and_keeps_settings_in_appdata()
+        self.uninstall_leaves_nothing_but_the_settings()
+        self.install_for_the_user_alone(installer)
+
+    def zip_holds_the_stripped_program_and_readme(self):
+        folder = "quorvik-%s-win32/" % self.args.version
+        with zipfile.ZipFile(self.cpack("ZIP")) as archive:
+            names = sorted(archive.namelist())
+            expected = sorted(folder + name for name in ("README.txt", "quorvik.exe"))
+            if names != expected:
+                raise Failure("the zip holds %s, not %s" % (names, expected))
+            program = archive.read(folder + "quorvik.exe")
+            readme = archive.read(folder + "README.txt")
+        if b".debug_info" in program:
+            raise Failure("the zip's quorvik.exe carries debug information")
+        if b"%APPDATA%\\Quorvik" not in readme or b"\r\n" not in readme:
+            raise Failure("the zip's README.txt does not say where the settings go, in CRLF lines")
+        print("zip: %s, quorvik.exe %d bytes" % (", ".join(names), len(program)), flush=True)
+
+    def copy_prefix(self):
+        # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
+        subprocess.run(["cp", "-al", self.args.prefix, self.prefix], check=True, timeout=60)
+        for hive in ("system.reg", "user.reg", "userdef.reg"):
+            source = os.path.join(self.args.prefix, hive)
+            if os.path.exists(source):
+                target = os.path.join(self.prefix, hive)
+                os.remove(target)
+                shutil.copy2(source, target)
+        users = [name for name in os.listdir(self.unix("users")) if name != "Public"]
+        if len(users) != 1:
+            raise Failure("the prefix has the users %s" % users)
+        self.profile = ("users", users[0])
+
+    def install_for_all_users(self, installer):
+        self.wine(installer, "/S")
+        folder = self.unix("Program Files", "Quorvik")
+        self.expect_files(folder, PROGRAM_FILES)
+        self.expect_exists(self.unix("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Quorvik.lnk"))
+        uninstall = self.registry_value("HKLM\\" + UNINSTALL_KEY, "UninstallString")
+        if uninstall != '"C:\\Program Files\\Quorvik\\Uninstall.exe"':
+            raise Failure("the machine's uninstall entry says %r" % uninstall)
+        if self.registry_value("HKLM\\" + UNINSTALL_KEY, "DisplayVersion") != self.args.version:
+            raise Failure("the uninstall entry does not name version %s" % self.args.version)
+        run = self.registry_value(RUN_KEY, "Quorvik")
+        if run != '"C:\\Program Files\\Quorvik\\quorvik.exe"':
+            raise Failure("the Run value is %r" % run)
+        print("all users: installed under Program Files, HKLM entry, Run value", flush=True)
+
+    def installed_program_starts_and_keeps_settings_in_appdata(self):
+        folder = self.unix("Program Files", "Quorvik")
+        # A folder the user may not write, as Program Files is for a user who is not elevated.
+        subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True, timeout=10)
+        subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True, timeout=10)
+        self.mounted.append(folder)
+        program = self.processes.start("quorvik", ["wine", "C:\\Program Files\\Quorvik\\quorvik.exe"], self.env(),
+                                       os.path.join(self.work, "quorvik.log"))
+        box = wait_until(60, lambda: self.desktop.visible_windows("^Choose Connection Type"),
+                         'the question "Choose Connection Type"')[0]
+        self.desktop.key(box, "n")
+        settings = self.unix(*self.profile, "AppData", "Roaming", "Quorvik", "quorvik.INI")
+        wait_until(20, lambda: os.path.isfile(settings) and b"connection=1" in open(settings, "rb").read(),
+                   "the answer in %APPDATA%\\Quorvik\\quorvik.INI")
+        self.expect_files(folder, PROGRAM_FILES)
+        program.terminate()
+        program.wait(timeout=20)
+        wait_until(20, lambda: subprocess.run(["umount", folder], stderr=subprocess.DEVNULL, timeout=10).returncode == 0,
+                   "the program to let go of its folder")
+        self.mounted.remove(folder)
+        self.settings = settings
+        print("the installed program keeps its settings in %APPDATA%\\Quorvik", flush=True)
+
+    def uninstall_leaves_nothing_but_the_settings(self):
+        folder = self.unix("Program Files", "Quorvik")
+        # The uninstaller runs from a copy of itself, so that it can remove its own file.
+        self.wine("C:\\Program Files\\Quorvik\\Uninstall.exe", "/S")
+        wait_until(30, lambda: not os.path.exists(folder), "the uninstall to remove the program's folder")
+        self.expect_gone(self.unix("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Quorvik.lnk"))
+        if self.registry_key_exists("HKLM\\" + UNINSTALL_KEY):
+            raise Failure("the uninstall left the machine's uninstall entry")
+        if self.registry_value(RUN_KEY, "Quorvik") is not None:
+            raise Failure("the uninstall left the Run value")
+        self.expect_exists(self.settings)
+        print("all users: uninstalled, settings kept", flush=True)
+
+    def install_for_the_user_alone(self, installer):
+        self.wine(installer, "/S", "/CURRENTUSER", "/NOLOGON")
+        folder = self.unix(*self.profile, "AppData", "Local", "Programs", "Quorvik")
+        self.expect_files(folder, PROGRAM_FILES)
+        self.expect_exists(self.unix(*self.profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                                     "Programs", "Quorvik.lnk"))
+        if self.registry_key_exists("HKLM\\" + UNINSTALL_KEY):
+            raise Failure("a per-user install wrote the machine's uninstall entry")
+        uninstall = self.registry_value("HKCU\\" + UNINSTALL_KEY, "QuietUninstallString")
+        if not uninstall or not uninstall.endswith("Uninstall.exe\" /S"):
+            raise Failure("the user's uninstall entry says %r" % uninstall)
+        if self.registry_value(RUN_KEY, "Quorvik") is not None:
+            raise Failure("/NOLOGON still wrote the Run value")
+        # The folder is the user's own, so the settings file lies beside the program.
+        with open(os.path.join(folder, "quorvik.INI"), "wb") as settings:
+            settings.write(b"[config]\r\nconnection=1\r\n")
+        self.wine(uninstall[1:uninstall.index('"', 1)], "/S")
+        wait_until(30, lambda: not os.path.exists(os.path.join(folder, "quorvik.exe")), "the per-user uninstall")
+        self.expect_files(folder, ("quorvik.INI",))
+        if self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
+            raise Failure("the uninstall left the user's uninstall entry")
+        print("one user: installed under %LOCALAPPDATA%\\Programs, no Run value; uninstalled, settings kept",
+              flush=True)
+
+    # -- checks ---------------------------------------------------------------------------------
+
+    def expect_files(self, folder, names):
+        found = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if found != sorted(names):
+            raise Failure("%s holds %s, not %s" % (folder, found, sorted(names)))
+
+    def expect_exists(self, path):
+        if not os.path.exists(path):
+            raise Failure("%s is missing" % path)
+
+    def expect_gone(self, path):
+        if os.path.exists(path):
+            raise Failure("%s is still there" % path)
+
+    def stop(self):
+        for folder in self.mounted:
+            subprocess.run(["umount", "-l", folder], timeout=10, check=False)
+        if os.path.isdir(self.prefix):
+            subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=30, check=False)
+        self.processes.stop_all()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--version", required=True)
+    args = parser.parse_args()
+    for tool in ("cpack", "makensis", "wine"):
+        if not shutil.which(tool):
+            print("SKIP: %s is not installed" % tool)
+            return 77
+    work = tempfile.mkdtemp(prefix="quorvik-package-")
+    test = PackageTest(args, work)
+    try:
+        test.run()
+        print("PASS")
+        return 0
+    except Skip as skip:
+        print("SKIP: %s" % skip)
+        return 77
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        for log in glob.glob(os.path.join(work, "*.log")):
+            print("--- %s" % log)
+            print(open(log, errors="replace").read()[-2000:])
+        return 1
+    finally:
+        test.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
