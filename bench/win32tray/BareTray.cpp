@@ -1,9 +1,15 @@
-// The floor of a Windows tray program, built the same way as quorvik.exe: one hidden window, one
-// notification icon, a one-second timer and the message loop; nothing else. It ends when its
-// window is closed or the icon is double-clicked.
+// The floor of a Windows tray program, built the same way as quorvik.exe, doing each second the
+// work that Quorvik's cycle asks for: a window that is never shown with a tab control and two list
+// boxes, one notification icon, and a one-second timer whose tick looks up the machine's own name
+// (gethostbyname), reads one file's attributes (the settings file) and modifies the icon
+// (NIM_MODIFY); nothing else. It ends when its window is closed or the icon is double-clicked.
+
+// Before windows.h, which would otherwise bring the older sockets header.
+#include <winsock2.h>
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 namespace {
@@ -22,9 +28,21 @@ HICON FloorIcon() {
     return CreateIcon(GetModuleHandleA(nullptr), 16, 16, 1, 1, andMask, xorMask);
 }
 
+NOTIFYICONDATAA icon{};
+
+void Tick() {
+    char name[256] = "";
+    if (gethostname(name, sizeof name) == 0) {
+        gethostbyname(name);
+    }
+    GetFileAttributesA("bare_tray.INI");
+    Shell_NotifyIconA(NIM_MODIFY, &icon);
+}
+
 LRESULT CALLBACK FloorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
+        Tick();
         return 0;
     case kCallbackMessage:
         if (lParam == WM_LBUTTONDBLCLK) {
@@ -45,6 +63,10 @@ LRESULT CALLBACK FloorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    WSADATA sockets{};
+    WSAStartup(MAKEWORD(1, 1), &sockets);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = FloorProcedure;
     windowClass.hInstance = instance;
@@ -53,7 +75,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "BareTray", "Bare Tray", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   instance, nullptr);
 
-    NOTIFYICONDATAA icon{};
+    // The window with the controls of Quorvik's, made but never shown.
+    HWND page = CreateWindowExA(0, "STATIC", "Bare Tray", WS_OVERLAPPEDWINDOW, 0, 0, 253, 193, nullptr, nullptr,
+                                instance, nullptr);
+    CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 0, 0, 253, 193, page, nullptr, instance, nullptr);
+    for (int list = 0; list < 2; ++list) {
+        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 4 + list * 120, 30, 110,
+                        150, page, nullptr, instance, nullptr);
+    }
+
     icon.cbSize = NOTIFYICONDATAA_V2_SIZE;
     icon.hWnd = window;
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, wait_until  # noqa: E402
-from wine import WinePrefix  # noqa: E402
+from wine import WINE_BOOT, WinePrefix  # noqa: E402
 
 TRAY_TITLE = "^Wine System Tray$"
 PATIENCE = 30
@@ -37,7 +37,12 @@ class Bench:
         self.work = work
         self.processes = Processes()
         self.desktop = Desktop(work, self.processes)
-        self.prefix = WinePrefix(os.path.join(build, "wine-prefix"), os.path.join(work, "prefix"))
+        booted = os.path.join(build, "wine-prefix")
+        if not os.path.isfile(os.path.join(booted, "system.reg")):
+            # A plain build, as users make it, has no prefix of the tests' own: boot one, once.
+            subprocess.run([WINE_BOOT, "start", booted], check=True, timeout=180)
+            subprocess.run([WINE_BOOT, "stop", booted], check=True, timeout=30)
+        self.prefix = WinePrefix(booted, os.path.join(work, "prefix"))
         program = os.path.join(work, "program")
         os.makedirs(program)
         self.quorvik = os.path.join(program, "quorvik.exe")

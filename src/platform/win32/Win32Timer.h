@@ -10,7 +10,8 @@ namespace quorvik::win32 {
 class Win32TimerFactory;
 
 // A timer on SetTimer: its ticks arrive as WM_TIMER at the factory's hidden window, on the
-// user-interface thread. Setting the interval or enabling it starts the count again from that
+// user-interface thread; while its interval is one second it ticks on the factory's beat instead
+// (platform/SecondBeat.h). Setting the interval or enabling it starts the count again from that
 // moment, as SetTimer does for a running timer.
 class Win32Timer : public platform::TimerState {
 public:

@@ -4,7 +4,15 @@
 
 namespace quorvik::win32 {
 
-Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard) : guard_(guard) {
+Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard)
+    : guard_(guard), beat_([] { return static_cast<std::int64_t>(GetTickCount64()); },
+                           [this](bool run) {
+                               if (run) {
+                                   SetTimer(window_, kBeatTimer, platform::SecondBeat::kInterval, nullptr);
+                               } else {
+                                   KillTimer(window_, kBeatTimer);
+                               }
+                           }) {
     window_ = CreateHiddenWindow(*this);
 }
 
@@ -20,6 +28,10 @@ std::unique_ptr<platform::ITimer> Win32TimerFactory::CreateTimer() {
 }
 
 LRESULT Win32TimerFactory::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == WM_TIMER && wParam == kBeatTimer) {
+        beat_.Beat();
+        return 0;
+    }
     if (message == WM_TIMER) {
         const auto found = timers_.find(wParam);
         if (found != timers_.end()) {
