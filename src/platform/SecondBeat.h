@@ -92,7 +92,8 @@ private:
 
     // Stops the system's timer once no member runs.
     void Stop() {
-        if (systemRunning_ && std::none_of(members_.begin(), members_.end(), [](const Member& m) { return m.running; })) {
+        if (systemRunning_ &&
+            std::none_of(members_.begin(), members_.end(), [](const Member& m) { return m.running; })) {
             systemRunning_ = false;
             systemTimer_(false);
         }

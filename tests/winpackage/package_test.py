@@ -31,6 +31,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
+from wine import WinePrefix  # noqa: E402
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvik"
@@ -43,21 +44,18 @@ class PackageTest:
         self.work = work
         self.processes = Processes()
         self.desktop = Desktop(work, self.processes)
-        self.prefix = os.path.join(work, "prefix")
-        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.prefix = None
+        self.drive_c = os.path.join(work, "prefix", "drive_c")
         self.mounted = []
 
     # -- helpers --------------------------------------------------------------------------------
 
     def env(self):
-        env = dict(self.desktop.env)
         # No menu entries of the host's own for the Start menu's shortcuts.
-        env.update({"WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
-        return env
+        return self.prefix.env(dict(self.desktop.env, WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"))
 
     def wine(self, *argv, check=True):
-        result = subprocess.run(["wine", *argv], env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        result = subprocess.run(self.prefix.command(*argv), env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, timeout=60)
         if check and result.returncode != 0:
             raise Failure("wine %s ended with %d" % (" ".join(argv), result.returncode))
@@ -95,7 +93,7 @@ class PackageTest:
         installer = self.cpack("NSIS")
         self.copy_prefix()
         self.desktop.start(tray="openbox")
-        subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=30)
+        subprocess.run(self.prefix.server_command("-p"), env=self.env(), check=True, timeout=30)
         self.install_for_all_users(installer)
         self.installed_program_starts_and_keeps_settings_in_appdata()
         self.uninstall_leaves_nothing_but_the_settings()
@@ -117,14 +115,7 @@ class PackageTest:
         print("zip: %s, quorvik.exe %d bytes" % (", ".join(names), len(program)), flush=True)
 
     def copy_prefix(self):
-        # Hard links for the files Wine only reads; own copies of the registry, which it rewrites.
-        subprocess.run(["cp", "-al", self.args.prefix, self.prefix], check=True, timeout=60)
-        for hive in ("system.reg", "user.reg", "userdef.reg"):
-            source = os.path.join(self.args.prefix, hive)
-            if os.path.exists(source):
-                target = os.path.join(self.prefix, hive)
-                os.remove(target)
-                shutil.copy2(source, target)
+        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
         users = [name for name in os.listdir(self.unix("users")) if name != "Public"]
         if len(users) != 1:
             raise Failure("the prefix has the users %s" % users)
@@ -151,7 +142,8 @@ class PackageTest:
         subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True, timeout=10)
         subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True, timeout=10)
         self.mounted.append(folder)
-        program = self.processes.start("quorvik", ["wine", "C:\\Program Files\\Quorvik\\quorvik.exe"], self.env(),
+        program = self.processes.start("quorvik", self.prefix.command("C:\\Program Files\\Quorvik\\quorvik.exe"),
+                                       self.env(),
                                        os.path.join(self.work, "quorvik.log"))
         box = wait_until(60, lambda: self.desktop.visible_windows("^Choose Connection Type"),
                          'the question "Choose Connection Type"')[0]
@@ -223,9 +215,8 @@ class PackageTest:
     def stop(self):
         for folder in self.mounted:
             subprocess.run(["umount", "-l", folder], timeout=10, check=False)
-        if os.path.isdir(self.prefix):
-            subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=30, check=False)
+        if self.prefix:
+            self.prefix.stop(self.desktop.env)
         self.processes.stop_all()
 
 

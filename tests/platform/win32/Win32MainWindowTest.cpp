@@ -527,6 +527,58 @@ TEST(TimerTest, TicksArriveThroughTheMessageLoopAndAThrowingHandlerDoesNotStopTh
     EXPECT_EQ(ticks, stoppedAt);
 }
 
+TEST(TimerTest, OneSecondTimersTickInOneMessageInTheOrderTheyWereMadeAndNeverEarly) {
+    platform::ExceptionGuard guard;
+    Win32TimerFactory timers(guard);
+    int dispatched = 0; // messages taken from the queue so far: the program's wake-ups
+    const auto pump = [&](const std::function<bool()>& done, std::chrono::milliseconds patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            MSG message{};
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ++dispatched;
+                DispatchMessageA(&message);
+            }
+            Sleep(5);
+        }
+    };
+    struct Tick {
+        char timer;
+        int message;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Tick> ticks;
+    const auto started = std::chrono::steady_clock::now();
+    const auto first = timers.CreateTimer();
+    const auto late = timers.CreateTimer();
+    const auto second = timers.CreateTimer();
+    const auto other = timers.CreateTimer(); // another interval keeps a timer of its own
+    late->SetEnabled(false);
+    first->SetOnTimer([&] { ticks.push_back({'a', dispatched, std::chrono::steady_clock::now()}); });
+    late->SetOnTimer([&] { ticks.push_back({'b', dispatched, std::chrono::steady_clock::now()}); });
+    second->SetOnTimer([&] { ticks.push_back({'c', dispatched, std::chrono::steady_clock::now()}); });
+    int otherTicks = 0;
+    other->SetInterval(100);
+    other->SetOnTimer([&] { ++otherTicks; });
+    pump([] { return false; }, std::chrono::milliseconds(300));
+    const auto enabledAt = std::chrono::steady_clock::now();
+    late->SetEnabled(true);
+    pump([&] { return ticks.size() >= 5; }, std::chrono::seconds(6));
+
+    ASSERT_GE(ticks.size(), 5u);
+    std::string order;
+    for (const Tick& tick : ticks) {
+        order += tick.timer;
+    }
+    EXPECT_EQ(order.substr(0, 5), "acabc") << "the late one waits for the beat a full second after it was enabled";
+    EXPECT_EQ(ticks[0].message, ticks[1].message) << "one message for the timers of one beat";
+    EXPECT_EQ(ticks[2].message, ticks[4].message);
+    EXPECT_NE(ticks[1].message, ticks[2].message);
+    EXPECT_GE(ticks[0].at - started, std::chrono::milliseconds(1000 - 20));
+    EXPECT_GE(ticks[3].at - enabledAt, std::chrono::milliseconds(1000 - 60));
+    EXPECT_GT(otherTicks, 5);
+}
+
 TEST_F(MainWindowTest, TheFirstActivationTakesTheCentredWindowOutOfSightRestoreBringsItBackAndCloseEndsTheLoop) {
     int activations = 0;
     application.SetOnActivate([&] {
