@@ -43,6 +43,13 @@ def scheduler_counts(pid):
     return cpu, runs
 
 
+def mapped(pid, names):
+    """Which of the named files the process has mapped."""
+    with open("/proc/%d/maps" % pid) as maps:
+        text = maps.read().lower()
+    return [name for name in names if name in text]
+
+
 def resident_kib(pid):
     with open("/proc/%d/status" % pid) as status:
         for line in status:
@@ -62,6 +69,10 @@ class IdleBench(Bench):
         time.sleep(seconds)
         cpu1, runs1 = scheduler_counts(process.pid)
         rss = resident_kib(process.pid)
+        # Loaded at their first call (an HTTPS request, a password opened), never by an idle Quorvik.
+        tls = mapped(process.pid, ("secur32.dll", "crypt32.dll", "libgnutls"))
+        if name == "quorvik" and tls:
+            print("quorvik has mapped %s while idle" % ", ".join(tls), flush=True)
         self.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
                           "--delay", "100", "1"])
         if name == "quorvik":
