@@ -24,6 +24,6 @@ set(CPACK_GENERATOR ZIP NSIS)
 # rights that a per-user install must not need.
 set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/data/windows)
 set(CPACK_NSIS_PACKAGE_NAME Quorvik)
-set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_BINARY_DIR}/src/quorvik.ico)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/icons/quorvik.ico)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 include(CPack)

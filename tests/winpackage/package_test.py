@@ -78,8 +78,12 @@ class PackageTest:
 
     def cpack(self, generator):
         output = os.path.join(self.work, "packages")
-        subprocess.run(["cpack", "-G", generator, "-B", output], cwd=self.args.build, check=True, timeout=120,
-                       stdout=subprocess.DEVNULL)
+        result = subprocess.run(["cpack", "-G", generator, "-B", output], cwd=self.args.build, timeout=120,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if result.returncode != 0:
+            logs = glob.glob(os.path.join(output, "_CPack_Packages", "*", generator, "*Output.log"))
+            detail = open(logs[0], errors="replace").read()[-1500:] if logs else ""
+            raise Failure("cpack -G %s failed:\n%s\n%s" % (generator, result.stdout.decode(errors="replace"), detail))
         suffix = {"ZIP": "zip", "NSIS": "exe"}[generator]
         name = os.path.join(output, "quorvik-%s-win32.%s" % (self.args.version, suffix))
         if not os.path.isfile(name):
