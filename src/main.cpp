@@ -3,18 +3,18 @@
 #include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
-#include "platform/crypto/UserKeyCipher.h"
+#include "platform/crypto/CryptoUserKeyCipher.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
-#include "platform/posix/DialupLink.h"
-#include "platform/posix/Environment.h"
-#include "platform/posix/FileStore.h"
-#include "platform/posix/HostFilesWatch.h"
-#include "platform/posix/HostNameAddresses.h"
-#include "platform/posix/ProcessProtection.h"
-#include "platform/posix/RunningCopy.h"
-#include "platform/posix/StopSignals.h"
-#include "platform/posix/WatchedInterfaces.h"
+#include "platform/posix/PosixDialupLink.h"
+#include "platform/posix/PosixEnvironment.h"
+#include "platform/posix/PosixFileStore.h"
+#include "platform/posix/PosixHostFilesWatch.h"
+#include "platform/posix/PosixHostNameAddresses.h"
+#include "platform/posix/PosixProcessProtection.h"
+#include "platform/posix/PosixRunningCopy.h"
+#include "platform/posix/PosixStopSignals.h"
+#include "platform/posix/PosixWatchedInterfaces.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtChangeNotifier.h"
 #include "platform/qt/QtClock.h"
@@ -36,15 +36,15 @@
 int main(int argc, char** argv) {
     using namespace quorvik;
     // First, before any thread is made: from here on a stop signal waits for the event loop.
-    posix::StopSignals stopSignals;
+    posix::PosixStopSignals stopSignals;
     posix::ProtectProcess();
     // Outlives every transport; libcurl itself starts with the first request.
     curl::CurlGlobal curlGlobal;
-    posix::Environment environment;
+    posix::PosixEnvironment environment;
     const std::string settingsPath = LocateSettingsFile(environment);
 
     // One copy per settings file: a second start only brings the running copy's window forward.
-    posix::RunningCopy runningCopy(posix::RunningCopy::PrivateFolder());
+    posix::PosixRunningCopy runningCopy(posix::PosixRunningCopy::PrivateFolder());
     const RunningCopyClaim claim = ClaimRunningCopy(runningCopy, settingsPath);
     switch (claim) {
     case RunningCopyClaim::OtherCopyAsked:
@@ -69,16 +69,16 @@ int main(int argc, char** argv) {
     qt::QtClock clock;
     qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
-    posix::FileStore files;
+    posix::PosixFileStore files;
     // One view of the interfaces, kept by the kernel's messages, serves both address sources and
     // tells of changes as they happen.
-    posix::WatchedInterfaces interfaces;
-    posix::HostFilesWatch hostFiles;
+    posix::PosixWatchedInterfaces interfaces;
+    posix::PosixHostFilesWatch hostFiles;
     qt::QtChangeNotifier changes(guard, interfaces, hostFiles);
-    posix::DialupLink dialup(interfaces);
-    posix::HostNameAddresses hostAddresses(interfaces);
+    posix::PosixDialupLink dialup(interfaces);
+    posix::PosixHostNameAddresses hostAddresses(interfaces);
     curl::CurlTransport http(mainThread);
-    crypto::UserKeyCipher cipher;
+    crypto::CryptoUserKeyCipher cipher;
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
 

@@ -4,7 +4,7 @@
 // to beat to be kept: time per lookup and heap bytes per name.
 
 #include "platform/AsciiText.h"
-#include "platform/posix/FileStore.h"
+#include "platform/posix/PosixFileStore.h"
 #include "settings/SectionIndex.h"
 #include "settings/SettingsFile.h"
 #include "support/TempFolder.h"
@@ -57,7 +57,7 @@ private:
 
 void ReadEveryHostOfAnUnchangedFile(benchmark::State& state) {
     HostFile file(static_cast<int>(state.range(0)));
-    quorvik::posix::FileStore store;
+    quorvik::posix::PosixFileStore store;
     quorvik::SettingsFile settings(store, file.Path());
     settings.ReadString("config", "connection", "");
     for (auto _ : state) {
@@ -72,7 +72,7 @@ void ReadEveryHostOfAnUnchangedFile(benchmark::State& state) {
 
 void FirstReadAfterTheFileChanged(benchmark::State& state) {
     HostFile file(static_cast<int>(state.range(0)));
-    quorvik::posix::FileStore store;
+    quorvik::posix::PosixFileStore store;
     quorvik::SettingsFile settings(store, file.Path());
     const std::string& last = file.Names().back();
     char digit = '1';
@@ -90,7 +90,7 @@ void FirstReadAfterTheFileChanged(benchmark::State& state) {
 // The floor that a read of an unchanged file stands on.
 void StatAlone(benchmark::State& state) {
     HostFile file(1);
-    quorvik::posix::FileStore store;
+    quorvik::posix::PosixFileStore store;
     for (auto _ : state) {
         benchmark::DoNotOptimize(store.Stat(file.Path()));
     }

@@ -3,7 +3,7 @@
 // the machine's own name. With "veth", an up interface with 192.0.2.10 (a documentation address,
 // and a namespace of its own, so nothing is ever sent anywhere) exists beside loopback.
 #include "address/LocalHostAddress.h"
-#include "platform/posix/HostNameAddresses.h"
+#include "platform/posix/PosixHostNameAddresses.h"
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
             return Unavailable("veth pair (ip link add ... type veth)", 0);
         }
     }
-    quorvik::posix::HostNameAddresses host;
+    quorvik::posix::PosixHostNameAddresses host;
     std::cout << "address=[" << quorvik::GetLocalHostAddress(host) << "]\n";
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
-#include "platform/posix/FileStore.h"
+#include "platform/posix/PosixFileStore.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeCipher.h"
@@ -96,7 +96,7 @@ protected:
 
     ScriptedHttpServer server;
     test::TempFolder folder{"faults"};
-    posix::FileStore files;
+    posix::PosixFileStore files;
     SettingsFile settings{files, folder.PathOf("quorvik.INI")};
     test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};

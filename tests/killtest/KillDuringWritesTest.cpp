@@ -16,7 +16,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TempFolder.h"
 
-#include "platform/posix/FileStore.h"
+#include "platform/posix/PosixFileStore.h"
 #include "settings/SettingsFile.h"
 #include "update/HttpUrl.h"
 #include "update/UpdateServiceBase.h"
@@ -363,7 +363,7 @@ protected:
                 ADD_FAILURE() << "after kill " << run << ", line " << i << " is neither old nor new: " << after[i];
             }
         }
-        posix::FileStore store;
+        posix::PosixFileStore store;
         SettingsFile settings(store, settingsPath_.string());
         EXPECT_EQ(settings.ReadSections().size(), static_cast<std::size_t>(hostCount + 1));
         EXPECT_EQ(settings.ReadString(HostName(hostCount - 1), "password", ""), "pw" + std::to_string(hostCount - 1));

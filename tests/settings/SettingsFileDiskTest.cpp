@@ -1,7 +1,7 @@
 // How the settings file meets the disk: other programs' edits, refused writes, file modes, crashes.
 
-#include "platform/posix/FileStore.h"
-#include "platform/posix/ProcessProtection.h"
+#include "platform/posix/PosixFileStore.h"
+#include "platform/posix/PosixProcessProtection.h"
 #include "settings/SettingsFile.h"
 #include "support/TempFolder.h"
 #include "support/posix/ForkedChild.h"
@@ -47,7 +47,7 @@ protected:
     std::string Ini() const { return folder_.PathOf("quorvik.INI"); }
 
     TempFolder folder_;
-    posix::FileStore store_;
+    posix::PosixFileStore store_;
 };
 
 TEST_F(SettingsFileDiskTest, SeesAnotherProgramsEditsAtTheNextRead) {

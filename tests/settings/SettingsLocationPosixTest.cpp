@@ -1,7 +1,7 @@
 // The POSIX environment that chooses where the settings file lives: the user folder it names
 // and the folders it makes.
 
-#include "platform/posix/Environment.h"
+#include "platform/posix/PosixEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +42,12 @@ TEST(SettingsLocationTest, ThePosixUserFolderFollowsXdgConfigHomeWhenItIsAbsolut
     };
     for (const auto& [configHome, expected] : cases) {
         ScopedVariable variable("XDG_CONFIG_HOME", configHome);
-        EXPECT_EQ(posix::Environment().UserSettingsFolder(), expected) << (configHome ? configHome : "unset");
+        EXPECT_EQ(posix::PosixEnvironment().UserSettingsFolder(), expected) << (configHome ? configHome : "unset");
     }
 }
 
 TEST(SettingsLocationTest, ThePosixEnvironmentFindsTheExecutableAndMakesPrivateFolders) {
-    posix::Environment environment;
+    posix::PosixEnvironment environment;
     EXPECT_TRUE(environment.ExecutablePath().ends_with("/settings_location_posix_test"))
         << environment.ExecutablePath();
     test::TempFolder folder;

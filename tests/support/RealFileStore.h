@@ -5,7 +5,7 @@
 #if defined(_WIN32)
 #include "platform/win32/Win32FileStore.h"
 #else
-#include "platform/posix/FileStore.h"
+#include "platform/posix/PosixFileStore.h"
 #endif
 
 namespace quorvik::test {
@@ -13,7 +13,7 @@ namespace quorvik::test {
 #if defined(_WIN32)
 using RealFileStore = win32::Win32FileStore;
 #else
-using RealFileStore = posix::FileStore;
+using RealFileStore = posix::PosixFileStore;
 #endif
 
 } // namespace quorvik::test

@@ -6,7 +6,7 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
-#include "platform/posix/FileStore.h"
+#include "platform/posix/PosixFileStore.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
@@ -91,7 +91,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     qt::QtClock clock;
     qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
-    posix::FileStore files;
+    posix::PosixFileStore files;
     test::FakeCipher cipher;
     test::ScriptedDialupLink dialup;
     test::ScriptedHostAddresses machine;

@@ -1,7 +1,7 @@
 #include "platform/qt/QtApplication.h"
 
-#include "platform/qt/Utf8.h"
-#include "platform/qt/X11SkipTaskbar.h"
+#include "platform/qt/QtUtf8.h"
+#include "platform/qt/QtX11SkipTaskbar.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -13,7 +13,8 @@
 namespace quorvik::qt {
 
 QtApplication::QtApplication(QWidget& mainWindow, platform::ExceptionGuard& guard)
-    : GuardedApplication(guard), window_(mainWindow), guard_(guard), skipTaskbar_(X11SkipTaskbar::Create(mainWindow)) {
+    : GuardedApplication(guard), window_(mainWindow), guard_(guard),
+      skipTaskbar_(QtX11SkipTaskbar::Create(mainWindow)) {
     // Only closing the main window ends the program; a box closed while the window sits in the
     // notification area must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace quorvik::qt {
 
-class X11SkipTaskbar;
+class QtX11SkipTaskbar;
 
 // The application object over the main window. It reports the application's activation and idle moments,
 // and takes the window out of sight: into the notification area when the desktop has one,
@@ -42,7 +42,7 @@ private:
 
     QWidget& window_;
     platform::ExceptionGuard& guard_;
-    std::unique_ptr<X11SkipTaskbar> skipTaskbar_; // null off X11
+    std::unique_ptr<QtX11SkipTaskbar> skipTaskbar_; // null off X11
     std::function<void()> onActivate_;
     std::function<void()> onIdle_;
     bool shownBefore_ = false;

@@ -2,8 +2,8 @@
 
 namespace quorvik::qt {
 
-QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
-                                   posix::HostFilesWatch& hostFiles)
+QtChangeNotifier::QtChangeNotifier(const platform::ExceptionGuard& guard, posix::PosixWatchedInterfaces& interfaces,
+                                   posix::PosixHostFilesWatch& hostFiles)
     : guard_(guard), interfaces_(interfaces), hostFiles_(hostFiles) {
     settle_.setSingleShot(true);
     settle_.setInterval(platform::ChangeBurst::kSettleMilliseconds);

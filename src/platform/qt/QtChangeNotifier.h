@@ -2,8 +2,8 @@
 
 #include "platform/ChangeNotifier.h"
 #include "platform/ExceptionGuard.h"
-#include "platform/posix/HostFilesWatch.h"
-#include "platform/posix/WatchedInterfaces.h"
+#include "platform/posix/PosixHostFilesWatch.h"
+#include "platform/posix/PosixWatchedInterfaces.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,8 +18,8 @@ namespace quorvik::qt {
 // added, an editor's several writes) gives one poll and one tick.
 class QtChangeNotifier : public platform::IChangeNotifier {
 public:
-    QtChangeNotifier(const platform::ExceptionGuard& guard, posix::WatchedInterfaces& interfaces,
-                     posix::HostFilesWatch& hostFiles);
+    QtChangeNotifier(const platform::ExceptionGuard& guard, posix::PosixWatchedInterfaces& interfaces,
+                     posix::PosixHostFilesWatch& hostFiles);
     ~QtChangeNotifier() override;
 
     void Watch(Handler handler) override;
@@ -29,8 +29,8 @@ private:
     void HandOn();
 
     const platform::ExceptionGuard& guard_;
-    posix::WatchedInterfaces& interfaces_;
-    posix::HostFilesWatch& hostFiles_;
+    posix::PosixWatchedInterfaces& interfaces_;
+    posix::PosixHostFilesWatch& hostFiles_;
     std::unique_ptr<QSocketNotifier> interfaceNews_;
     std::unique_ptr<QSocketNotifier> hostFileNews_;
     QTimer settle_;

@@ -1,6 +1,6 @@
 #include "platform/qt/QtClock.h"
 
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 #include <QDateTime>
 
 namespace quorvik::qt {

@@ -1,6 +1,6 @@
 #include "platform/qt/QtDebugList.h"
 
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 namespace quorvik::qt {
 
 void QtDebugList::AddLine(const std::string& line) {

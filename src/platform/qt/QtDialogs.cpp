@@ -1,7 +1,7 @@
 #include "platform/qt/QtDialogs.h"
 
 #include "platform/qt/QtPromptDialog.h"
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 
 #include <QApplication>
 #include <QMessageBox>

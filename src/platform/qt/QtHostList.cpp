@@ -1,10 +1,10 @@
 #include "platform/qt/QtHostList.h"
 
-#include "platform/qt/HostListBox.h"
+#include "platform/qt/QtHostListBox.h"
 
 namespace quorvik::qt {
 
-QtHostList::QtHostList(HostListBox& box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {}
+QtHostList::QtHostList(QtHostListBox& box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {}
 
 void QtHostList::Show(const platform::IHostNameRows& rows) {
     box_.Hosts().Show(rows);

@@ -5,13 +5,13 @@
 
 namespace quorvik::qt {
 
-class HostListBox;
+class QtHostListBox;
 
 // A host list on a list view whose rows are the logic's names, never copied into Qt's items and
 // never sorted by Qt.
 class QtHostList : public platform::IHostListBox {
 public:
-    QtHostList(HostListBox& box, const platform::ExceptionGuard& guard);
+    QtHostList(QtHostListBox& box, const platform::ExceptionGuard& guard);
 
     void Show(const platform::IHostNameRows& rows) override;
     void BeginInsertRow(int row) override;
@@ -25,7 +25,7 @@ public:
     void SetOnUserSelect(std::function<void()> handler) override;
 
 private:
-    HostListBox& box_;
+    QtHostListBox& box_;
     const platform::ExceptionGuard& guard_;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/qt/QtMainWindow.h"
 
 #include "platform/MainWindowLayout.h"
-#include "platform/qt/HostListBox.h"
+#include "platform/qt/QtHostListBox.h"
 #include "platform/qt/QtPictures.h"
 
 #include <QCloseEvent>
@@ -56,7 +56,7 @@ QWidget* MakeControl(QWidget& parent, const layout::ControlDesign& design) {
         return panel;
     }
     case layout::ControlKind::HostList:
-        return new HostListBox(&parent);
+        return new QtHostListBox(&parent);
     case layout::ControlKind::Caption:
         return new QLabel(Latin1(design.caption), &parent);
     case layout::ControlKind::TextField:
@@ -78,14 +78,14 @@ QWidget* MakeControl(QWidget& parent, const layout::ControlDesign& design) {
 
 struct QtMainWindow::Adapters {
     Adapters(const QtMainWindow& w, const platform::ExceptionGuard& guard)
-        : lstStatusHosts(w.Named<HostListBox>("lstStatusHosts"), guard),
+        : lstStatusHosts(w.Named<QtHostListBox>("lstStatusHosts"), guard),
           txtLastUpdate(w.Named<QLineEdit>("txtLastUpdate")), txtPointsTo(w.Named<QLineEdit>("txtPointsTo")),
           imgStatus(w.Named<QLabel>("imgStatus"), layout::Design("imgStatus").picture),
           imgGreen(w.Named<QLabel>("imgGreen"), layout::Design("imgGreen").picture),
           imgYellow(w.Named<QLabel>("imgYellow"), layout::Design("imgYellow").picture),
           imgRed(w.Named<QLabel>("imgRed"), layout::Design("imgRed").picture),
           txtCurrentIP(w.Named<QLineEdit>("txtCurrentIP")), cmdUpdate(w.Named<QPushButton>("cmdUpdate"), guard),
-          lstHosts(w.Named<HostListBox>("lstHosts"), guard), cmdAdd(w.Named<QPushButton>("cmdAdd"), guard),
+          lstHosts(w.Named<QtHostListBox>("lstHosts"), guard), cmdAdd(w.Named<QPushButton>("cmdAdd"), guard),
           cmdEdit(w.Named<QPushButton>("cmdEdit"), guard), cmdDelete(w.Named<QPushButton>("cmdDelete"), guard),
           lstDebug(w.Named<QListWidget>("lstDebug")) {}
 

@@ -1,6 +1,6 @@
 #include "platform/qt/QtPromptDialog.h"
 
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "platform/qt/QtTextField.h"
 
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 namespace quorvik::qt {
 
 void QtTextField::SetText(const std::string& text) {

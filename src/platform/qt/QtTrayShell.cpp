@@ -2,7 +2,7 @@
 
 #include "platform/Picture.h"
 #include "platform/qt/QtPictures.h"
-#include "platform/qt/Utf8.h"
+#include "platform/qt/QtUtf8.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/crypto/Keyring.h"
+#include "platform/crypto/CryptoKeyring.h"
 
 #include <QObject>
 #include <QTimer>
@@ -12,7 +12,7 @@
 namespace quorvik::test {
 
 // A keyring whose answers are scripted; like the real one it answers from the event loop.
-class FakeKeyring : public crypto::IKeyring {
+class FakeKeyring : public crypto::ICryptoKeyring {
 public:
     struct Script {
         ReadOutcome outcome = ReadOutcome::Unavailable;

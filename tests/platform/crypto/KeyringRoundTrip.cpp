@@ -2,28 +2,28 @@
 // to the keyring and not to the key file, then opens it again on a second start.
 // Exit codes: 0 passed, 77 no keyring answered (the caller skips), 1 failed.
 
-#include "platform/crypto/UserKeyCipher.h"
+#include "platform/crypto/CryptoUserKeyCipher.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    using quorvik::crypto::UserKeyCipher;
+    using quorvik::crypto::CryptoUserKeyCipher;
     if (argc != 2) {
         return 1;
     }
     QCoreApplication application(argc, argv);
-    const UserKeyCipher::Options options{argv[1], std::chrono::seconds(20)};
+    const CryptoUserKeyCipher::Options options{argv[1], std::chrono::seconds(20)};
 
-    UserKeyCipher first(quorvik::crypto::MakeDesktopKeyring(), options);
+    CryptoUserKeyCipher first(quorvik::crypto::MakeDesktopKeyring(), options);
     first.StartFetch();
     auto sealed = first.Seal("secret", "quorvik-password-v1");
-    if (first.Source() == UserKeyCipher::KeySource::KeyFile) {
+    if (first.Source() == CryptoUserKeyCipher::KeySource::KeyFile) {
         std::puts("no keyring answered");
         return 77;
     }
-    if (!sealed || first.Source() != UserKeyCipher::KeySource::Keyring) {
+    if (!sealed || first.Source() != CryptoUserKeyCipher::KeySource::Keyring) {
         std::puts("first start has no key");
         return 1;
     }
@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
         std::puts("a key file was written although the keyring stored the key");
         return 1;
     }
-    UserKeyCipher second(quorvik::crypto::MakeDesktopKeyring(), options);
+    CryptoUserKeyCipher second(quorvik::crypto::MakeDesktopKeyring(), options);
     auto opened = second.Open(*sealed, "quorvik-password-v1");
-    if (second.Source() != UserKeyCipher::KeySource::Keyring || opened != "secret") {
+    if (second.Source() != CryptoUserKeyCipher::KeySource::Keyring || opened != "secret") {
         std::puts("second start could not open the first one's text");
         return 1;
     }

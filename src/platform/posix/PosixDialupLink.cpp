@@ -1,0 +1,15 @@
+#include "platform/posix/PosixDialupLink.h"
+
+#include "platform/posix/PosixInterfaceView.h"
+
+namespace quorvik::posix {
+
+std::optional<std::string> DialupAddressFrom(const ifaddrs* interfaces) {
+    return DialupAddressOf(SummaryFrom(interfaces));
+}
+
+std::optional<std::string> PosixDialupLink::LocalAddress() {
+    return DialupAddressOf(interfaces_.Current());
+}
+
+} // namespace quorvik::posix

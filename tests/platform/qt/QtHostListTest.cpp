@@ -1,0 +1,158 @@
+#include "support/qt/QtTestApplication.h"
+
+#include "app/HostLists.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/qt/QtHostList.h"
+#include "platform/qt/QtHostListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvik::test {
+namespace {
+
+using namespace qt;
+
+class QtHostListTest : public ::testing::Test {
+protected:
+    QtHostListTest() {
+        box.resize(160, 150);
+        list.SetOnClick([this] { clicks.push_back(list.SelectedIndex()); });
+    }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> entries;
+        for (int i = 0; i < list.Count(); ++i) {
+            entries.emplace_back(list.At(i));
+        }
+        return entries;
+    }
+    void Fill(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            lists.Add(name);
+        }
+    }
+    QString Shown(int row) const { return box.model()->index(row, 0).data().toString(); }
+    void ClickEntry(int row) {
+        const QRect where = box.visualRect(box.model()->index(row, 0));
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, where.center());
+    }
+    void UserSelect(int row) { // as the user would, and forget the click it gives
+        ClickEntry(row);
+        clicks.clear();
+    }
+
+    platform::ExceptionGuard guard;
+    QtHostListBox box{nullptr};
+    QtHostListBox otherBox{nullptr};
+    QtHostList boxList{box, guard};
+    QtHostList otherBoxList{otherBox, guard};
+    HostLists lists{boxList, otherBoxList};
+    HostListView& list = lists.Hosts();
+    std::vector<int> clicks; // the selected index seen by each click event
+};
+
+TEST_F(QtHostListTest, BothViewsDrawTheSharedRowsAsUtf8) {
+    Fill({"zulu", "Zo\xc3\xab.example.net", "alpha"});
+    EXPECT_EQ(box.model()->rowCount(), 3);
+    EXPECT_EQ(otherBox.model()->rowCount(), 3);
+    EXPECT_EQ(Shown(0), QStringLiteral("alpha"));
+    EXPECT_EQ(Shown(1), QString::fromUtf8("Zo\xc3\xab.example.net"));
+    EXPECT_EQ(otherBox.model()->index(2, 0).data().toString(), QStringLiteral("zulu"));
+    EXPECT_TRUE(clicks.empty()) << "the program's own additions are no user selection";
+
+    lists.AddAll({"bravo"});
+    lists.RemoveAt(0);
+    EXPECT_EQ(Shown(0), QStringLiteral("bravo"));
+    EXPECT_EQ(otherBox.model()->rowCount(), 3);
+}
+
+TEST_F(QtHostListTest, TheStartUpFillShowsEveryRowWithNothingSelected) {
+    lists.AddAll({"zulu", "beta", "alpha"});
+    EXPECT_EQ(box.model()->rowCount(), 3);
+    EXPECT_EQ(Shown(2), QStringLiteral("zulu"));
+    EXPECT_EQ(list.SelectedIndex(), -1);
+}
+
+struct SelectionCase {
+    const char* what;
+    int selected;
+    int removed;
+    int selectedAfter;
+};
+
+TEST_F(QtHostListTest, RemoveAtKeepsOrDropsTheSelectionAsTheLogicExpects) {
+    const SelectionCase cases[] = {
+        {"the selected entry", 2, 2, -1}, {"the selected last entry", 3, 3, -1}, {"the selected first entry", 0, 0, -1},
+        {"an entry before it", 2, 0, 1},  {"an entry after it", 1, 3, 1},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (list.Count() > 0) {
+            lists.RemoveAt(0);
+        }
+        Fill({"alpha", "bravo", "charlie", "delta"});
+        UserSelect(c.selected);
+        const std::string selectedName(list.At(c.selected));
+        lists.RemoveAt(c.removed);
+        EXPECT_EQ(list.Count(), 3);
+        EXPECT_EQ(list.SelectedIndex(), c.selectedAfter);
+        if (c.selectedAfter >= 0) {
+            EXPECT_EQ(list.At(c.selectedAfter), selectedName);
+        }
+        EXPECT_TRUE(clicks.empty());
+    }
+}
+
+TEST_F(QtHostListTest, AddBeforeTheSelectionKeepsTheSameEntrySelected) {
+    Fill({"bravo", "delta"});
+    UserSelect(1);
+    lists.Add("alpha");
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_EQ(list.At(2), "delta");
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(QtHostListTest, NothingIsSelectedAtFirst) {
+    Fill({"alpha", "bravo"});
+    EXPECT_EQ(list.SelectedIndex(), -1);
+}
+
+TEST_F(QtHostListTest, MouseClicksAreUserSelectionsAlsoOnTheSelectedEntry) {
+    Fill({"alpha", "bravo", "charlie"});
+    box.show();
+    ClickEntry(1);
+    ClickEntry(1);
+    ClickEntry(2);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 1, 2}));
+}
+
+TEST_F(QtHostListTest, KeysThatMoveTheSelectionAreUserSelections) {
+    Fill({"alpha", "bravo", "charlie"});
+    box.show();
+    box.setFocus();
+    UserSelect(1);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_Down); // already at the end: nothing changes, no event
+    QTest::keyClick(&box, Qt::Key_Home);
+    EXPECT_EQ(clicks, (std::vector<int>{2, 0}));
+}
+
+TEST_F(QtHostListTest, AnErrorInTheClickHandlerStopsAtTheGuard) {
+    int errors = 0;
+    guard.SetSink([&](std::exception_ptr) { ++errors; });
+    list.SetOnClick([] { throw std::runtime_error("escaped the handler"); });
+    Fill({"alpha"});
+    box.show();
+    ClickEntry(0);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(list.SelectedIndex(), 0);
+}
+
+} // namespace
+} // namespace quorvik::test
