@@ -10,7 +10,7 @@ namespace quorvik::win32 {
 // The application object: its own hidden top-level window, which owns the main window and is the
 // one that would carry the taskbar button, the message loop with its idle moments, and the
 // application's activation. Build it first, then the main window with Handle() as its owner, then SetMainWindow.
-class Win32Application : public platform::GuardedApplication, public MainWindowEvents, public MessageTarget {
+class Win32Application : public platform::GuardedApplication, public Win32MainWindowEvents, public Win32MessageTarget {
 public:
     explicit Win32Application(platform::ExceptionGuard& guard);
     ~Win32Application();

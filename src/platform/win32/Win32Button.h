@@ -7,7 +7,7 @@
 namespace quorvik::win32 {
 
 // A push button whose click runs the handler through the guard.
-class Win32Button : public platform::IButton, public CommandTarget {
+class Win32Button : public platform::IButton, public Win32CommandTarget {
 public:
     Win32Button(HWND button, const platform::ExceptionGuard& guard);
 

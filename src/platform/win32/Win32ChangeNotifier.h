@@ -15,7 +15,7 @@ namespace quorvik::win32 {
 // they only post. What arrives is gathered in a ChangeBurst and handed on, once its settling time
 // has passed, as one call for the burst. Where a notice cannot be had (a system without it), the one-second ticks
 // still see every change, only later.
-class Win32ChangeNotifier : public platform::IChangeNotifier, public MessageTarget {
+class Win32ChangeNotifier : public platform::IChangeNotifier, public Win32MessageTarget {
 public:
     // hostsFolder: the folder of the hosts file; by default %SystemRoot%\System32\drivers\etc.
     explicit Win32ChangeNotifier(const platform::ExceptionGuard& guard, std::wstring hostsFolder = HostsFolder());

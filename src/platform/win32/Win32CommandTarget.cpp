@@ -6,18 +6,18 @@ namespace {
 constexpr const char* kCommandTargetProperty = "QuorvikCommandTarget";
 } // namespace
 
-void BindCommandTarget(HWND control, CommandTarget& target) {
+void BindCommandTarget(HWND control, Win32CommandTarget& target) {
     SetPropA(control, kCommandTargetProperty, &target);
 }
 
 namespace {
-CommandTarget* TargetOf(HWND control) {
-    return control ? static_cast<CommandTarget*>(GetPropA(control, kCommandTargetProperty)) : nullptr;
+Win32CommandTarget* TargetOf(HWND control) {
+    return control ? static_cast<Win32CommandTarget*>(GetPropA(control, kCommandTargetProperty)) : nullptr;
 }
 } // namespace
 
 bool RouteCommand(WPARAM wParam, LPARAM lParam) {
-    CommandTarget* target = TargetOf(reinterpret_cast<HWND>(lParam));
+    Win32CommandTarget* target = TargetOf(reinterpret_cast<HWND>(lParam));
     if (!target) {
         return false;
     }
@@ -27,7 +27,7 @@ bool RouteCommand(WPARAM wParam, LPARAM lParam) {
 
 bool RouteDrawItem(LPARAM lParam) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    CommandTarget* target = item ? TargetOf(item->hwndItem) : nullptr;
+    Win32CommandTarget* target = item ? TargetOf(item->hwndItem) : nullptr;
     return target && target->OnDrawItem(*item);
 }
 

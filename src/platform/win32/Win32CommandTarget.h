@@ -6,18 +6,18 @@ namespace quorvik::win32 {
 
 // A control that acts on the notifications its parent receives for it (a button's click, a list's
 // change of selection, the drawing of an owner-drawn list's entry).
-class CommandTarget {
+class Win32CommandTarget {
 public:
     virtual void OnCommand(WORD notification) noexcept = 0;
     // True when the control drew the item itself.
     virtual bool OnDrawItem(const DRAWITEMSTRUCT&) noexcept { return false; }
 
 protected:
-    ~CommandTarget() = default;
+    ~Win32CommandTarget() = default;
 };
 
 // From now on the control's notifications go to `target`, which must outlive the control.
-void BindCommandTarget(HWND control, CommandTarget& target);
+void BindCommandTarget(HWND control, Win32CommandTarget& target);
 
 // For the parent's WM_COMMAND: hands the notification to its control's target. False when the
 // message names no control with a target.

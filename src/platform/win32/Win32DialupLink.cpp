@@ -31,7 +31,7 @@ using GetProjectionInfoA = DWORD(WINAPI*)(HANDLE connection, DWORD projection, v
 
 } // namespace
 
-std::optional<std::string> DialupAddressThrough(IRasCalls& calls) {
+std::optional<std::string> DialupAddressThrough(IWin32RasCalls& calls) {
     RasConnectionRecord connection{};
     PutSize(connection.data(), static_cast<std::uint32_t>(connection.size()));
     std::uint32_t size = static_cast<std::uint32_t>(connection.size());
@@ -52,7 +52,7 @@ std::optional<std::string> DialupAddressThrough(IRasCalls& calls) {
     return address;
 }
 
-class Win32DialupLink::Library : public IRasCalls {
+class Win32DialupLink::Library : public IWin32RasCalls {
 public:
     Library() : module_(LoadLibraryW(L"rasapi32.dll")) {
         if (module_ != nullptr) {

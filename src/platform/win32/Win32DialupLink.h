@@ -19,9 +19,9 @@ using RasPppIpRecord = std::array<std::uint8_t, 24>;
 constexpr std::uint32_t kRaspPppIp = 0x8021;
 
 // The two calls of the remote access service, with the records as the system fills them.
-class IRasCalls {
+class IWin32RasCalls {
 public:
-    virtual ~IRasCalls() = default;
+    virtual ~IWin32RasCalls() = default;
     virtual std::uint32_t EnumConnections(RasConnectionRecord& record, std::uint32_t& size, std::uint32_t& count) = 0;
     virtual std::uint32_t GetProjectionInfo(std::uint32_t connection, std::uint32_t projection, RasPppIpRecord& record,
                                             std::uint32_t& size) = 0;
@@ -30,7 +30,7 @@ public:
 // One poll: the one listed connection's address as dotted-quad text. Nothing when a call fails,
 // when no connection is listed, or when the projection gives no address. More than one connection
 // does not fit the one record, so the enumeration fails then.
-std::optional<std::string> DialupAddressThrough(IRasCalls& calls);
+std::optional<std::string> DialupAddressThrough(IWin32RasCalls& calls);
 
 // The calls from rasapi32.dll, loaded when first needed, so that Quorvik starts where remote
 // access is not installed; there a poll finds nothing.

@@ -9,7 +9,7 @@ namespace quorvik::win32 {
 // A host list on a list box without data of its own (LBS_NODATA, owner-drawn): the box keeps only
 // the count and the selection, and each visible entry is drawn from the logic's names, in the
 // logic's order, never the locale's.
-class Win32HostList : public platform::IHostListBox, public CommandTarget {
+class Win32HostList : public platform::IHostListBox, public Win32CommandTarget {
 public:
     Win32HostList(HWND box, const platform::ExceptionGuard& guard);
 

@@ -46,7 +46,7 @@ UINT TimerMs(std::chrono::milliseconds time) {
 } // namespace
 
 // One request, from the lookup to the reply, on the transport's hidden window.
-class Win32HttpTransport::Exchange : public MessageTarget {
+class Win32HttpTransport::Exchange : public Win32MessageTarget {
 public:
     Exchange(const platform::ExceptionGuard& guard, const Win32HttpTransportOptions& options)
         : guard_(guard), options_(options) {

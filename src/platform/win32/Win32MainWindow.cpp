@@ -69,7 +69,7 @@ SIZE TextExtent(HFONT font, const char* text) {
 } // namespace
 
 // A page (or the panel on it): it passes its controls' notifications on to their adapters.
-class Win32MainWindow::Page : public MessageTarget {
+class Win32MainWindow::Page : public Win32MessageTarget {
 public:
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
         if (message == WM_COMMAND && RouteCommand(wParam, lParam)) {

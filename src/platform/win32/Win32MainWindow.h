@@ -24,7 +24,7 @@ struct Bounds;
 namespace quorvik::win32 {
 
 // What the application object hears of the main window.
-class MainWindowEvents {
+class Win32MainWindowEvents {
 public:
     // The application became the active one (WM_ACTIVATEAPP).
     virtual void Activated() = 0;
@@ -32,14 +32,14 @@ public:
     virtual void MinimizeAsked() = 0;
 
 protected:
-    ~MainWindowEvents() = default;
+    ~Win32MainWindowEvents() = default;
 };
 
 // The main window, built from the window's design (platform/MainWindowLayout.h): the tab control
 // on a fixed client area, each of its pages a window of its own that holds its controls at their
 // designed places. Closing the window ends the message loop; the window itself goes with this
 // object, after the logic that uses its controls.
-class Win32MainWindow : public MessageTarget {
+class Win32MainWindow : public Win32MessageTarget {
 public:
     // `owner` carries the application's taskbar entry, so the main window has none of its own.
     Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard);
@@ -49,7 +49,7 @@ public:
 
     platform::MainWindowControls Controls();
     HWND Handle() const { return window_; }
-    void SetEvents(MainWindowEvents* events) { events_ = events; }
+    void SetEvents(Win32MainWindowEvents* events) { events_ = events; }
 
     // The designed window of that name ("PageControl1", "TabSheet2", "Panel1", "lstHosts", ...);
     // null for a name the design does not have.
@@ -74,7 +74,7 @@ private:
     void ActivationChanged(WPARAM state);
 
     const platform::ExceptionGuard& guard_;
-    MainWindowEvents* events_ = nullptr;
+    Win32MainWindowEvents* events_ = nullptr;
     HFONT font_ = nullptr;
     HWND window_ = nullptr;
     HWND tabs_ = nullptr;

@@ -15,7 +15,7 @@ namespace quorvik::win32 {
 // hidden window of the same name: a later start finds it, makes sure that it belongs to a process
 // of the same user, lets that process take the foreground (the later start has just been started
 // by the user, so it may) and sends it the one request there is, to show the window.
-class Win32RunningCopy : public platform::IRunningCopy, public MessageTarget {
+class Win32RunningCopy : public platform::IRunningCopy, public Win32MessageTarget {
 public:
     explicit Win32RunningCopy(const platform::ExceptionGuard& guard);
     ~Win32RunningCopy();

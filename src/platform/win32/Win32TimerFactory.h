@@ -14,7 +14,7 @@ class Win32Timer;
 // Makes the timers and owns the hidden window their ticks arrive at. Its one-second timers share
 // one beat on one SetTimer, so that they wake the program once a second together, in the order
 // they were made. It must outlive them.
-class Win32TimerFactory : public platform::ITimerFactory, public MessageTarget {
+class Win32TimerFactory : public platform::ITimerFactory, public Win32MessageTarget {
 public:
     explicit Win32TimerFactory(const platform::ExceptionGuard& guard);
     ~Win32TimerFactory() override;

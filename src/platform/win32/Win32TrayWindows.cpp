@@ -26,7 +26,7 @@ UINT ShellRestartMessage() {
 
 } // namespace
 
-class Win32TrayWindows::Window : public MessageTarget {
+class Win32TrayWindows::Window : public Win32MessageTarget {
 public:
     Window(platform::MessageHandler handler, const std::function<void()>& onShellRestart,
            const platform::ExceptionGuard& guard)

@@ -11,7 +11,7 @@ LRESULT CALLBACK DispatchToTarget(HWND window, UINT message, WPARAM wParam, LPAR
         const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* target = reinterpret_cast<Win32MessageTarget*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     }
@@ -63,13 +63,13 @@ HINSTANCE ThisModule() {
     return GetModuleHandleA(nullptr);
 }
 
-HWND CreateTargetWindow(WindowKind kind, MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
+HWND CreateTargetWindow(WindowKind kind, Win32MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
                         int left, int top, int width, int height, HWND parent) {
     return CreateWindowExA(exStyle, RegisteredClass(kind), caption, style, left, top, width, height, parent, nullptr,
                            ThisModule(), &target);
 }
 
-HWND CreateHiddenWindow(MessageTarget& target) {
+HWND CreateHiddenWindow(Win32MessageTarget& target) {
     return CreateTargetWindow(WindowKind::Hidden, target, 0, 0, "", 0, 0, 0, 0, HWND_MESSAGE);
 }
 

@@ -6,12 +6,12 @@ namespace quorvik::win32 {
 
 // Whoever a window's messages go to. A handler must not throw: it runs inside the system's
 // dispatch, so anything that can fail runs through the exception guard within it.
-class MessageTarget {
+class Win32MessageTarget {
 public:
     virtual LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept = 0;
 
 protected:
-    ~MessageTarget() = default;
+    ~Win32MessageTarget() = default;
 };
 
 // The window classes of the program. They share one window procedure, which hands every message
@@ -26,10 +26,10 @@ HINSTANCE ThisModule();
 
 // A window of that kind whose messages go to `target` from the first one on. The target must
 // outlive the window.
-HWND CreateTargetWindow(WindowKind kind, MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
+HWND CreateTargetWindow(WindowKind kind, Win32MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
                         int left, int top, int width, int height, HWND parent);
 
 // Message-only window for work that needs a window handle but nothing on the screen.
-HWND CreateHiddenWindow(MessageTarget& target);
+HWND CreateHiddenWindow(Win32MessageTarget& target);
 
 } // namespace quorvik::win32

@@ -29,7 +29,7 @@ std::uint32_t Word(const std::uint8_t* bytes) {
 
 // Answers as the service did on a machine with one dial-up link, from records taken there; checks
 // on the way what the poll passed.
-class RecordedRasCalls : public win32::IRasCalls {
+class RecordedRasCalls : public win32::IWin32RasCalls {
 public:
     std::uint32_t EnumConnections(RasConnectionRecord& record, std::uint32_t& size, std::uint32_t& count) override {
         enumSizeField = Word(record.data());
