@@ -55,15 +55,16 @@ END { exit bad }
 ' $files || status=1
 
 # What each backend's library links besides quorvik_platform (src/platform/*/CMakeLists.txt): the
-# Linux backends share posix's descriptors, files, environment and module loading; the Windows
-# transport reads replies and URLs with the update logic's own parsers.
+# crypto backend's key file uses posix's descriptors, file writing and environment, the Qt change
+# notifier waits on posix's interface and host-file watches; the Windows transport reads replies
+# and URLs with the update logic's own parsers.
 backend_files=$(find src/platform -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \))
 # shellcheck disable=SC2086
 awk '
 BEGIN {
     allowed["qt"] = "platform/posix"
     allowed["posix"] = ""
-    allowed["curl"] = "platform/posix"
+    allowed["curl"] = ""
     allowed["crypto"] = "platform/posix"
     allowed["win32"] = "update"
     bad = 0
