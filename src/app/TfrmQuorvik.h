@@ -115,6 +115,8 @@ private:
     // Logs a settings write that failed during an update attempt; the attempt ends there.
     void ReportSettingsFailure(const SettingsError& error);
     void ForwardToExchange(void (UpdateExchange::*step)());
+    // The tick's work up to the walk; the host that is due, if any.
+    std::optional<std::string> RefreshAddressAndFindDueHost();
     // The first host in list order whose address is out of date, or none.
     std::optional<std::string> FirstDueHost(const std::string& current);
     // Whether the host is to be updated now for the current address. `serviceUsable`: the

@@ -35,6 +35,24 @@ void TfrmQuorvik::AskPublicAddress() {
 }
 
 void TfrmQuorvik::IPTimerTimer() {
+    // One look at the settings file serves every read of the tick, the check-IP service's and the
+    // walk's: each look opens the file and asks for its identity, which costs the system far more
+    // than the reads. The look ends before an update starts: starting it may wait for the keyring
+    // in a nested event loop, where a status refresh must see the file as it is then.
+    std::optional<std::string> host;
+    {
+        std::optional<quorvik::SettingsFile::ReadBatch> batch;
+        if (SettingsFile) {
+            batch.emplace(*SettingsFile);
+        }
+        host = RefreshAddressAndFindDueHost();
+    }
+    if (host) {
+        StartHostUpdate(*host);
+    }
+}
+
+std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
     txtCurrentIP.SetText(GetCurrentAddress());
     const std::string current = txtCurrentIP.Text();
@@ -45,21 +63,16 @@ void TfrmQuorvik::IPTimerTimer() {
     }
     // The update shares the connection with an ask for the public address.
     if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || !SettingsFile) {
-        return;
+        return std::nullopt;
     }
-    if (const std::optional<std::string> host = FirstDueHost(current)) {
-        StartHostUpdate(*host);
-    }
+    return FirstDueHost(current);
 }
 
 std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current) {
-    // The walk dispatches nothing, so one look at the file serves all of its reads. The batch ends
-    // with the walk: starting the update may wait for the keyring in a nested event loop, where a
-    // status refresh must see the file as it is then.
+    // The walk dispatches nothing, so the tick's one look at the file serves all of its reads.
     if (!Exchange) {
         return std::nullopt;
     }
-    const quorvik::SettingsFile::ReadBatch batch(*SettingsFile);
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
     WalkInputs inputs{SettingsFile->Version(), current, Hosts.Version(), Exchange->Retries().NextDue()};
     if (nothingDue_.NothingCanBeDue(inputs, steady.Now())) {

@@ -226,6 +226,28 @@ TEST_F(UpdateCycle, AStatusRefreshWhileTheKeyIsAwaitedSeesTheFileAsItIsThen) {
     EXPECT_EQ(shownInTheWait, "10.9.9.9");
 }
 
+// An idle tick's reads, the check-IP service's and the walk's, share one look at the file.
+TEST_F(UpdateCycle, AnIdleTickLooksAtTheSettingsFileOnce) {
+    const struct {
+        const char* what;
+        const char* hosts;
+    } cases[] = {
+        {"no hosts", ""},
+        {"an up-to-date host", "[alpha]\npassword=a\npointsto=10.0.0.7\nlasttried=10.0.0.7\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        SetAddress("10.0.0.7");
+        StartWith(c.hosts);
+        Tick();
+        const int before = files.looks;
+        Tick();
+        EXPECT_EQ(files.looks - before, 1);
+        EXPECT_THAT(http.requests, IsEmpty());
+    }
+}
+
 // After a walk that found no host due, the next tick may skip the walk only while nothing that
 // decides it has changed: each change here must make the very next tick find the host.
 struct ChangeAfterAnIdleWalkCase {

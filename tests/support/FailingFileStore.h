@@ -15,7 +15,10 @@ public:
     explicit FailingFileStore(platform::IFileStore& real, std::string error = "Read-only file system")
         : real_(real), error_(std::move(error)) {}
 
-    std::optional<platform::FileStamp> Stat(const std::string& path) override { return real_.Stat(path); }
+    std::optional<platform::FileStamp> Stat(const std::string& path) override {
+        ++looks;
+        return real_.Stat(path);
+    }
     std::optional<platform::FileContents> Read(const std::string& path) override { return real_.Read(path); }
     bool IsSettled(const std::string& path, const platform::FileStamp& stamp) override {
         return real_.IsSettled(path, stamp);
@@ -29,6 +32,8 @@ public:
     }
 
     bool refuseWrites = false;
+    // Looks at a file on disk: on Windows each one opens the file and asks for its identity.
+    int looks = 0;
 
 private:
     platform::IFileStore& real_;
