@@ -8,7 +8,11 @@ then reads from /proc over the idle seconds the time that the process spent on a
 threads: the program and Wine's own in it) and its resident memory, current and at its peak. The
 rounds take the counts in turn; each figure is the median of its rounds. Wine's tray shows the
 icon when Wine's explorer has drawn it, whatever the program does meanwhile, so on Windows the
-start-up figure does not wait for the host lists.
+start-up figure does not wait for the host lists. "Ready" does: it is the later of the icon and
+the main window's first mapping, which start-up does only once it has read the file and filled
+both host lists. The program minimises that window at once, so the mapping is seen in the
+WM_STATE that the window manager gives it (Normal, then Iconic) rather than in its visibility.
+Both are polled from exec, without a pause between looks (a look takes a few milliseconds).
 
 Usage: bench/win32tray/scale.py BUILD-WINDOWS-DIR [ROUNDS] [IDLE-SECONDS] [HOST-COUNT...]
 """
@@ -93,15 +97,40 @@ def own_address(bench):
     return address
 
 
+def window_mapped(bench):
+    """Whether a window of Quorvik's title has been mapped: the window manager gives a window its
+    WM_STATE when it first maps and keeps one (Iconic once minimised) while the window lives."""
+    for window in bench.desktop.windows_named("^Quorvik$"):
+        state = subprocess.run(["xprop", "-id", window, "WM_STATE"], env=bench.desktop.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=PATIENCE).stdout
+        if b"window state:" in state:
+            return True
+    return False
+
+
+def icon_and_ready(bench, started):
+    """Seconds from exec to the icon in the tray, and to the later of the icon and the window."""
+    deadline = started + PATIENCE
+    icon = window = None
+    while icon is None or window is None:
+        if icon is None and bench.desktop.visible_windows(TRAY_TITLE):
+            icon = time.monotonic() - started
+        if window is None and window_mapped(bench):
+            window = time.monotonic() - started
+        if time.monotonic() > deadline:
+            raise Failure("waited %.0f s in vain for the icon in the tray and the window" % PATIENCE)
+    return icon, max(icon, window)
+
+
 def measure(bench, idle):
     started = time.monotonic()
     process = start(bench)
-    wait_until(PATIENCE, lambda: bench.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")
-    startup_ms = 1000 * (time.monotonic() - started)
+    icon, ready = icon_and_ready(bench, started)
     time.sleep(SETTLE)
     before = cpu_seconds(process.pid)
     time.sleep(idle)
-    figures = {"startup_ms": startup_ms, "cpu_ms_per_s": 1000 * (cpu_seconds(process.pid) - before) / idle,
+    figures = {"startup_ms": 1000 * icon, "ready_ms": 1000 * ready,
+               "cpu_ms_per_s": 1000 * (cpu_seconds(process.pid) - before) / idle,
                "rss_kb": status_kb(process.pid, "VmRSS"), "peak_rss_kb": status_kb(process.pid, "VmHWM")}
     close(bench, process)
     return figures
@@ -137,11 +166,11 @@ def main():
         def median(hosts, key):
             return statistics.median(r[key] for r in runs[hosts])
         print("address %s, median of %d rounds, %.0f s idle each" % (address, rounds, idle))
-        print("%9s %9s %11s %14s %12s %8s" % ("hosts", "file_MB", "startup_ms", "idle_ms_per_s", "peak_rss_MB",
-                                              "rss_MB"))
+        print("%9s %9s %11s %9s %14s %12s %8s" % ("hosts", "file_MB", "startup_ms", "ready_ms", "idle_ms_per_s",
+                                                   "peak_rss_MB", "rss_MB"))
         for hosts in counts:
-            print("%9d %9.2f %11.0f %14.3f %12.1f %8.1f" % (
-                hosts, os.path.getsize(files[hosts]) / 1e6, median(hosts, "startup_ms"),
+            print("%9d %9.2f %11.0f %9.0f %14.3f %12.1f %8.1f" % (
+                hosts, os.path.getsize(files[hosts]) / 1e6, median(hosts, "startup_ms"), median(hosts, "ready_ms"),
                 median(hosts, "cpu_ms_per_s"), median(hosts, "peak_rss_kb") / 1024, median(hosts, "rss_kb") / 1024))
         first = counts[0]
         print("\nagainst %d host(s): idle CPU ratio, resident bytes added per file byte added, peak / steady" % first)
