@@ -4,7 +4,6 @@
 #include "settings/IniText.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -13,6 +12,10 @@ namespace quorvik {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 bool IsComment(std::string_view trimmed) {
     return trimmed.front() == ';' || trimmed.front() == '#';
@@ -34,15 +37,10 @@ void IniDocument::Parse() {
     std::size_t begin = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     std::size_t lineStart = 0;
     while (lineStart < text_.size()) {
-        const auto lineBreak = text_.find_first_of("\r\n", lineStart);
-        const std::size_t end = lineBreak == std::string::npos ? text_.size() : lineBreak;
-        std::size_t next = end;
-        if (lineBreak != std::string::npos) {
-            const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
-            next = end + (crlf ? 2 : 1);
-            if (lineStart == 0) {
-                eol_ = text_.substr(end, next - end);
-            }
+        const std::size_t end = LineEndFrom(lineStart);
+        const std::size_t next = NextLineAfter(static_cast<Offset>(end));
+        if (lineStart == 0 && end < text_.size()) {
+            eol_ = text_.substr(end, next - end);
         }
         std::size_t contentBegin = lineStart == 0 ? begin : lineStart;
         ParseLine({lineStart, end, next}, std::string_view(text_).substr(contentBegin, end - contentBegin));
@@ -176,16 +174,12 @@ std::string_view IniDocument::NameOf(const Section& section) const {
 }
 
 IniDocument::Offset IniDocument::LineEndFrom(std::size_t position) const {
-    // The line feed is found by memchr, which looks at many bytes a step; a carriage return before
-    // it ends the line there, alone or as the start of CRLF.
-    const char* const begin = text_.data() + position;
-    const char* const textEnd = text_.data() + text_.size();
-    const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(textEnd - begin));
-    const char* end = feed == nullptr ? textEnd : static_cast<const char*>(feed);
-    if (const void* ret = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
-        end = static_cast<const char*>(ret);
-    }
-    return static_cast<Offset>(end - text_.data());
+    // The first CR or LF ends the line. One pass that looks at each byte for either: find_first_of
+    // asks memchr about the two-byte set once a byte, a call a byte where memchr lives in a DLL
+    // (the Windows runtime: most of start-up at a million hosts), and a search for the line feed
+    // first would run to the end of a file of lone CRs from every line.
+    return static_cast<Offset>(
+        std::find_if(text_.begin() + static_cast<std::ptrdiff_t>(position), text_.end(), IsLineBreak) - text_.begin());
 }
 
 IniDocument::Offset IniDocument::NextLineAfter(Offset end) const {
