@@ -12,18 +12,16 @@ Usage: bench/win32tray/idle.py BUILD-WINDOWS-DIR [RUNS] [SECONDS]
 """
 
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from startup import PATIENCE, TRAY_TITLE, Bench  # noqa: E402
-from desktop import Failure, wait_until  # noqa: E402
+from startup import PATIENCE, TRAY_TITLE, Bench, run_bench  # noqa: E402
+from desktop import wait_until  # noqa: E402
 
 SETTLE_SECONDS = 5
 
@@ -92,11 +90,8 @@ def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30
-    work = tempfile.mkdtemp(prefix="quorvik-win32-idle-")
-    bench = None
-    try:
-        bench = IdleBench(build, work)
-        bench.start()
+
+    def report(bench, work):
         results = {"quorvik": [], "bare_tray": []}
         for _ in range(runs):
             for name in results:
@@ -109,14 +104,8 @@ def main():
             print("%-18s quorvik %7.2f (%.2f to %.2f)  bare_tray %7.2f (%.2f to %.2f)  ratio %.2f" % (
                 figure, medians["quorvik"], *spread["quorvik"], medians["bare_tray"], *spread["bare_tray"], ratio))
         print("%d runs of %.0f s each" % (runs, seconds))
-        return 0
-    except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        if bench:
-            bench.stop()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return run_bench(lambda work: IdleBench(build, work), "quorvik-win32-idle-", report)
 
 
 if __name__ == "__main__":

@@ -23,14 +23,13 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, here)
 
-from startup import PATIENCE, TRAY_TITLE, Bench  # noqa: E402
+from startup import PATIENCE, TRAY_TITLE, Bench, run_bench  # noqa: E402
 from desktop import Failure, wait_until  # noqa: E402
 
 SETTLE = 5
@@ -144,11 +143,8 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     idle = float(sys.argv[3]) if len(sys.argv) > 3 else 20
     counts = [int(c) for c in sys.argv[4:]] or [1, 10000, 100000]
-    work = tempfile.mkdtemp(prefix="quorvik-win32-scale-")
-    bench = None
-    try:
-        bench = Bench(build, work)
-        bench.start()
+
+    def report(bench, work):
         address = own_address(bench)
         files = {}
         for hosts in counts:
@@ -180,14 +176,8 @@ def main():
             print("%9d idle x%.2f   %.2f bytes per file byte (%.0f bytes a host)   peak x%.3f" % (
                 hosts, median(hosts, "cpu_ms_per_s") / median(first, "cpu_ms_per_s"), grown / file_grown,
                 grown / (hosts - first), median(hosts, "peak_rss_kb") / median(hosts, "rss_kb")))
-        return 0
-    except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        if bench:
-            bench.stop()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return run_bench(lambda work: Bench(build, work), "quorvik-win32-scale-", report)
 
 
 if __name__ == "__main__":

@@ -81,17 +81,33 @@ class Bench:
         self.processes.stop_all()
 
 
+def run_bench(make_bench, prefix, report):
+    """Runs report(bench, work) on the bench that make_bench(work) builds in a work folder of its
+    own, started and stopped around it, and gives the script's exit status."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    bench = None
+    try:
+        bench = make_bench(work)
+        bench.start()
+        report(bench, work)
+        return 0
+    except Failure as failure:
+        print("FAIL: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        if bench:
+            bench.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
-    work = tempfile.mkdtemp(prefix="quorvik-win32-startup-")
-    bench = None
-    try:
-        bench = Bench(build, work)
-        bench.start()
+
+    def report(bench, work):
         times = {"quorvik": [], "bare_tray": []}
         for name in times:
             bench.once(name)
@@ -105,14 +121,8 @@ def main():
                                                    / statistics.median(times["bare_tray"])))
         size = os.path.getsize(os.path.join(build, "src", "quorvik.exe"))
         print("quorvik.exe: %d bytes (%.1f MiB)" % (size, size / 1048576))
-        return 0
-    except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        if bench:
-            bench.stop()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return run_bench(lambda work: Bench(build, work), "quorvik-win32-startup-", report)
 
 
 if __name__ == "__main__":
