@@ -25,7 +25,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support", "desktop"))
 
-from desktop import Desktop, Failure, Processes, wait_until  # noqa: E402
+from desktop import ClientListWatch, Desktop, Failure, Processes, wait_until  # noqa: E402
 from wine import WINE_BOOT, WinePrefix  # noqa: E402
 
 TRAY_TITLE = "^Wine System Tray$"
@@ -57,6 +57,7 @@ class Bench:
 
     def start(self):
         self.desktop.start(tray="openbox")
+        self.windows = ClientListWatch(self.desktop, self.processes)
         # One server for every run, so that no run pays for starting it.
         subprocess.run(self.prefix.server_command("-p"), env=self.env(), check=True, timeout=30)
 
@@ -65,8 +66,10 @@ class Bench:
         started = time.monotonic()
         process = subprocess.Popen(self.prefix.command(program), env=self.env(), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        tray = wait_until(PATIENCE, lambda: self.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")[0]
-        elapsed = time.monotonic() - started
+        tray, shown = self.windows.first_shown(TRAY_TITLE, started, PATIENCE)
+        elapsed = shown - started
+        # The window manager takes the window on before it is on the screen to be clicked.
+        wait_until(PATIENCE, lambda: self.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")
         self.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
                           "--delay", "100", "1"])
         if name == "quorvik":

@@ -10,6 +10,7 @@ import os
 import re
 import select
 import subprocess
+import threading
 import time
 
 COMMAND_SECONDS = 15
@@ -268,6 +269,61 @@ class Desktop:
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
         return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
+class ClientListWatch:
+    """The window manager's list of the windows that it manages (_NET_CLIENT_LIST), each change
+    stamped with the moment it came, for figures that time a window's first showing. Looks by
+    xdotool between pauses would round such a figure up to the next look (about 120 ms apart) and
+    load the processor that the program starts on; here the server's own notices are read as they
+    come, by one xprop for the whole run."""
+
+    def __init__(self, desktop, processes):
+        self._desktop = desktop
+        self._changes = []  # (stamp, set of window ids), oldest first
+        self._arrived = threading.Condition()
+        spy = subprocess.Popen(dying_with_us(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"]),
+                               env=desktop.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+        processes.adopt("client list watch", spy)
+        threading.Thread(target=self._read, args=(spy.stdout,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            stamp = time.monotonic()
+            ids = {str(int(hex_id, 16)) for hex_id in re.findall(rb"0x[0-9a-fA-F]+", line)}
+            with self._arrived:
+                self._changes.append((stamp, ids))
+                self._arrived.notify_all()
+
+    def first_shown(self, title_pattern, since, seconds):
+        """The window whose title matches that the window manager took on first after `since` (a
+        time.monotonic() value), and the moment it came; a Failure after `seconds` without one."""
+        deadline = time.monotonic() + seconds
+        looked = 0
+        # Per call: the server may give a later program's window the id of an ended one.
+        names = {}
+        with self._arrived:
+            while True:
+                for index in range(max(looked, 1), len(self._changes)):
+                    stamp, ids = self._changes[index]
+                    if stamp < since:
+                        continue
+                    for window in sorted(ids - self._changes[index - 1][1]):
+                        if window not in names:
+                            names[window] = self._name(window)
+                        if re.search(title_pattern, names[window]):
+                            return window, stamp
+                looked = len(self._changes)
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise Failure("waited %.1f s in vain for a window named %s" % (seconds, title_pattern))
+                self._arrived.wait(left)
+
+    def _name(self, window):
+        result = subprocess.run(["xdotool", "getwindowname", window], env=self._desktop.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=COMMAND_SECONDS)
+        return result.stdout.decode(errors="replace").strip()
 
 
 def dying_with_us(argv):
