@@ -77,23 +77,23 @@ HICON DrawIcon(Picture picture, int size) {
 
 using IconSet = std::array<HICON, traffic_light::kPictures.size()>;
 
-IconSet DrawIconSet(int size) {
-    IconSet icons{};
-    for (std::size_t i = 0; i < icons.size(); ++i) {
-        icons[i] = DrawIcon(traffic_light::kPictures[i], size);
-    }
-    return icons;
-}
-
 } // namespace
 
 HICON IconHandle(Picture picture, IconSize size) {
-    // Drawn once and kept until the process ends, when the system takes them back.
-    static const IconSet large = DrawIconSet(32);
-    static const IconSet small = DrawIconSet(16);
-    const IconSet& icons = size == IconSize::Large ? large : small;
+    // Each drawn when first asked for, so that start-up makes only the icons it shows (a made
+    // icon costs about a millisecond under Wine), and kept until the process ends, when the
+    // system takes them back.
+    static IconSet large{};
+    static IconSet small{};
+    IconSet& icons = size == IconSize::Large ? large : small;
     const std::size_t at = traffic_light::IndexOf(picture);
-    return at < icons.size() ? icons[at] : nullptr;
+    if (at >= icons.size()) {
+        return nullptr;
+    }
+    if (!icons[at]) {
+        icons[at] = DrawIcon(traffic_light::kPictures[at], size == IconSize::Large ? 32 : 16);
+    }
+    return icons[at];
 }
 
 } // namespace quorvik::win32
