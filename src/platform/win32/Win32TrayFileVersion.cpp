@@ -7,11 +7,11 @@
 namespace quorvik::win32 {
 
 namespace {
+
 // Marks a fixed file information block as one.
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
-} // namespace
 
-std::optional<platform::FixedFileVersion> Win32TrayFileVersion::FileVersion(const std::string& fileName) {
+std::optional<platform::FixedFileVersion> ReadFileVersion(const std::string& fileName) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &ignored);
     if (size == 0) {
@@ -32,6 +32,22 @@ std::optional<platform::FixedFileVersion> Win32TrayFileVersion::FileVersion(cons
         return std::nullopt;
     }
     return platform::FixedFileVersion{info->dwFileVersionMS, info->dwFileVersionLS};
+}
+
+} // namespace
+
+std::optional<platform::FixedFileVersion> Win32TrayFileVersion::FileVersion(const std::string& fileName) {
+    HMODULE loaded = GetModuleHandleA(fileName.c_str());
+    if (!loaded) {
+        // A file on disk may be replaced at any time: read afresh.
+        return ReadFileVersion(fileName);
+    }
+    const auto key = std::make_pair(loaded, fileName);
+    const auto known = loaded_.find(key);
+    if (known != loaded_.end()) {
+        return known->second;
+    }
+    return loaded_.emplace(key, ReadFileVersion(fileName)).first->second;
 }
 
 } // namespace quorvik::win32

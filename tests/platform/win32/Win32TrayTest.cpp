@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace quorvik::test {
@@ -111,6 +112,25 @@ TEST(TrayFileVersionTest, RealFilesAnswerWithTheirVersionOrNone) {
     EXPECT_FALSE(versions.FileVersion(ThisProgram()).has_value());
     EXPECT_FALSE(FileVersionExceeds(versions, ThisProgram(), 0, 0, 0, 0));
     EXPECT_FALSE(versions.FileVersion("no-such-library.dll").has_value());
+}
+
+TEST(TrayFileVersionTest, AFileThatNoModuleHoldsIsReadAfreshAtEveryAsk) {
+    Win32TrayFileVersion versions;
+    char folder[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string copy = std::string(folder) + "quorvik-version-" + std::to_string(GetCurrentProcessId()) + ".dll";
+    DeleteFileA(copy.c_str());
+    EXPECT_FALSE(versions.FileVersion(copy).has_value()) << "not there yet";
+    char shell[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameA(GetModuleHandleA("SHELL32.DLL"), shell, MAX_PATH), 0u);
+    ASSERT_TRUE(CopyFileA(shell, copy.c_str(), FALSE));
+    const auto copied = versions.FileVersion(copy);
+    const auto loaded = versions.FileVersion("SHELL32.DLL");
+    DeleteFileA(copy.c_str());
+    ASSERT_TRUE(copied.has_value()) << "a file that has come since is read, not an earlier answer kept";
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(copied->dwFileVersionMS, loaded->dwFileVersionMS);
+    EXPECT_EQ(copied->dwFileVersionLS, loaded->dwFileVersionLS);
 }
 
 TEST(TrayComponentTest, OnTheRealShellTheIconShowsAndADoubleClickReachesTheComponentOnce) {
