@@ -65,18 +65,35 @@ private:
     virtual void RemoveFirstLine() = 0;
 };
 
+// A field or an image is written only when it is to show something else: the timers set the
+// current address, and the selected host's texts and light, every second, and each write would
+// reset the user's selection in a field, send the window its change notices and repaint.
 class ITextField {
 public:
     virtual ~ITextField() = default;
-    virtual void SetText(const std::string& text) = 0;
+    void SetText(const std::string& text) {
+        if (text != Text()) {
+            WriteText(text);
+        }
+    }
     virtual std::string Text() const = 0;
+
+private:
+    virtual void WriteText(const std::string& text) = 0;
 };
 
 class IImage {
 public:
     virtual ~IImage() = default;
-    virtual void SetPicture(Picture picture) = 0;
+    void SetPicture(Picture picture) {
+        if (picture != CurrentPicture()) {
+            ShowPicture(picture);
+        }
+    }
     virtual Picture CurrentPicture() const = 0;
+
+private:
+    virtual void ShowPicture(Picture picture) = 0;
 };
 
 class IButton {

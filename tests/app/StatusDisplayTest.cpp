@@ -26,6 +26,26 @@ TEST_F(StatusDisplay, BeforeAnySelectionTheTicksChangeNothing) {
     EXPECT_EQ(controls.imgStatus.picture, Picture::TrafficLightUnlit);
 }
 
+TEST_F(StatusDisplay, TicksRewriteNoFieldAndNoLightThatShowsWhatItShouldAlready) {
+    controls.lstStatusHosts.UserSelect("alpha");
+    Tick();
+    const int address = controls.txtCurrentIP.writes;
+    const int lastUpdate = controls.txtLastUpdate.writes;
+    const int pointsTo = controls.txtPointsTo.writes;
+    const int light = controls.imgStatus.shows;
+    Tick();
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.writes, address);
+    EXPECT_EQ(controls.txtLastUpdate.writes, lastUpdate);
+    EXPECT_EQ(controls.txtPointsTo.writes, pointsTo);
+    EXPECT_EQ(controls.imgStatus.shows, light);
+
+    SetAddress("10.0.0.8");
+    Tick();
+    EXPECT_EQ(controls.txtCurrentIP.Text(), "10.0.0.8");
+    EXPECT_EQ(controls.imgStatus.picture, Picture::TrafficLightRed);
+}
+
 TEST_F(StatusDisplay, SelectingAHostShowsItAtOnce) {
     controls.txtCurrentIP.SetText("10.0.0.7");
     controls.lstStatusHosts.UserSelect("alpha");

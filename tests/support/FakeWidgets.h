@@ -57,21 +57,29 @@ private:
 
 class FakeTextField : public platform::ITextField {
 public:
-    void SetText(const std::string& text) override {
-        value = text;
-        ++writes;
-    }
     std::string Text() const override { return value; }
     std::string value;
     int writes = 0;
+
+private:
+    void WriteText(const std::string& text) override {
+        value = text;
+        ++writes;
+    }
 };
 
 class FakeImage : public platform::IImage {
 public:
     explicit FakeImage(platform::Picture initial = platform::Picture::None) : picture(initial) {}
-    void SetPicture(platform::Picture p) override { picture = p; }
     platform::Picture CurrentPicture() const override { return picture; }
     platform::Picture picture;
+    int shows = 0;
+
+private:
+    void ShowPicture(platform::Picture p) override {
+        picture = p;
+        ++shows;
+    }
 };
 
 class FakeButton : public platform::IButton {

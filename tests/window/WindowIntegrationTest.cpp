@@ -27,6 +27,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QTabWidget>
@@ -166,6 +167,14 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
         lines.push_back(debug->item(i)->text().toStdString());
     }
     EXPECT_THAT(lines, ElementsAre("Updating Host: \"alpha\"", "   Host points to: 192.0.2.10"));
+
+    // The ticks that follow find the same address and the same confirmed state: a selection that
+    // the user makes in the address field, to copy it, stays.
+    auto* address = mainWindow.findChild<QLineEdit*>("txtCurrentIP");
+    ASSERT_NE(address, nullptr);
+    address->selectAll();
+    QTest::qWait(2200);
+    EXPECT_EQ(address->selectedText().toStdString(), "192.0.2.10");
 
     mainWindow.grab().save(test::ArtifactPath("window-status-green.png"));
 }

@@ -9,10 +9,10 @@ constexpr int kImageSize = 32;
 }
 
 QtImage::QtImage(QLabel& label, platform::Picture initial) : label_(label) {
-    SetPicture(initial);
+    ShowPicture(initial);
 }
 
-void QtImage::SetPicture(platform::Picture picture) {
+void QtImage::ShowPicture(platform::Picture picture) {
     picture_ = picture;
     const QIcon icon = IconFor(picture);
     if (icon.isNull()) {

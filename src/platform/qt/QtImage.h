@@ -10,10 +10,10 @@ namespace quorvik::qt {
 class QtImage : public platform::IImage {
 public:
     QtImage(QLabel& label, platform::Picture initial);
-    void SetPicture(platform::Picture picture) override;
     platform::Picture CurrentPicture() const override { return picture_; }
 
 private:
+    void ShowPicture(platform::Picture picture) override;
     QLabel& label_;
     platform::Picture picture_ = platform::Picture::None;
 };

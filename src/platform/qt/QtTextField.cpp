@@ -3,7 +3,7 @@
 #include "platform/qt/QtUtf8.h"
 namespace quorvik::qt {
 
-void QtTextField::SetText(const std::string& text) {
+void QtTextField::WriteText(const std::string& text) {
     field_.setText(FromUtf8(text));
 }
 

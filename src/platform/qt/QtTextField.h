@@ -10,10 +10,10 @@ namespace quorvik::qt {
 class QtTextField : public platform::ITextField {
 public:
     explicit QtTextField(QLineEdit& field) : field_(field) {}
-    void SetText(const std::string& text) override;
     std::string Text() const override;
 
 private:
+    void WriteText(const std::string& text) override;
     QLineEdit& field_;
 };
 

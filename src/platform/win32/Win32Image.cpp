@@ -5,10 +5,10 @@
 namespace quorvik::win32 {
 
 Win32Image::Win32Image(HWND picture, platform::Picture initial) : control_(picture) {
-    SetPicture(initial);
+    ShowPicture(initial);
 }
 
-void Win32Image::SetPicture(platform::Picture picture) {
+void Win32Image::ShowPicture(platform::Picture picture) {
     picture_ = picture;
     SendMessageA(control_, STM_SETICON, reinterpret_cast<WPARAM>(IconHandle(picture, IconSize::Large)), 0);
 }

@@ -11,10 +11,10 @@ class Win32Image : public platform::IImage {
 public:
     Win32Image(HWND picture, platform::Picture initial);
 
-    void SetPicture(platform::Picture picture) override;
     platform::Picture CurrentPicture() const override { return picture_; }
 
 private:
+    void ShowPicture(platform::Picture picture) override;
     HWND control_;
     platform::Picture picture_ = platform::Picture::None;
 };

@@ -2,7 +2,7 @@
 
 namespace quorvik::win32 {
 
-void Win32TextField::SetText(const std::string& text) {
+void Win32TextField::WriteText(const std::string& text) {
     SetWindowTextA(edit_, text.c_str());
 }
 

@@ -11,10 +11,10 @@ class Win32TextField : public platform::ITextField {
 public:
     explicit Win32TextField(HWND edit) : edit_(edit) {}
 
-    void SetText(const std::string& text) override;
     std::string Text() const override;
 
 private:
+    void WriteText(const std::string& text) override;
     HWND edit_;
 };
 
