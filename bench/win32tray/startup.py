@@ -5,9 +5,10 @@ Both programs are built by the same cross build (static runtime, GUI subsystem).
 the program with "wine" in a copy of the build's booted prefix whose server stays up for the
 whole measurement, on Xvfb with openbox and no XEmbed tray host, and takes the time until the
 window manager takes on Wine's tray window, which shows the program's icon (from the X server's
-notices of the window manager's list of windows, so that no look at the screen is waited for); the program is then ended as a user ends it (Quorvik: a
-double-click on the icon brings the window back, Alt+F4 closes it; the bare program ends on the
-double-click) and the tray window has gone before the next run starts. One warm-up run each,
+notices of the window manager's list of windows, so that no look at the screen is waited for).
+The program is then ended as a user ends it (Quorvik: a double-click on the icon brings the window
+back, Alt+F4 closes it; the bare program ends on the double-click) and the tray window has gone
+before the next run starts. One warm-up run each,
 then the runs taking turns. Quorvik starts with a settings file that holds the connection type
 and no host, so that it asks nothing and sends nothing.
 
