@@ -22,6 +22,7 @@ import argparse
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -193,13 +194,50 @@ class PackageTest:
         # The folder is the user's own, so the settings file lies beside the program.
         with open(os.path.join(folder, "quorvik.INI"), "wb") as settings:
             settings.write(b"[config]\r\nconnection=1\r\n")
-        self.wine(uninstall[1:uninstall.index('"', 1)], "/S")
+        windows_program = "C:\\" + "\\".join(self.profile + ("AppData", "Local", "Programs", "Quorvik", "quorvik.exe"))
+        program = self.start_installed(windows_program)
+        # An install over the running copy (an upgrade) first ends it, then replaces its file.
+        self.wine(installer, "/S", "/CURRENTUSER", "/NOLOGON")
+        self.expect_ended(program, "the install over it")
+        self.expect_files(folder, PROGRAM_FILES + ("quorvik.INI",))
+        program = self.start_installed(windows_program)
+        uninstaller = uninstall[1:uninstall.index('"', 1)]
+        # A copy that does not end (here: stopped) stops a silent uninstall before it changes
+        # anything. "_?=" runs the uninstaller in place, so that its exit status is the run's.
+        os.kill(program.pid, signal.SIGSTOP)
+        try:
+            refused = self.wine(uninstaller, "/S", "_?=" + windows_program.rsplit("\\", 1)[0], check=False)
+        finally:
+            os.kill(program.pid, signal.SIGCONT)
+        if refused.returncode != 2:
+            raise Failure("the uninstall beside a copy that does not end ended with %d" % refused.returncode)
+        self.expect_files(folder, PROGRAM_FILES + ("quorvik.INI",))
+        if not self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
+            raise Failure("the refused uninstall removed the user's uninstall entry")
+        self.wine(uninstaller, "/S")
+        self.expect_ended(program, "the uninstall")
         wait_until(30, lambda: not os.path.exists(os.path.join(folder, "quorvik.exe")), "the per-user uninstall")
         self.expect_files(folder, ("quorvik.INI",))
         if self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
             raise Failure("the uninstall left the user's uninstall entry")
-        print("one user: installed under %LOCALAPPDATA%\\Programs, no Run value; uninstalled, settings kept",
-              flush=True)
+        print("one user: installed under %LOCALAPPDATA%\\Programs, no Run value; installed again and uninstalled"
+              " while it ran, each ending it first, the uninstall refused beside a copy that does not end;"
+              " settings kept", flush=True)
+
+    def start_installed(self, windows_path):
+        """The installed program, started by its Windows path as the Start menu starts it, once its icon
+        is in the tray."""
+        program = self.processes.start("installed quorvik", self.prefix.command(windows_path), self.env(),
+                                       os.path.join(self.work, "installed-quorvik.log"))
+        wait_until(60, lambda: self.desktop.visible_windows("^Wine System Tray$"), "the installed program's icon")
+        return program
+
+    def expect_ended(self, program, what):
+        try:
+            program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the running copy still runs after %s" % what)
+        wait_until(30, lambda: not self.desktop.visible_windows("^Wine System Tray$"), "its icon to go")
 
     # -- checks ---------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ const char* ClassName(WindowKind kind) {
     case WindowKind::Page:
         return "QuorvikPage";
     case WindowKind::Main:
+        // The installer and the uninstaller find a running copy's main window by this name.
         return "QuorvikMain";
     }
     return "QuorvikHidden";
