@@ -71,13 +71,7 @@ class IdleBench(Bench):
         tls = mapped(process.pid, ("secur32.dll", "crypt32.dll", "libgnutls"))
         if name == "quorvik" and tls:
             print("quorvik has mapped %s while idle" % ", ".join(tls), flush=True)
-        self.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
-                          "--delay", "100", "1"])
-        if name == "quorvik":
-            window = wait_until(PATIENCE, lambda: self.desktop.visible_windows("^Quorvik$"), "the window")[0]
-            self.desktop.key(window, "alt+F4")
-        process.wait(timeout=PATIENCE)
-        wait_until(PATIENCE, lambda: not self.desktop.visible_windows(TRAY_TITLE), "the tray window to go")
+        self.end(name, process, tray)
         return {"wake-ups a second": (runs1 - runs0) / seconds,
                 "CPU ms a second": (cpu1 - cpu0) / 1e6 / seconds,
                 "resident MiB": rss / 1024}

@@ -66,12 +66,7 @@ def status_kb(pid, key):
 def close(bench, process):
     """Ends the program as a user does: the icon brings the window back, Alt+F4 closes it."""
     tray = wait_until(PATIENCE, lambda: bench.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")[0]
-    bench.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
-                       "--delay", "100", "1"])
-    window = wait_until(PATIENCE, lambda: bench.desktop.visible_windows("^Quorvik$"), "the window")[0]
-    bench.desktop.key(window, "alt+F4")
-    process.wait(timeout=PATIENCE)
-    wait_until(PATIENCE, lambda: not bench.desktop.visible_windows(TRAY_TITLE), "the tray window to go")
+    bench.end("quorvik", process, tray)
 
 
 def start(bench):

@@ -72,6 +72,12 @@ class Bench:
         elapsed = shown - started
         # The window manager takes the window on before it is on the screen to be clicked.
         wait_until(PATIENCE, lambda: self.desktop.visible_windows(TRAY_TITLE), "the icon in the tray")
+        self.end(name, process, tray)
+        return elapsed
+
+    def end(self, name, process, tray):
+        """Ends the program as a user ends it, and waits until its tray window has gone: a double-click
+        on the icon brings Quorvik's window back, which Alt+F4 closes; the bare program ends on it."""
         self.desktop.run(["xdotool", "mousemove", "--window", tray, "10", "10", "click", "--repeat", "2",
                           "--delay", "100", "1"])
         if name == "quorvik":
@@ -79,7 +85,6 @@ class Bench:
             self.desktop.key(window, "alt+F4")
         process.wait(timeout=PATIENCE)
         wait_until(PATIENCE, lambda: not self.desktop.visible_windows(TRAY_TITLE), "the tray window to go")
-        return elapsed
 
     def stop(self):
         self.prefix.stop(self.desktop.env)
