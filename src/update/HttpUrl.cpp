@@ -18,11 +18,91 @@ bool AllSafe(std::string_view text) {
 }
 
 bool IsHostNameByte(char c) {
-    return ascii::IsLetterOrDigit(c) || c == '-' || c == '.' || c == '_';
+    return ascii::IsLetterOrDigit(c) || c == '-';
 }
 
-bool IsIpv6LiteralByte(char c) {
-    return ascii::IsHexDigit(c) || c == ':' || c == '.';
+// Four decimal numbers up to 255, without leading zeros, which some resolvers read as octal.
+bool IsDottedQuad(std::string_view text) {
+    for (int part = 0; part < 4; ++part) {
+        const auto dot = text.find('.');
+        const auto number = text.substr(0, dot);
+        if (number.empty() || number.size() > 3 || !std::all_of(number.begin(), number.end(), ascii::IsDigit) ||
+            (number.size() > 1 && number.front() == '0') || std::stoi(std::string(number)) > 255) {
+            return false;
+        }
+        if ((dot == std::string_view::npos) != (part == 3)) {
+            return false;
+        }
+        text.remove_prefix(dot == std::string_view::npos ? text.size() : dot + 1);
+    }
+    return true;
+}
+
+// Labels of letters, digits and inner hyphens, none empty. The last one begins with a letter, as
+// every top-level name does: a name such as "1.2.3" or "0x7f000001" would reach the resolver as
+// the address it spells in another form.
+bool IsHostName(std::string_view name) {
+    if (name.empty() || name.size() > 253) {
+        return false;
+    }
+    std::string_view label;
+    while (true) {
+        const auto dot = name.find('.');
+        label = name.substr(0, dot);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-' ||
+            !std::all_of(label.begin(), label.end(), IsHostNameByte)) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        name.remove_prefix(dot + 1);
+    }
+    return ascii::IsLetter(label.front());
+}
+
+bool IsHexGroup(std::string_view group) {
+    return !group.empty() && group.size() <= 4 && std::all_of(group.begin(), group.end(), ascii::IsHexDigit);
+}
+
+// Eight groups of hex digits, or fewer with one "::" for the zeros left out; the last two may be
+// written as a dotted quad.
+bool IsIpv6Literal(std::string_view text) {
+    int groups = 0;
+    bool elided = false;
+    if (text.starts_with("::")) {
+        elided = true;
+        text.remove_prefix(2);
+    }
+    while (!text.empty()) {
+        const auto colon = text.find(':');
+        const auto part = text.substr(0, colon);
+        if (colon == std::string_view::npos) {
+            if (IsDottedQuad(part)) {
+                groups += 2;
+            } else if (IsHexGroup(part)) {
+                ++groups;
+            } else {
+                return false;
+            }
+            break;
+        }
+        if (!IsHexGroup(part)) {
+            return false;
+        }
+        ++groups;
+        text.remove_prefix(colon + 1);
+        if (text.starts_with(":")) {
+            if (elided) {
+                return false;
+            }
+            elided = true;
+            text.remove_prefix(1);
+        } else if (text.empty()) {
+            return false; // a final single colon
+        }
+    }
+    return elided ? groups <= 7 : groups == 8;
 }
 
 bool IsValidPort(std::string_view port) {
@@ -38,11 +118,10 @@ bool ParseAuthority(std::string_view authority, HttpUrl& url) {
     std::string_view rest;
     if (!authority.empty() && authority.front() == '[') {
         const auto close = authority.find(']');
-        if (close == std::string_view::npos || close < 2) {
+        if (close == std::string_view::npos) {
             return false;
         }
-        const auto inside = authority.substr(1, close - 1);
-        if (!std::all_of(inside.begin(), inside.end(), IsIpv6LiteralByte)) {
+        if (!IsIpv6Literal(authority.substr(1, close - 1))) {
             return false;
         }
         url.host = std::string(authority.substr(0, close + 1));
@@ -50,7 +129,7 @@ bool ParseAuthority(std::string_view authority, HttpUrl& url) {
     } else {
         const auto colon = authority.find(':');
         const auto host = authority.substr(0, colon);
-        if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostNameByte)) {
+        if (!IsDottedQuad(host) && !IsHostName(host)) {
             return false;
         }
         url.host = std::string(host);

@@ -17,7 +17,8 @@ struct HttpUrl {
 };
 
 // Refuses anything a request line or a Host line could not carry safely: other schemes, user
-// names or passwords in the address, blanks, control and non-ASCII bytes, odd host names or ports.
+// names or passwords in the address, blanks, control and non-ASCII bytes, ports out of range, and
+// a host that is neither a host name, nor a dotted quad, nor a bracketed IPv6 address.
 std::optional<HttpUrl> ParseHttpUrl(std::string_view text);
 
 // The target of a Location header seen from `base`: absolute, scheme-relative ("//host/..."),

@@ -64,5 +64,60 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"NoHost", "http:///x", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What goes to the resolver must be a name or an address, not something that a resolver or a
+// TLS name check would read in a way of its own.
+TEST(ParseHttpUrlTest, TakesOnlyHostNamesAndAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"members.test", true},
+        {"Members.Dyn-DNS.test", true},
+        {"localhost", true},
+        {"3com.example", true},
+        {"xn--bcher-kva.example", true},
+        {"127.0.0.1", true},
+        {"0.0.0.0", true},
+        {"[::1]", true},
+        {"[2001:db8::8:800:200c:417a]", true},
+        {"[1:2:3:4:5:6:7:8]", true},
+        {"[::ffff:192.0.2.1]", true},
+        {"[fe80::]", true},
+        {"[::]", true},
+        {"[.]", false},
+        {"[]", false},
+        {"[:]", false},
+        {"[:::]", false},
+        {"[1::2::3]", false},
+        {"[1:2:3:4:5:6:7]", false},
+        {"[1:2:3:4:5:6:7:8:9]", false},
+        {"[1:2:3:4:5:6:7::8]", false},
+        {"[12345::1]", false},
+        {"[1:]", false},
+        {"[::1.2.3]", false},
+        {"[1.2.3.4::1]", false},
+        {"[::1%25eth0]", false},
+        {".", false},
+        {"a..test", false},
+        {".members.test", false},
+        {"members.test.", false},
+        {"-members.test", false},
+        {"members-.test", false},
+        {"under_score.test", false},
+        {"1.2.3", false},
+        {"256.1.1.1", false},
+        {"1.2.3.4.5", false},
+        {"010.0.0.1", false},
+        {"0x7f000001", false},
+        {"2130706433", false},
+    };
+    for (const auto& [host, accepted] : cases) {
+        const auto url = ParseHttpUrl(std::string("http://") + host + ":21080/x");
+        EXPECT_EQ(url.has_value(), accepted) << host;
+        if (url) {
+            EXPECT_EQ(url->host, host);
+        }
+    }
+    EXPECT_TRUE(ParseHttpUrl("http://" + std::string(63, 'a') + ".test/"));
+    EXPECT_FALSE(ParseHttpUrl("http://" + std::string(64, 'a') + ".test/"));
+}
+
 } // namespace
 } // namespace quorvik::test
