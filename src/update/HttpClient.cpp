@@ -20,6 +20,10 @@ bool IsOwnPort(const HttpUrl& url) {
            (url.scheme == "https" && url.port == "443");
 }
 
+bool LeavesHttps(const HttpUrl& from, const HttpUrl& to) {
+    return from.scheme == "https" && to.scheme != "https";
+}
+
 bool MayCarryCredentials(const HttpUrl& first, const HttpUrl& target) {
     if (!ascii::EqualIgnoringCase(first.host, target.host)) {
         return false;
@@ -85,6 +89,7 @@ void THttpClient::Get(const std::string& url, HttpRequestForm form) {
     form_ = std::move(form);
     body_.clear();
     status_ = 0;
+    failureDetail_.clear();
     busy_ = true;
     redirects_ = 0;
     remaining_ = timeouts_.exchange;
@@ -181,6 +186,11 @@ void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
     const auto target = reply.hasLocation ? ResolveLocation(current_, reply.location) : std::nullopt;
     if (!IsFollowedRedirect(reply.status) || !target || redirects_ >= kMaxRedirects ||
         remaining_ <= std::chrono::milliseconds::zero()) {
+        Finish(OnFailure);
+        return;
+    }
+    if (LeavesHttps(current_, *target)) {
+        failureDetail_ = "Redirect to plain http refused";
         Finish(OnFailure);
         return;
     }

@@ -47,7 +47,9 @@ std::string BodyOfRawReply(std::string_view raw);
 //   a redirect that cannot or may no longer be followed,
 //   any other transport error or the exchange's time-out       OnFailure
 // Redirects (300, 301, 302, 303, 307, 308 with a usable Location) are followed, at most five in a row,
-// each with the same header lines and its own Host.
+// each with the same header lines and its own Host. A redirect that leaves https for plain http is
+// refused: a reply that came in the clear could have been forged by anyone on the way, so it must
+// not stand for the provider's answer.
 class THttpClient {
 public:
     static constexpr int kMaxRedirects = 5;
@@ -65,6 +67,9 @@ public:
     const std::string& Body() const { return body_; }
     // The status of the exchange's last reply; 0 when none was read.
     int Status() const { return status_; }
+    // Why the client itself ended the exchange with OnFailure, for the Debug page; empty when the
+    // failure came from the service or the transport.
+    const std::string& FailureDetail() const { return failureDetail_; }
 
     std::function<void()> OnSuccess;
     std::function<void()> OnFailure;
@@ -91,6 +96,7 @@ private:
     std::chrono::milliseconds remaining_{0};
     std::string body_;
     int status_ = 0;
+    std::string failureDetail_;
 };
 
 } // namespace quorvik

@@ -150,7 +150,8 @@ void UpdateExchange::HTTPFailure() {
         Refused("Invalid Password", "401");
         return;
     }
-    EndWith("Failure");
+    const std::string& detail = http_.FailureDetail();
+    EndWith(detail.empty() ? std::string("Failure") : "Failure: " + detail);
 }
 
 void UpdateExchange::HTTPAuthenticationNeeded() {

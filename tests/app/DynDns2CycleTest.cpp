@@ -249,6 +249,27 @@ TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {
     EXPECT_EQ(Sent(), 2u);
 }
 
+TEST_F(DynDns2Cycle, AnHttpsServersRedirectToPlainHttpConfirmsNothing) {
+    StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\n");
+    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        Tick();
+        platform::HttpReply redirect;
+        redirect.result = HttpTransportResult::Replied;
+        redirect.status = 302;
+        redirect.hasLocation = true;
+        redirect.location = "http://members.test/nic/update?hostname=alpha&myip=" + address;
+        const std::size_t before = Sent();
+        ASSERT_TRUE(http.Reply(redirect));
+        EXPECT_EQ(Sent(), before) << "the plain-http address is never asked, so its \"good\" cannot come";
+    }
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Failure: Redirect to plain http refused",
+                                     "Updating Host: \"alpha\"", "   Failure: Redirect to plain http refused"));
+    EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
+    EXPECT_EQ(Read("alpha", "refused", ""), "") << "a provider's setting that may change is no reason to hold";
+    EXPECT_FALSE(window->Update.UpdateBusy);
+}
+
 TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
     SetAddress("10.0.0.7");
     StartWith("[beta]\npassword=pw\n");

@@ -137,8 +137,8 @@ TEST_F(HttpClientTest, CredentialsFollowARedirectOnlyToTheSameHostOrItsHttps) {
     form.credentialLine = "Authorization: Basic YTpi";
     http.Get("http://members.test:8245/nic/update?hostname=a", form);
     ASSERT_TRUE(transport.Reply(Redirect(302, "/nic/update?hostname=a&x")));
-    ASSERT_TRUE(transport.Reply(Redirect(301, "https://MEMBERS.test/nic/update")));
     ASSERT_TRUE(transport.Reply(Redirect(302, "http://members.test/nic/update")));
+    ASSERT_TRUE(transport.Reply(Redirect(301, "https://MEMBERS.test/nic/update")));
     ASSERT_TRUE(transport.Reply(Redirect(302, "https://elsewhere.test/nic/update")));
     ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "good"));
 
@@ -148,10 +148,43 @@ TEST_F(HttpClientTest, CredentialsFollowARedirectOnlyToTheSameHostOrItsHttps) {
         secondLines.push_back(request.headerLines.at(1));
     }
     EXPECT_EQ(transport.requests[0].headerLines.at(0), "Host: members.test:8245");
-    // Down to http on another port, or to another host, the credentials stay behind.
+    // To http on another port, or to another host, the credentials stay behind.
     const std::string agent = std::string("User-Agent: Quorvik/") + QuorvikVersion;
-    EXPECT_EQ(secondLines, (std::vector<std::string>{"Authorization: Basic YTpi", "Authorization: Basic YTpi",
-                                                     "Authorization: Basic YTpi", agent, agent}));
+    EXPECT_EQ(secondLines, (std::vector<std::string>{"Authorization: Basic YTpi", "Authorization: Basic YTpi", agent,
+                                                     "Authorization: Basic YTpi", agent}));
+}
+
+// A plain-http answer could come from anyone on the way: once on https, the exchange stays there.
+TEST_F(HttpClientTest, RedirectThatLeavesHttpsFailsAndSaysWhy) {
+    struct Case {
+        const char* start;
+        std::vector<std::string> locations; // the last one leaves https
+    };
+    const std::vector<Case> cases{
+        {"https://members.test/nic/update", {"http://members.test/nic/update"}},
+        {"https://members.test:8443/nic/update", {"HTTP://elsewhere.test:8080/x"}},
+        {"http://members.test/nic/update", {"https://members.test/nic/update", "http://members.test/nic/update"}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            events.clear();
+            transport.requests.clear();
+            http.Get(c.start);
+            for (const auto& location : c.locations) {
+                ASSERT_TRUE(transport.Reply(Redirect(302, location)));
+            }
+            EXPECT_EQ(events, (std::vector<std::string>{"Failure"})) << c.start;
+            EXPECT_EQ(transport.requests.size(), c.locations.size()) << "the plain-http address is never asked";
+            EXPECT_EQ(http.FailureDetail(), "Redirect to plain http refused");
+            EXPECT_FALSE(http.Busy());
+        }
+    }
+    // The next exchange starts without the last one's reason.
+    events.clear();
+    http.Get("https://members.test/nic/update");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 500, ""));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_EQ(http.FailureDetail(), "");
 }
 
 TEST_F(HttpClientTest, RedirectStatus300IsFollowed) {
