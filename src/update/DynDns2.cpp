@@ -83,6 +83,10 @@ std::string BasicCredentials(std::string_view login, std::string_view password) 
     return credentials;
 }
 
+std::string LoginProblem(std::string_view login) {
+    return login.find(':') == std::string_view::npos ? std::string() : std::string("Has a colon");
+}
+
 std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address) {
     std::string url(serviceBase);
     url += "/nic/update?hostname=" + PercentEncode(host);

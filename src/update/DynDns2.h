@@ -7,6 +7,9 @@ namespace quorvik {
 
 // HTTP Basic credentials for an Authorization line: "Basic " and login ":" password in base64.
 std::string BasicCredentials(std::string_view login, std::string_view password);
+// Why a login cannot go into Basic credentials, for the Debug page; empty when it can. The first
+// colon ends the login there, so the service would read another account and a wrong password.
+std::string LoginProblem(std::string_view login);
 
 // The dyndns2 update address: the service's base, "/nic/update?hostname=" and the host, then
 // "&myip=" and the address unless the address is empty (the service then takes the request's

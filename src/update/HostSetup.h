@@ -14,6 +14,8 @@ struct HostSetup {
     std::string login;  // the dyndns2 account name; empty: the host name
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
+    // The dyndns2 account name that goes into the credentials.
+    const std::string& LoginFor(const std::string& host) const { return login.empty() ? host : login; }
 };
 
 bool IsDynDns2Host(SettingsFile& settings, const std::string& host);

@@ -68,6 +68,11 @@ void UpdateExchange::SendUpdate() {
             }
             return;
         }
+        if (std::string problem = dyndns2_ ? LoginProblem(setup.LoginFor(host)) : ""; !problem.empty()) {
+            Refused("Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""),
+                    "login");
+            return;
+        }
         auto password = passwords_.Read(host, keys::kNotYetKnown);
         const WipeOnExit wipePassword(password.value);
         if (!password.Usable()) {
@@ -76,7 +81,7 @@ void UpdateExchange::SendUpdate() {
             return;
         }
         if (dyndns2_) {
-            SendDynDns2(host, service.base, setup.login.empty() ? host : setup.login, password.value);
+            SendDynDns2(host, service.base, setup.LoginFor(host), password.value);
             return;
         }
         std::string url = BuildUpdateUrl(service.base, host, password.value, currentAddress_.Text());

@@ -270,6 +270,29 @@ TEST_F(DynDns2Cycle, AnHttpsServersRedirectToPlainHttpConfirmsNothing) {
     EXPECT_FALSE(window->Update.UpdateBusy);
 }
 
+TEST_F(DynDns2Cycle, ALoginWithAColonIsRefusedAndTheHostHeldUntilTheLoginChanges) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\nlogin=me:you\n"
+              "[b:c]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\n");
+    Tick();
+    Tick();
+    SetAddress("10.0.0.8");
+    Wait(3s);
+    UpdateHostClicked();
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_THAT(Debug(),
+                ElementsAre("Updating Host: \"alpha\"", "   Cannot Use Login: Has a colon", "Updating Host: \"b:c\"",
+                            "   Cannot Use Login: Has a colon (the host name stands for it)",
+                            "Updating Host: \"alpha\"", "   Cannot Use Login: Has a colon"));
+    EXPECT_EQ(Read("alpha", "refused", "").rfind("login ", 0), 0u);
+    EXPECT_EQ(Read("b:c", "refused", "").rfind("login ", 0), 0u);
+
+    settingsReader.WriteString("alpha", "login", "me");
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(http.requests[0].headerLines[1], "Authorization: Basic bWU6cHc=");
+}
+
 TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
     SetAddress("10.0.0.7");
     StartWith("[beta]\npassword=pw\n");
