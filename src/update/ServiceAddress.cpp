@@ -20,7 +20,21 @@ bool IsPrintableAscii(char c) {
 
 } // namespace
 
+bool LooksLikeACommentAfterTheValue(std::string_view value) {
+    for (std::size_t semicolon = value.find(';'); semicolon != std::string_view::npos;
+         semicolon = value.find(';', semicolon + 1)) {
+        if (semicolon > 0 && (value[semicolon - 1] == ' ' || value[semicolon - 1] == '\t')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ServiceAddress ReadServiceAddress(std::string_view text, std::string_view defaultScheme) {
+    if (LooksLikeACommentAfterTheValue(text)) {
+        // The file has no comments after values: the comment is read as part of the address.
+        return Refused("Looks like a comment after the value (comments go on lines of their own)");
+    }
     if (text.find_first_of(" \t") != std::string_view::npos) {
         return Refused("Has blanks");
     }

@@ -14,6 +14,9 @@ struct ServiceAddress {
     bool Usable() const { return problem.empty(); }
 };
 
+// A ";" after blanks, which many settings files take for the start of a comment; this one does not.
+bool LooksLikeACommentAfterTheValue(std::string_view value);
+
 // Accepts "http://" or "https://", a host name and an optional port, and one final "/" at most.
 // A value without a scheme gets `defaultScheme`; with `defaultScheme` empty it is refused.
 ServiceAddress ReadServiceAddress(std::string_view text, std::string_view defaultScheme);

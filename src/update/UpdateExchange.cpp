@@ -81,7 +81,7 @@ void UpdateExchange::SendUpdate() {
             return;
         }
         if (dyndns2_) {
-            SendDynDns2(host, service.base, setup.LoginFor(host), password.value);
+            SendDynDns2(host, service.base, setup, password);
             return;
         }
         std::string url = BuildUpdateUrl(service.base, host, password.value, currentAddress_.Text());
@@ -93,10 +93,11 @@ void UpdateExchange::SendUpdate() {
     }
 }
 
-void UpdateExchange::SendDynDns2(const std::string& host, const std::string& base, const std::string& login,
-                                 const std::string& password) {
+void UpdateExchange::SendDynDns2(const std::string& host, const std::string& base, const HostSetup& setup,
+                                 const PasswordStore::Result& password) {
+    credentialNotes_.BeforeSending(host, base, setup, password, debugList_);
     HttpRequestForm form = HttpRequestForm::NamingQuorvik();
-    form.credentialLine = "Authorization: " + BasicCredentials(login, password);
+    form.credentialLine = "Authorization: " + BasicCredentials(setup.LoginFor(host), password.value);
     http_.Get(BuildDynDns2Url(base, host, currentAddress_.Text()), std::move(form));
 }
 

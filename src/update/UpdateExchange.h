@@ -3,6 +3,7 @@
 #include "platform/Widgets.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "update/CredentialNotes.h"
 #include "update/HttpClient.h"
 #include "update/ServiceAddress.h"
 #include "update/UpdateRetries.h"
@@ -14,6 +15,8 @@
 #include <string_view>
 
 namespace quorvik {
+
+struct HostSetup;
 
 // A debug line that tells how an update attempt ended.
 std::string OutcomeLine(std::string_view outcome);
@@ -48,8 +51,8 @@ public:
 private:
     void EndWith(const std::string& outcome);
     void StorePointsTo(const std::string& host, const std::string& address);
-    void SendDynDns2(const std::string& host, const std::string& base, const std::string& login,
-                     const std::string& password);
+    void SendDynDns2(const std::string& host, const std::string& base, const HostSetup& setup,
+                     const PasswordStore::Result& password);
     void DynDns2Replied();
     void Confirmed(const std::string& host, const std::string& address);
     // Ends the exchange with `outcome` and holds the host back until it is set up anew.
@@ -65,6 +68,7 @@ private:
     std::string serviceBase_;
     platform::SystemSteadyClock systemSteadyClock_;
     UpdateRetries retries_;
+    CredentialNotes credentialNotes_;
     bool dyndns2_ = false; // of the exchange under way, or the last one
 };
 

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -21,7 +22,7 @@ const std::string kAgentLine = std::string("User-Agent: Quorvik/") + QuorvikVers
 // A dyndns2 host on cable/DSL, whose machine name resolves to what SetAddress said.
 class DynDns2Cycle : public MainWindowFixture {
 protected:
-    static constexpr const char* kAlpha = "[alpha]\npassword=pw\nprotocol=dyndns2\nserver=http://members.test:8245\n";
+    static constexpr const char* kAlpha = "[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test:8245\n";
 
     void StartWith(const std::string& hosts, const std::string& config = "") {
         WriteSettings("[config]\nconnection=1\n" + config + hosts);
@@ -270,6 +271,45 @@ TEST_F(DynDns2Cycle, AnHttpsServersRedirectToPlainHttpConfirmsNothing) {
     EXPECT_FALSE(window->Update.UpdateBusy);
 }
 
+struct ServerProblem {
+    const char* name;
+    std::string server;
+    std::string line;
+    friend void PrintTo(const ServerProblem& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2BadServer : public DynDns2Cycle, public ::testing::WithParamInterface<ServerProblem> {};
+
+TEST_P(DynDns2BadServer, SaysWhyAndHoldsTheHostUntilTheLineChanges) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=" + GetParam().server + "\n");
+    Tick();
+    SetAddress("10.0.0.8");
+    Tick();
+    UpdateHostClicked();
+    EXPECT_THAT(http.requests, IsEmpty());
+    EXPECT_THAT(Debug(),
+                ElementsAre("Updating Host: \"alpha\"", GetParam().line, "Updating Host: \"alpha\"", GetParam().line));
+    EXPECT_EQ(Read("alpha", "refused", "").rfind("server ", 0), 0u);
+
+    settingsReader.WriteString("alpha", "server", "https://members.test");
+    Tick();
+    EXPECT_EQ(Sent(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DynDns2BadServer,
+    ::testing::Values(
+        ServerProblem{"CommentAfterTheValue", "dynupdate.example.net          ; https:// when no scheme is given",
+                      "   Cannot Use Server: Looks like a comment after the value (comments go on lines of their own)"},
+        ServerProblem{"CommentAfterATab", "https://members.test\t;x",
+                      "   Cannot Use Server: Looks like a comment after the value (comments go on lines of their own)"},
+        ServerProblem{"Blanks", "members.test extra", "   Cannot Use Server: Has blanks"},
+        ServerProblem{"NoIpv6Literal", "http://[.]:21080", "   Cannot Use Server: Not a host name and port"},
+        ServerProblem{"EmptyLabel", "http://members..test", "   Cannot Use Server: Not a host name and port"},
+        ServerProblem{"NumbersThatAreNoQuad", "http://1.2.3:21080", "   Cannot Use Server: Not a host name and port"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DynDns2Cycle, ALoginWithAColonIsRefusedAndTheHostHeldUntilTheLoginChanges) {
     SetAddress("10.0.0.7");
     StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\nlogin=me:you\n"
@@ -291,6 +331,37 @@ TEST_F(DynDns2Cycle, ALoginWithAColonIsRefusedAndTheHostHeldUntilTheLoginChanges
     Tick();
     ASSERT_EQ(Sent(), 1u);
     EXPECT_EQ(http.requests[0].headerLines[1], "Authorization: Basic bWU6cHc=");
+}
+
+// A comment after a value is part of it; only a password typed into the prompt cannot hold one.
+TEST_F(DynDns2Cycle, ALoginOrPasswordThatHoldsACommentIsSentAsItStandsWithOneWarningEach) {
+    const Lines warnings{
+        "   Warning: The login holds \" ;\", sent as it stands (a comment after a value is part of it)",
+        "   Warning: The password holds \" ;\", sent as it stands (a comment after a value is part of "
+        "it)"};
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw ; protected\nprotocol=dyndns2\nserver=https://members.test\n"
+              "login=acct      ; the account name\n");
+    Tick();
+    Answer("good 10.0.0.7");
+    SetAddress("10.0.0.8");
+    Tick();
+    Answer("good 10.0.0.8");
+    ASSERT_EQ(Sent(), 2u);
+    // "acct      ; the account name:pw ; protected"
+    for (const auto& request : http.requests) {
+        EXPECT_EQ(request.headerLines[1],
+                  "Authorization: Basic YWNjdCAgICAgIDsgdGhlIGFjY291bnQgbmFtZTpwdyA7IHByb3RlY3RlZA==");
+    }
+    EXPECT_THAT(Debug(),
+                ElementsAre("Updating Host: \"alpha\"", warnings[0], warnings[1], "   Host points to: 10.0.0.7",
+                            "Updating Host: \"alpha\"", "   Host points to: 10.0.0.8"));
+
+    EditPassword("typed ;on purpose");
+    UpdateHostClicked();
+    Answer("good 10.0.0.8");
+    EXPECT_EQ(Sent(), 3u);
+    EXPECT_EQ(std::count(Debug().begin(), Debug().end(), warnings[1]), 1) << "a protected password is no comment";
 }
 
 TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
