@@ -19,6 +19,9 @@ void CredentialNotes::BeforeSending(const std::string& host, std::string_view se
         debugList.Append(
             "   Warning: The password holds \" ;\", sent as it stands (a comment after a value is part of it)");
     }
+    if (serviceBase.starts_with("http://") && clearText_.First(host)) {
+        debugList.Append("   Warning: Login and password sent without encryption (the server is http://)");
+    }
 }
 
 } // namespace quorvik

@@ -12,8 +12,8 @@ namespace quorvik {
 struct HostSetup;
 
 // What the user should know of a dyndns2 host's credentials before they go out: a login or a
-// password that looks as if it ended in a comment. Each note is given once a run for each host,
-// and never holds a value.
+// password that looks as if it ended in a comment, and credentials over plain http. Each note is
+// given once a run for each host, and never holds a value.
 class CredentialNotes {
 public:
     void BeforeSending(const std::string& host, std::string_view serviceBase, const HostSetup& setup,
@@ -22,6 +22,7 @@ public:
 private:
     OncePerHost loginComment_;
     OncePerHost passwordComment_;
+    OncePerHost clearText_;
 };
 
 } // namespace quorvik

@@ -364,6 +364,29 @@ TEST_F(DynDns2Cycle, ALoginOrPasswordThatHoldsACommentIsSentAsItStandsWithOneWar
     EXPECT_EQ(std::count(Debug().begin(), Debug().end(), warnings[1]), 1) << "a protected password is no comment";
 }
 
+TEST_F(DynDns2Cycle, CredentialsSentOverPlainHttpSaySoOnceForEachHost) {
+    const std::string warning = "   Warning: Login and password sent without encryption (the server is http://)";
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=http://members.test:8245\n"
+              "[beta]\npassword=pw\nprotocol=dyndns2\n"
+              "[gamma]\npassword=pw\nprotocol=dyndns2\nserver=members.test\n",
+              "service=HTTP://elsewhere.test\n");
+    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        for (int host = 0; host < 3; ++host) {
+            Tick();
+            Answer("good " + address);
+        }
+    }
+    ASSERT_EQ(Sent(), 6u);
+    EXPECT_THAT(Debug(),
+                ElementsAre("Updating Host: \"alpha\"", warning, "   Host points to: 10.0.0.7",
+                            "Updating Host: \"beta\"", warning, "   Host points to: 10.0.0.7",
+                            "Updating Host: \"gamma\"", "   Host points to: 10.0.0.7", "Updating Host: \"alpha\"",
+                            "   Host points to: 10.0.0.8", "Updating Host: \"beta\"", "   Host points to: 10.0.0.8",
+                            "Updating Host: \"gamma\"", "   Host points to: 10.0.0.8"));
+}
+
 TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
     SetAddress("10.0.0.7");
     StartWith("[beta]\npassword=pw\n");

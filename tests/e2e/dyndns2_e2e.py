@@ -60,7 +60,10 @@ class DynDns2EndToEnd(EndToEnd):
         self.double_click_brings_it_back()
         self.badauth_holds_the_host_across_an_address_change()
         self.a_new_password_lets_it_through()
-        self.expect_debug_lines(['Updating Host: "%s"' % HOST, "   Host points to: " + FIRST_ADDRESS,
+        # The provider is plain http: the Debug page says so once, not at every update.
+        self.expect_debug_lines(['Updating Host: "%s"' % HOST,
+                                 "   Warning: Login and password sent without encryption (the server is http://)",
+                                 "   Host points to: " + FIRST_ADDRESS,
                                  'Updating Host: "%s"' % HOST, "   Invalid Password",
                                  'Updating Host: "%s"' % HOST, "   Host points to: " + THIRD_ADDRESS])
         self.close_ends_the_program()
