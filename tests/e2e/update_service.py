@@ -39,16 +39,19 @@ class Release:
 
 
 class Reply:
-    def __init__(self, body, status="200 OK", held=False):
+    def __init__(self, body, status="200 OK", held=False, headers=()):
+        """`headers`: further header lines ("Location: ..."), without their line ends."""
         self.body = body
         self.status = status
+        self.headers = list(headers)
         self.release = Release(held)
 
     def bytes(self):
         body = self.body.encode("latin-1")
         head = (
             "HTTP/1.0 " + self.status + "\r\n"
-            "Content-Type: text/html\r\n"
+            + "".join(line + "\r\n" for line in self.headers)
+            + "Content-Type: text/html\r\n"
             "Content-Length: " + str(len(body)) + "\r\n"
             "\r\n"
         )
