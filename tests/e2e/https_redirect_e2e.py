@@ -47,9 +47,9 @@ QUIET_SECONDS = 3
 
 
 def load_authority():
-    spec = importlib.util.spec_from_file_location("test_authority", AUTHORITY)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    script = importlib.util.spec_from_file_location("test_authority", AUTHORITY)
+    module = importlib.util.module_from_spec(script)
+    script.loader.exec_module(module)
     return module
 
 
