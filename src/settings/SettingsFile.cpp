@@ -289,4 +289,8 @@ void SettingsFile::EraseSection(std::string_view section) {
     impl_->Edit([&](const IniDocument& document) { return document.WithoutSection(section); });
 }
 
+void SettingsFile::EraseKey(std::string_view section, std::string_view key) {
+    impl_->Edit([&](const IniDocument& document) { return document.WithoutKey(section, key); });
+}
+
 } // namespace quorvik

@@ -49,6 +49,9 @@ public:
     // whenever what the reads give may have changed, by another program's edit or by a write here.
     std::uint64_t Version();
     void EraseSection(std::string_view section);
+    // Removes the key's line from the section, as if it had never been written; the section stays.
+    // A key that is not there writes nothing.
+    void EraseKey(std::string_view section, std::string_view key);
 
     // While a batch lives, reads take the file as the batch's first read found it on disk, so that a
     // handler that reads every host costs one stat in all, not one per read. Its own writes are

@@ -147,6 +147,9 @@ auto Write(const char* section, const char* key, const char* value) {
 auto Erase(const char* section) {
     return [=](SettingsFile& settings) { settings.EraseSection(section); };
 }
+auto EraseKey(const char* section, const char* key) {
+    return [=](SettingsFile& settings) { settings.EraseKey(section, key); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, SettingsFileEditTest,
@@ -171,7 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EraseKeepsTheRestByteForByte", "; top\n[a]\nk=1\n\n[b]\r\nx = y \njunk\n", Erase("A"),
                  "; top\n[b]\r\nx = y \njunk\n"},
         EditCase{"EraseRemovesEverySectionOfTheName", "[a]\nk=1\n[b]\nx=1\n[A]\nk=2\n", Erase("a"), "[b]\nx=1\n"},
-        EditCase{"EraseOfMissingSectionChangesNothing", "[b]\nx=1", Erase("a"), "[b]\nx=1"}),
+        EditCase{"EraseOfMissingSectionChangesNothing", "[b]\nx=1", Erase("a"), "[b]\nx=1"},
+        EditCase{"EraseKeyTakesItsLineAndTerminatorOnly",
+                 "[a]\r\nk=1\r\n  Refused = x \r\n; note\r\n[b]\r\nrefused=y\r\n", EraseKey("A", "refused"),
+                 "[a]\r\nk=1\r\n; note\r\n[b]\r\nrefused=y\r\n"},
+        EditCase{"EraseKeyTakesEveryCopyInTheSectionThatIsRead", "[a]\nr=1\nk=1\nr=2\n[A]\nr=3\n", EraseKey("a", "r"),
+                 "[a]\nk=1\n[A]\nr=3\n"},
+        EditCase{"EraseKeyAtUnterminatedEndLeavesTheHeader", "[a]\nr=1", EraseKey("a", "r"), "[a]\n"},
+        EditCase{"EraseOfMissingKeyChangesNothing", "[a]\n;r=1\nrr=2\n[b]\nr=1\n", EraseKey("a", "r"),
+                 "[a]\n;r=1\nrr=2\n[b]\nr=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ValuesAsTheReaderSeesThem) {
@@ -331,6 +342,7 @@ TEST_F(SettingsFileTest, MissingFileReadsAsEmptyAndErasingCreatesNothing) {
     EXPECT_EQ(settings.ReadInteger("config", "connection", -1), -1);
     EXPECT_TRUE(settings.ReadSections().empty());
     settings.EraseSection("alpha");
+    settings.EraseKey("alpha", "refused");
     EXPECT_TRUE(folder_.Names().empty());
 }
 
