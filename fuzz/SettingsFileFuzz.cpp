@@ -1,15 +1,19 @@
-// Any bytes as the settings file: reading never fails, and one write changes only the edited line
-// (or adds lines), reads back as written, and keeps the list of sections.
+// Any bytes as the settings file: reading never fails, a file saved as UTF-16 converts back to the
+// very same bytes, and one write changes only the edited line (or adds lines), reads back as
+// written, and keeps the list of sections; an erased key reads as absent and leaves the sections.
 
 #include "Check.h"
 #include "platform/AsciiText.h"
+#include "platform/Utf8Codec.h"
 #include "settings/IniText.h"
+#include "settings/SettingsEncoding.h"
 #include "settings/SettingsFile.h"
 #include "support/MemoryFileStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +56,18 @@ Difference Diff(std::string_view before, std::string_view after) {
             after.substr(prefix, after.size() - prefix - suffix)};
 }
 
+// The file's text: lines and their breaks are compared in it, not in the bytes of UTF-16 units.
+std::string TextOf(const std::string& bytes) {
+    return quorvik::DecodeSettings(bytes, quorvik::platform::Utf8Codec()).text;
+}
+
+void CheckEncodingRoundTrip(const std::string& bytes) {
+    const quorvik::DecodedSettings decoded = quorvik::DecodeSettings(bytes, quorvik::platform::Utf8Codec());
+    if (decoded.refusal.empty()) {
+        FUZZ_CHECK(quorvik::EncodeSettings(decoded.text, decoded.encoding, quorvik::platform::Utf8Codec()) == bytes);
+    }
+}
+
 bool SameName(const std::string& a, const std::string& b) {
     return quorvik::ascii::ToLower(a) == quorvik::ascii::ToLower(b);
 }
@@ -78,7 +94,9 @@ void CheckWrite(quorvik::test::MemoryFileStore& store, const std::string& sectio
     FUZZ_CHECK(fresh.ReadValue(section, key) == value);
 
     // Only the edited line changes, and no line break of the old text goes.
-    const Difference difference = Diff(before, after);
+    const std::string textBefore = TextOf(before);
+    const std::string textAfter = TextOf(after);
+    const Difference difference = Diff(textBefore, textAfter);
     FUZZ_CHECK(difference.removed.find_first_of("\r\n") == std::string_view::npos);
 
     // The sections stay, in their order; a new one is added at the end (a name that is not listed
@@ -92,12 +110,38 @@ void CheckWrite(quorvik::test::MemoryFileStore& store, const std::string& sectio
     FUZZ_CHECK(fresh.ReadSections() == expected);
 }
 
+// A file in an encoding that cannot be written back refuses every edit and stays as it was.
+bool EditRefused(quorvik::test::MemoryFileStore& store, const std::function<void()>& edit) {
+    const std::string before = store.files.at(path).bytes;
+    try {
+        edit();
+        return false;
+    } catch (const quorvik::SettingsError&) {
+        FUZZ_CHECK(store.files.at(path).bytes == before);
+        return true;
+    }
+}
+
 void CheckErase(quorvik::test::MemoryFileStore& store, const std::string& section) {
     SettingsFile settings(store, path);
-    settings.EraseSection(section);
+    if (EditRefused(store, [&] { settings.EraseSection(section); })) {
+        return;
+    }
     for (const std::string& name : settings.ReadSections()) {
         FUZZ_CHECK(!SameName(name, section));
     }
+}
+
+void CheckEraseKey(quorvik::test::MemoryFileStore& store, const std::string& section, const std::string& key) {
+    SettingsFile settings(store, path);
+    const std::vector<std::string> sectionsBefore = settings.ReadSections();
+    if (EditRefused(store, [&] { settings.EraseKey(section, key); })) {
+        return;
+    }
+    FUZZ_CHECK(!settings.ReadValue(section, key));
+    SettingsFile fresh(store, path);
+    FUZZ_CHECK(!fresh.ReadValue(section, key));
+    FUZZ_CHECK(fresh.ReadSections() == sectionsBefore);
 }
 
 } // namespace
@@ -109,12 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(48);
     const bool erase = input.ConsumeBool();
     quorvik::test::MemoryFileStore store;
-    store.Put(path, input.ConsumeRemainingBytesAsString());
+    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    store.Put(path, bytes);
+    CheckEncodingRoundTrip(bytes);
 
     SettingsFile reader(store, path);
     ReadEverything(reader);
     CheckWrite(store, section, key, value);
     if (erase) {
+        CheckEraseKey(store, section, key);
         CheckErase(store, section);
     }
     return 0;

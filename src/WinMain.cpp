@@ -4,6 +4,7 @@
 #include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/win32/Win32AnsiCodec.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32ChangeNotifier.h"
 #include "platform/win32/Win32Clock.h"
@@ -61,6 +62,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     win32::Win32ChangeNotifier changes(guard);
     win32::Win32HttpTransport http(guard);
     win32::Win32DpapiCipher cipher;
+    // As the ANSI profile functions read and write a settings file saved as "Unicode".
+    const win32::Win32AnsiCodec settingsCodec;
     win32::Win32TrayBackend tray(application, guard);
     tray.SetMainWindow(mainWindow.Handle());
 
@@ -77,6 +80,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             .settingsPath = settingsPath,
             // As the system's own programs write a text file; an existing file keeps its own.
             .settingsLineEnd = "\r\n",
+            .settingsCodec = &settingsCodec,
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,

@@ -1,13 +1,14 @@
 // Reading "pointsto" of every host of a large settings file: an unchanged file must cost a stat and
-// a lookup per read, a changed one a parse. Beside it, the section index's own lookup against the
-// standard library's hash map with a case-insensitive hash, the simpler choice, which the index has
-// to beat to be kept: time per lookup and heap bytes per name.
+// a lookup per read, a changed one a parse (and, for a file saved as UTF-16 LE, its conversion). Beside it, the section
+// index's own lookup against the standard library's hash map with a case-insensitive hash, the simpler choice, which
+// the index has to beat to be kept: time per lookup and heap bytes per name.
 
 #include "platform/AsciiText.h"
 #include "platform/posix/PosixFileStore.h"
 #include "settings/SectionIndex.h"
 #include "settings/SettingsFile.h"
 #include "support/TempFolder.h"
+#include "support/Utf16Bytes.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +29,7 @@ namespace {
 
 class HostFile {
 public:
-    explicit HostFile(int hosts) {
+    explicit HostFile(int hosts, bool utf16 = false) : utf16_(utf16) {
         path_ = folder_.PathOf("quorvik.INI");
         for (int i = 0; i < hosts; ++i) {
             names_.push_back("host" + std::to_string(i) + ".example.net");
@@ -37,13 +39,15 @@ public:
 
     // Rewrites the file in place with another last address digit, so that its stamp changes.
     void Write(char digit) {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        std::ostringstream out;
         out << "[config]\r\nconnection=1\r\n";
         for (const std::string& name : names_) {
             out << "[" << name << "]\r\npassword=qvk1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n"
                 << "lasttried=10.0.0." << digit << "\r\nlastupdate=Mar 5 2003 14:07\r\npointsto=10.0.0." << digit
                 << "\r\n";
         }
+        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+        file << (utf16_ ? quorvik::test::Utf16LeFile(out.str()) : out.str());
     }
 
     const std::string& Path() const { return path_; }
@@ -51,12 +55,13 @@ public:
 
 private:
     quorvik::test::TempFolder folder_{"bench"};
+    bool utf16_;
     std::string path_;
     std::vector<std::string> names_;
 };
 
-void ReadEveryHostOfAnUnchangedFile(benchmark::State& state) {
-    HostFile file(static_cast<int>(state.range(0)));
+void ReadEveryHostOfUnchanged(benchmark::State& state, bool utf16) {
+    HostFile file(static_cast<int>(state.range(0)), utf16);
     quorvik::posix::PosixFileStore store;
     quorvik::SettingsFile settings(store, file.Path());
     settings.ReadString("config", "connection", "");
@@ -70,8 +75,8 @@ void ReadEveryHostOfAnUnchangedFile(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void FirstReadAfterTheFileChanged(benchmark::State& state) {
-    HostFile file(static_cast<int>(state.range(0)));
+void FirstReadAfterAChange(benchmark::State& state, bool utf16) {
+    HostFile file(static_cast<int>(state.range(0)), utf16);
     quorvik::posix::PosixFileStore store;
     quorvik::SettingsFile settings(store, file.Path());
     const std::string& last = file.Names().back();
@@ -85,6 +90,23 @@ void FirstReadAfterTheFileChanged(benchmark::State& state) {
     }
     state.counters["per_host"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void ReadEveryHostOfAnUnchangedFile(benchmark::State& state) {
+    ReadEveryHostOfUnchanged(state, false);
+}
+
+void FirstReadAfterTheFileChanged(benchmark::State& state) {
+    FirstReadAfterAChange(state, false);
+}
+
+// A file saved as UTF-16 LE: converted once after each change, and no read of it costs more.
+void ReadEveryHostOfAnUnchangedUtf16File(benchmark::State& state) {
+    ReadEveryHostOfUnchanged(state, true);
+}
+
+void FirstReadAfterTheUtf16FileChanged(benchmark::State& state) {
+    FirstReadAfterAChange(state, true);
 }
 
 // The floor that a read of an unchanged file stands on.
@@ -201,3 +223,5 @@ BENCHMARK(UnorderedMapLookup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 BENCHMARK(StatAlone);
 BENCHMARK(ReadEveryHostOfAnUnchangedFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstReadAfterTheFileChanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadEveryHostOfAnUnchangedUtf16File)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstReadAfterTheUtf16FileChanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -20,6 +20,7 @@ namespace quorvik {
 namespace platform {
 class IFileStore;
 class ISecretCipher;
+class ITextCodec;
 } // namespace platform
 
 // Everything the main window needs of the platform, handed in by the entry point (real backends)
@@ -36,6 +37,9 @@ struct MainWindowServices {
     // How the lines of a settings file that the program creates end: as the system's own programs
     // write them.
     std::string settingsLineEnd = "\n";
+    // How the program's texts convert to UTF-16, for a settings file saved in it; none where they
+    // are UTF-8.
+    const platform::ITextCodec* settingsCodec = nullptr;
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
     // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.

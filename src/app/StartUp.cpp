@@ -12,8 +12,8 @@ namespace quorvik {
 
 void TfrmQuorvik::FormCreate() {
     try {
-        SettingsFile =
-            std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath, services_.settingsLineEnd);
+        SettingsFile = std::make_unique<quorvik::SettingsFile>(services_.files, services_.settingsPath,
+                                                               services_.settingsLineEnd, services_.settingsCodec);
         // A key that cannot be trusted makes every stored password unreadable; the Debug page says
         // why, once.
         services_.cipher.OnKeyProblem(

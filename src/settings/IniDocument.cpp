@@ -108,7 +108,7 @@ void IniDocument::VisitKeyLines(const Section& section, char initial, const Visi
                 const std::string_view value = TrimIniBlanks(afterEquals);
                 const auto valueStart =
                     static_cast<Offset>((value.empty() ? afterEquals : value).data() - text_.data());
-                if (visit(name, KeyLine{valueStart, lineEnd})) {
+                if (visit(name, KeyLine{lineStart, valueStart, lineEnd})) {
                     return;
                 }
             }
@@ -122,13 +122,17 @@ const IniDocument::Section* IniDocument::FirstSection(std::string_view name) con
     return found ? &sections_[*found] : nullptr;
 }
 
+bool IniDocument::CannotBeKeyName(std::string_view key) {
+    return key.empty() || key.find('=') != key.npos || IsIniBlank(key.front()) || IsIniBlank(key.back());
+}
+
 std::optional<IniDocument::KeyLine> IniDocument::FindKey(std::string_view section, std::string_view key) const {
     const Section* first = FirstSection(section);
     if (first == nullptr) {
         return std::nullopt;
     }
-    if (key.empty() || key.find('=') != key.npos || IsIniBlank(key.front()) || IsIniBlank(key.back())) {
-        return std::nullopt; // no stored name looks like that
+    if (CannotBeKeyName(key)) {
+        return std::nullopt;
     }
     // A repeated key: the first one is the one read.
     std::optional<KeyLine> found;
@@ -267,6 +271,30 @@ std::optional<std::string> IniDocument::WithoutSection(std::string_view section)
         kept = EndOf(each);
         erased = true;
     }
+    if (!erased) {
+        return std::nullopt;
+    }
+    result.append(text_, kept, std::string::npos);
+    return result;
+}
+
+std::optional<std::string> IniDocument::WithoutKey(std::string_view section, std::string_view key) const {
+    const Section* first = FirstSection(section);
+    if (first == nullptr || CannotBeKeyName(key)) {
+        return std::nullopt;
+    }
+    // Each line goes with its terminator, so that the lines around it stay as they stood.
+    std::string result;
+    std::size_t kept = 0;
+    bool erased = false;
+    VisitKeyLines(*first, ascii::ToLower(key.front()), [&](std::string_view name, const KeyLine& line) {
+        if (ascii::EqualIgnoringCase(name, key)) {
+            result.append(text_, kept, line.lineBegin - kept);
+            kept = NextLineAfter(line.lineEnd);
+            erased = true;
+        }
+        return false;
+    });
     if (!erased) {
         return std::nullopt;
     }

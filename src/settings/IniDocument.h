@@ -35,6 +35,9 @@ public:
     std::string WithValue(std::string_view section, std::string_view key, std::string_view value) const;
     // The text without every section of that name; no value when there is none.
     std::optional<std::string> WithoutSection(std::string_view section) const;
+    // The text without the key's lines (every one of that name in the section that reads reach, so
+    // that no later copy comes to be read in its place); no value when there is none.
+    std::optional<std::string> WithoutKey(std::string_view section, std::string_view key) const;
 
 private:
     // Every position is an offset into text_, and nothing holds a copy of a name or a record of a
@@ -52,6 +55,7 @@ private:
     static_assert(sizeof(Section) == 8, "a section's record stays two offsets");
     // A key's line, as the edits need it.
     struct KeyLine {
+        Offset lineBegin;
         Offset valueStart; // after "=" and the blanks that follow it
         Offset lineEnd;    // the line terminator follows
     };
@@ -77,6 +81,8 @@ private:
     // with an initial other than 0, only for the names that begin with it in any letter case.
     template <typename Visit> void VisitKeyLines(const Section& section, char initial, const Visit& visit) const;
     const Section* FirstSection(std::string_view name) const;
+    // Whether no stored key name can look like that.
+    static bool CannotBeKeyName(std::string_view key);
     std::optional<KeyLine> FindKey(std::string_view section, std::string_view key) const;
     // The value as read, found again from where it starts and where its line ends.
     std::string_view ValueOf(const KeyLine& key) const;

@@ -1,9 +1,11 @@
 #include "settings/SettingsFile.h"
 
 #include "platform/FileStore.h"
+#include "platform/Utf8Codec.h"
 #include "settings/IniDocument.h"
 #include "settings/IniInteger.h"
 #include "settings/IniText.h"
+#include "settings/SettingsEncoding.h"
 
 #include <functional>
 #include <stdexcept>
@@ -26,8 +28,9 @@ void Refuse(const std::string& problem) {
 // by the very next call.
 class SettingsFile::Impl {
 public:
-    Impl(platform::IFileStore& store, std::string path, std::string newLineEnd)
-        : store_(store), path_(std::move(path)), newLineEnd_(std::move(newLineEnd)) {}
+    Impl(platform::IFileStore& store, std::string path, std::string newLineEnd, const platform::ITextCodec* codec)
+        : store_(store), path_(std::move(path)), newLineEnd_(std::move(newLineEnd)),
+          codec_(codec != nullptr ? *codec : utf8_) {}
 
     const std::string& Path() const { return path_; }
 
@@ -104,15 +107,24 @@ private:
             throw platform::FileStoreError(unreadable_->reason);
         }
         std::optional<platform::FileContents> contents;
+        DecodedSettings decoded;
         try {
             contents = stamp ? store_.Read(path_) : std::nullopt;
+            // Once for each version of the file, not for each read: a UTF-16 file is converted here.
+            if (contents) {
+                decoded = DecodeSettings(std::move(contents->bytes), codec_);
+            }
+            if (!decoded.refusal.empty()) {
+                throw platform::FileStoreError(decoded.refusal);
+            }
         } catch (const platform::FileStoreError& error) {
             NoteUnreadable(stamp, error.what());
             throw;
         }
         unreadable_.reset();
+        encoding_ = decoded.encoding;
         if (contents) {
-            Adopt(std::move(contents->bytes));
+            Adopt(std::move(decoded.text));
             stamp_ = contents->stamp;
         } else {
             document_ = IniDocument({}, newLineEnd_);
@@ -151,9 +163,13 @@ private:
         }
     }
 
+    // The text goes to disk in the encoding that the file was read in.
     void Store(std::string text, const std::optional<platform::FileStamp>& base) {
+        const std::string converted =
+            encoding_ == SettingsEncoding::AsWritten ? std::string() : EncodeSettings(text, encoding_, codec_);
+        const std::string_view bytes = encoding_ == SettingsEncoding::AsWritten ? text : converted;
         try {
-            platform::FileStamp stamp = store_.Replace(path_, text, base);
+            platform::FileStamp stamp = store_.Replace(path_, bytes, base);
             Adopt(std::move(text));
             stamp_ = stamp;
             written_ = stamp;
@@ -189,6 +205,9 @@ private:
     platform::IFileStore& store_;
     std::string path_;
     std::string newLineEnd_;
+    platform::Utf8Codec utf8_;
+    const platform::ITextCodec& codec_;
+    SettingsEncoding encoding_ = SettingsEncoding::AsWritten; // of the version in document_
     IniDocument document_;
     std::optional<platform::FileStamp> stamp_;   // no value: the file was absent
     std::optional<platform::FileStamp> written_; // the version that this object wrote last
@@ -204,8 +223,9 @@ private:
     std::function<void(const std::string&)> reportUnreadable_;
 };
 
-SettingsFile::SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd)
-    : impl_(std::make_unique<Impl>(store, std::move(path), std::move(newLineEnd))) {}
+SettingsFile::SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd,
+                           const platform::ITextCodec* codec)
+    : impl_(std::make_unique<Impl>(store, std::move(path), std::move(newLineEnd), codec)) {}
 
 SettingsFile::~SettingsFile() = default;
 
@@ -287,6 +307,10 @@ std::uint64_t SettingsFile::Version() {
 
 void SettingsFile::EraseSection(std::string_view section) {
     impl_->Edit([&](const IniDocument& document) { return document.WithoutSection(section); });
+}
+
+void SettingsFile::EraseKey(std::string_view section, std::string_view key) {
+    impl_->Edit([&](const IniDocument& document) { return document.WithoutKey(section, key); });
 }
 
 } // namespace quorvik

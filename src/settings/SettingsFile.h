@@ -14,17 +14,22 @@ namespace quorvik {
 
 namespace platform {
 class IFileStore;
-}
+class ITextCodec;
+} // namespace platform
 
 // The one open settings file, an INI text file. Every read reflects the file on disk at the moment
 // of the call; every write is on disk, atomically, when it returns. Section and key names match
 // without regard to ASCII letter case. Writes throw SettingsError when the file system refuses them
-// or when the value cannot be held on one line.
+// or when the value cannot be held on one line. A file saved as UTF-16 LE is read and written in
+// it; one in an encoding that cannot be written back unchanged reads as unreadable and refuses
+// every write (DecodeSettings).
 class SettingsFile {
 public:
     // newLineEnd: how the lines of a file that this object creates end ("\r\n" where the system's
-    // own programs write CRLF); an existing file keeps its own.
-    SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd = "\n");
+    // own programs write CRLF); an existing file keeps its own. codec: how the program's texts
+    // convert to UTF-16, for a file saved in it; none for a program whose texts are UTF-8.
+    SettingsFile(platform::IFileStore& store, std::string path, std::string newLineEnd = "\n",
+                 const platform::ITextCodec* codec = nullptr);
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -49,6 +54,9 @@ public:
     // whenever what the reads give may have changed, by another program's edit or by a write here.
     std::uint64_t Version();
     void EraseSection(std::string_view section);
+    // Removes the key's line from the section, as if it had never been written; the section stays.
+    // A key that is not there writes nothing.
+    void EraseKey(std::string_view section, std::string_view key);
 
     // While a batch lives, reads take the file as the batch's first read found it on disk, so that a
     // handler that reads every host costs one stat in all, not one per read. Its own writes are

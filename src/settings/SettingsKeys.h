@@ -39,7 +39,7 @@ inline constexpr std::string_view kServer = "server";
 inline constexpr std::string_view kLogin = "login";
 inline constexpr std::string_view kDynDns2 = "dyndns2";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
-// word and a digest of the keys that set the host up; empty once an update goes through again.
+// word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";
 
 // What the update cycle and the update request read for a missing "password", "lasttried" or

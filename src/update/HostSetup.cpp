@@ -51,8 +51,10 @@ void Hold(SettingsFile& settings, const std::string& host, std::string_view word
 }
 
 void Release(SettingsFile& settings, const std::string& host) {
+    // The key goes with the hold, so that a host that was held once looks as if it never had been;
+    // an empty one stays, as whoever wrote it left it.
     if (!settings.ReadString(host, keys::kRefused, "").empty()) {
-        settings.WriteString(host, keys::kRefused, "");
+        settings.EraseKey(host, keys::kRefused);
     }
 }
 

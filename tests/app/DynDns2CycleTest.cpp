@@ -222,7 +222,7 @@ TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItA
     EXPECT_EQ(http.requests[2].headerLines[1], "Authorization: Basic YWxwaGE6bmV3");
     Answer("good 10.0.0.8");
     EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.8");
-    EXPECT_EQ(Read("alpha", "refused"), "") << "the hold is over";
+    EXPECT_EQ(Read("alpha", "refused"), "<none>") << "the hold is over, and its key with it";
 }
 
 TEST_F(DynDns2Cycle, ARefusalThatCannotBeHeldStillWaitsBeforeTheNextTry) {
@@ -236,6 +236,35 @@ TEST_F(DynDns2Cycle, ARefusalThatCannotBeHeldStillWaitsBeforeTheNextTry) {
     files.refuseWrites = false;
     Wait(29min);
     EXPECT_EQ(Sent(), 1u) << "a provider that refused is not pressed once a second";
+}
+
+TEST_F(DynDns2Cycle, ALiftedHoldTakesItsLineWithIt) {
+    StartWith(kAlpha);
+    // Twice: the second hold is written into a section that the first one's removal changed.
+    for (const auto& [address, password] : {std::pair{"10.0.0.7", "second"}, std::pair{"10.0.0.8", "third"}}) {
+        SetAddress(address);
+        Tick();
+        Answer("badauth");
+        ASSERT_THAT(Read("alpha", "refused"), ::testing::StartsWith("badauth ")) << address;
+        EditPassword(password);
+        Tick();
+        Answer(std::string("good ") + address);
+        ASSERT_EQ(Read("alpha", "pointsto"), address);
+        EXPECT_EQ(Read("alpha", "refused"), "<none>") << address;
+        EXPECT_THAT(SettingsText(), ::testing::Not(::testing::HasSubstr("refused"))) << address;
+    }
+}
+
+TEST_F(DynDns2Cycle, AnEmptyRefusedLineWrittenByHandStays) {
+    SetAddress("10.0.0.7");
+    StartWith(std::string(kAlpha) + "refused=\n");
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        Tick();
+        Answer(std::string("good ") + address);
+        ASSERT_EQ(Read("alpha", "pointsto"), address);
+        EXPECT_EQ(Read("alpha", "refused"), "") << address;
+    }
 }
 
 TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {

@@ -32,7 +32,7 @@ protected:
     void Tick() { timers.Advance(1000); }
 
     test::TempFolder folder;
-    quorvik::SettingsFile settingsReader{files, folder.PathOf("quorvik.INI")};
+    quorvik::SettingsFile settingsReader{files, folder.PathOf("quorvik.INI"), "\n", &codec};
     std::unique_ptr<TfrmQuorvik> window;
 };
 

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/Utf16Bytes.h"
 
 #include <gmock/gmock.h>
 
@@ -91,6 +92,37 @@ TEST_F(StartUp, AFifoInPlaceOfTheSettingsFileNeitherHoldsUpTheStartNorIsReplaced
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 #endif
+
+TEST_F(StartUp, AUnicodeFileKeepsTheAnswerInUtf16AndIsNotAskedAgain) {
+    const std::string hosts = "[zulu]\r\npassword=pw\r\n[alpha]\r\n";
+    WriteSettings(Utf16LeFile(hosts));
+    dialogs.AnswerQuestion(platform::Answer::No);
+    for (int start = 0; start < 2; ++start) {
+        Start();
+        EXPECT_EQ(window->ConnectionType, 1) << start;
+        EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "zulu")) << start;
+        EXPECT_EQ(SettingsText(), Utf16LeFile(hosts + "[config]\r\nconnection=1\r\n")) << start;
+        window.reset();
+    }
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "asked at the first start only";
+}
+
+TEST_F(StartUp, AFileInAnEncodingThatCannotBeWrittenBackSaysWhyAndIsLeftAsItIs) {
+    const std::string bigEndian = "\xFE\xFF" + Utf16Bytes("[config]\r\nconnection=1\r\n", true);
+    WriteSettings(bigEndian);
+    const std::string reason = "Saved as UTF-16 BE; save it as UTF-8 or UTF-16 LE";
+    for (int start = 0; start < 2; ++start) {
+        controls.lstDebug.lines.clear();
+        dialogs.AnswerQuestion(platform::Answer::No);
+        Start();
+        EXPECT_EQ(window->ConnectionType, 1) << "the answer holds for this run";
+        EXPECT_TRUE(window->IPTimer->Enabled());
+        EXPECT_THAT(controls.lstDebug.lines,
+                    ElementsAre("Cannot Read Settings: " + reason, "Cannot Save Settings: " + reason));
+        EXPECT_EQ(SettingsText(), bigEndian);
+        window.reset();
+    }
+}
 
 TEST_F(StartUp, AKeyThatCannotBeTrustedIsToldOnce) {
     WriteSettings("[config]\nconnection=1\n");

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/Utf16Bytes.h"
 
 #include <gmock/gmock.h>
 
@@ -31,6 +32,25 @@ protected:
     void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
     const std::vector<std::string>& Debug() const { return controls.lstDebug.lines; }
 };
+
+TEST_F(UpdateCycle, AFileSavedAsUnicodeIsReadAndEachUpdateWritesItInUtf16Le) {
+    WriteSettings(Utf16LeFile("[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\n"));
+    clock.now = {2003, 3, 5, 14, 7};
+    Start();
+    EXPECT_THAT(dialogs.shown, IsEmpty()) << "the stored connection type was read";
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha"));
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        Tick();
+        ASSERT_EQ(http.requests.size(), address[7] == '7' ? 1u : 2u);
+        Answer("1015");
+        EXPECT_EQ(SettingsText(), Utf16LeFile("[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\nlasttried=" +
+                                              std::string(address) +
+                                              "\r\nlastupdate=Mar 5 2003 14:07\r\npointsto=" + address + "\r\n"));
+    }
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7",
+                                     "Updating Host: \"alpha\"", "   Host points to: 10.0.0.8"));
+}
 
 TEST_F(UpdateCycle, WithNoHostsATickOnlyRefreshesFieldTipAndIcon) {
     SetAddress("10.0.0.7");

@@ -118,7 +118,7 @@ class DynDns2EndToEnd(EndToEnd):
         self.expect_dyndns2_request(3, THIRD_ADDRESS, NEW_PASSWORD)
         wait_until(5, lambda: self.host_keys().get("pointsto") == THIRD_ADDRESS, "pointsto " + THIRD_ADDRESS)
         # The hold is lifted by a write of its own, after the one that stores "pointsto".
-        wait_until(5, lambda: self.host_keys().get("refused") == "", "the confirmed update to lift the hold")
+        wait_until(5, lambda: "refused" not in self.host_keys(), "the confirmed update to lift the hold")
         self.open_page("Status")
         self.expect_light("green")
         self.shot("updated-after-edit")

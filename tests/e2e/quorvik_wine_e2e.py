@@ -10,7 +10,9 @@ front and active), adds a host, watches the update request arrive byte for byte,
 stored from the reply "1015", starts the program again (the running copy's window comes forward;
 one icon, and a copy beside another settings file runs on its own), changes the hosts file that
 the machine's name resolves through (one request per change, and how soon it arrives), takes the
-three pages' pictures, deletes the host and closes the window.
+three pages' pictures, deletes the host, starts a copy beside a settings file that Notepad saved as
+"Unicode" (it asks nothing, updates its host twice and keeps the file in UTF-16 LE) and closes the
+window.
 
 Usage: quorvik_wine_e2e.py --binary quorvik.exe --prefix BOOTED-PREFIX --service-base URL [--artifacts DIR]
 Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or Wine cannot be had here).
@@ -85,6 +87,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.hosts_file_changes_are_seen_at_once()
         self.pictures_of_the_pages()
         self.delete_host()
+        self.a_copy_beside_a_unicode_file_keeps_it_unicode()
         self.close_ends_the_program()
 
     def resolve_through_the_prefixs_hosts_file(self):
@@ -274,6 +277,51 @@ class WineEndToEnd(linux.ProgramOnDesktop):
                    "the Hosts list to be empty")
         if "config" not in linux.read_settings(self.settings_path):
             raise Failure("Delete took the connection type with it")
+
+    def a_copy_beside_a_unicode_file_keeps_it_unicode(self):
+        # As Notepad saves "Unicode": UTF-16 LE after its mark, with letters of the Western code
+        # page, in which the program holds the host's name and sends it.
+        beside = os.path.join(self.work, "unicode")
+        os.makedirs(beside)
+        shutil.copy2(self.binary, beside)
+        path = os.path.join(beside, "quorvik.INI")
+        text = "; Gr\u00fc\u00dfe\r\n[config]\r\nconnection=1\r\n[caf\u00e9.example]\r\npassword=pw\r\n"
+        with open(path, "wb") as f:
+            f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+        before = len(self.service.requests())
+        other = self.processes.start("quorvik unicode", self.prefix.command(os.path.join(beside, "quorvik.exe")),
+                                     self.prefix.env(self.desktop.env), os.path.join(self.work, "quorvik-unicode.log"))
+        # Twice: the second update writes into the file that the first one wrote.
+        for number, address in enumerate([linux.FIRST_ADDRESS, linux.SECOND_ADDRESS], start=1):
+            if number == 2:
+                self.network.point_name_at(address)
+            requests = self.service.wait_for_request(before + number, 30)
+            if not requests:
+                raise Failure("the copy beside a Unicode file sent no update %d" % number)
+            if b"?username=caf%E9.example&password=pw&IPAddress=" + address.encode() + b" " not in requests[-1]:
+                raise Failure("the copy beside a Unicode file sent %r" % requests[-1])
+            wait_until(5, lambda: "pointsto=" + address + "\r\n" in self._unicode_text(path),
+                       "pointsto %s in the Unicode file" % address)
+            lines = self._unicode_text(path).split("\r\n")
+            expected = text.split("\r\n")[:-1] + ["lasttried=" + address, "lastupdate=", "pointsto=" + address, ""]
+            lines[-3] = lines[-3][:len("lastupdate=")]
+            if lines != expected:
+                raise Failure("after update %d the Unicode file holds %r" % (number, lines))
+        if self.desktop.visible_windows("^Choose Connection Type"):
+            raise Failure("the copy beside a Unicode file asked for the connection type it holds")
+        other.terminate()
+        try:
+            other.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the copy beside a Unicode file did not end on TERM")
+
+    @staticmethod
+    def _unicode_text(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if not data.startswith(b"\xff\xfe"):
+            raise Failure("the Unicode file lost its byte order mark: %r" % data[:16])
+        return data[2:].decode("utf-16-le")
 
     def close_ends_the_program(self):
         # Alt+F4, which the window manager turns into its close request.

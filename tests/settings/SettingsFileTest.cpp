@@ -4,7 +4,9 @@
 #include "platform/AsciiText.h"
 #include "settings/SectionNameRoundTrips.h"
 #include "support/RealFileStore.h"
+#include "support/RealTextCodec.h"
 #include "support/TempFolder.h"
+#include "support/Utf16Bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,7 +37,7 @@ protected:
     }
     SettingsFile& Settings() {
         if (!settings_) {
-            settings_ = std::make_unique<SettingsFile>(store_, folder_.PathOf("quorvik.INI"));
+            settings_ = std::make_unique<SettingsFile>(store_, folder_.PathOf("quorvik.INI"), "\n", &codec_);
         }
         return *settings_;
     }
@@ -43,6 +45,7 @@ protected:
 
     TempFolder folder_;
     RealFileStore store_;
+    RealTextCodec codec_;
     std::unique_ptr<SettingsFile> settings_;
 };
 
@@ -147,6 +150,9 @@ auto Write(const char* section, const char* key, const char* value) {
 auto Erase(const char* section) {
     return [=](SettingsFile& settings) { settings.EraseSection(section); };
 }
+auto EraseKey(const char* section, const char* key) {
+    return [=](SettingsFile& settings) { settings.EraseKey(section, key); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, SettingsFileEditTest,
@@ -171,7 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EraseKeepsTheRestByteForByte", "; top\n[a]\nk=1\n\n[b]\r\nx = y \njunk\n", Erase("A"),
                  "; top\n[b]\r\nx = y \njunk\n"},
         EditCase{"EraseRemovesEverySectionOfTheName", "[a]\nk=1\n[b]\nx=1\n[A]\nk=2\n", Erase("a"), "[b]\nx=1\n"},
-        EditCase{"EraseOfMissingSectionChangesNothing", "[b]\nx=1", Erase("a"), "[b]\nx=1"}),
+        EditCase{"EraseOfMissingSectionChangesNothing", "[b]\nx=1", Erase("a"), "[b]\nx=1"},
+        EditCase{"EraseKeyTakesItsLineAndTerminatorOnly",
+                 "[a]\r\nk=1\r\n  Refused = x \r\n; note\r\n[b]\r\nrefused=y\r\n", EraseKey("A", "refused"),
+                 "[a]\r\nk=1\r\n; note\r\n[b]\r\nrefused=y\r\n"},
+        EditCase{"EraseKeyTakesEveryCopyInTheSectionThatIsRead", "[a]\nr=1\nk=1\nr=2\n[A]\nr=3\n", EraseKey("a", "r"),
+                 "[a]\nk=1\n[A]\nr=3\n"},
+        EditCase{"EraseKeyAtUnterminatedEndLeavesTheHeader", "[a]\nr=1", EraseKey("a", "r"), "[a]\n"},
+        EditCase{"Utf8MarkStaysInFront", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Write("a", "k", "2"),
+                 "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
+        EditCase{"EraseOfMissingKeyChangesNothing", "[a]\n;r=1\nrr=2\n[b]\nr=1\n", EraseKey("a", "r"),
+                 "[a]\n;r=1\nrr=2\n[b]\nr=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ValuesAsTheReaderSeesThem) {
@@ -331,6 +347,7 @@ TEST_F(SettingsFileTest, MissingFileReadsAsEmptyAndErasingCreatesNothing) {
     EXPECT_EQ(settings.ReadInteger("config", "connection", -1), -1);
     EXPECT_TRUE(settings.ReadSections().empty());
     settings.EraseSection("alpha");
+    settings.EraseKey("alpha", "refused");
     EXPECT_TRUE(folder_.Names().empty());
 }
 
@@ -383,6 +400,111 @@ TEST_F(SettingsFileTest, AWriteAppliesToTheFileAsItIsNow) {
     folder_.Write("quorvik.INI", "[h]\nk=1\n; added by hand\n[mine]\nx=1\n");
     settings.WriteString("h", "m", "2");
     EXPECT_EQ(folder_.Read("quorvik.INI"), "[h]\nk=1\nm=2\n; added by hand\n[mine]\nx=1\n");
+}
+
+// The program's own text for a UTF-16 one: UTF-8 on Linux, the ANSI code page on Windows.
+std::string Local(std::u16string_view text) {
+    return RealTextCodec().FromUtf16(text).value();
+}
+
+TEST_F(SettingsFileTest, AFileSavedAsUnicodeIsWrittenBackInUtf16LeChangingOnlyItsLines) {
+    SettingsFile& settings = Open(Fixture("unicode.INI"));
+    const std::string host = Local(u"caf\u00e9.example");
+    EXPECT_EQ(settings.ReadInteger("config", "connection", -1), 1);
+    EXPECT_THAT(settings.ReadSections(), ElementsAre("config", host, "zulu"));
+    EXPECT_EQ(settings.ReadString(host, "password", ""), "geheim");
+
+    settings.WriteString(host, "pointsto", "10.0.0.7");
+    settings.WriteString(host, "lastupdate", Local(u"M\u00e4r 5 2003 14:07"));
+    EXPECT_EQ(OnDisk(), Fixture("unicode-after-writes.INI"));
+    SettingsFile reader(store_, folder_.PathOf("quorvik.INI"), "\n", &codec_);
+    EXPECT_EQ(reader.ReadString(host, "lastupdate", ""), Local(u"M\u00e4r 5 2003 14:07"));
+
+    // Saved again as UTF-8 by hand, it stays UTF-8.
+    folder_.Write("quorvik.INI", "[config]\r\nconnection=0\r\n");
+    settings.WriteString("config", "connection", "1");
+    EXPECT_EQ(OnDisk(), "[config]\r\nconnection=1\r\n");
+}
+
+TEST_F(SettingsFileTest, AUnicodeFileWithoutLinesTakesTheNewLineEndAndKeepsItsMark) {
+    folder_.Write("quorvik.INI", "\xFF\xFE");
+    SettingsFile settings(store_, folder_.PathOf("quorvik.INI"), "\r\n", &codec_);
+    settings.WriteInteger("config", "connection", 0);
+    settings.WriteString("alpha", "pointsto", "10.0.0.1");
+    settings.EraseSection("alpha");
+    EXPECT_EQ(OnDisk(), Utf16LeFile("[config]\r\nconnection=0\r\n"));
+}
+
+// Counts the conversions of a UTF-16 file.
+class CountingCodec : public platform::ITextCodec {
+public:
+    std::optional<std::string> FromUtf16(std::u16string_view text) const override {
+        ++conversions;
+        return real.FromUtf16(text);
+    }
+    std::optional<std::u16string> ToUtf16(std::string_view text) const override {
+        ++conversions;
+        return real.ToUtf16(text);
+    }
+    RealTextCodec real;
+    mutable int conversions = 0;
+};
+
+TEST_F(SettingsFileTest, AUnicodeFileIsConvertedOncePerChangeNotPerRead) {
+    // The file is looked at every second: a read of an unchanged file must not convert it again.
+    folder_.Write("quorvik.INI", Utf16LeFile("[h]\r\npointsto=10.0.0.1\r\n"));
+    CountingCodec codec;
+    SettingsFile settings(store_, folder_.PathOf("quorvik.INI"), "\n", &codec);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(settings.ReadString("h", "pointsto", ""), "10.0.0.1");
+    }
+    EXPECT_EQ(codec.conversions, 1);
+    settings.WriteString("h", "lasttried", "10.0.0.2");
+    settings.ReadString("h", "lasttried", "");
+    EXPECT_EQ(codec.conversions, 2) << "one to write, none to read its own write back";
+    folder_.Write("quorvik.INI", Utf16LeFile("[h]\r\npointsto=10.0.0.3\r\n"));
+    EXPECT_EQ(settings.ReadString("h", "pointsto", ""), "10.0.0.3");
+    settings.ReadString("h", "pointsto", "");
+    EXPECT_EQ(codec.conversions, 3);
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenBackInItsOwnEncodingIsNeverWrittenOver) {
+    const std::string text = "[config]\r\nconnection=1\r\n[alpha]\r\npassword=pw\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Utf16Be", "\xFE\xFF" + Utf16Bytes(text, true), "Saved as UTF-16 BE; save it as UTF-8 or UTF-16 LE"},
+        {"Utf32Le", std::string("\xFF\xFE\0\0", 4) + Utf16Bytes(text) + std::string(2, '\0'), "Saved as UTF-32"},
+        {"Utf32Be", std::string("\0\0\xFE\xFF", 4) + Utf16Bytes(text, true), "Saved as UTF-32"},
+        {"Utf16WithoutMark", Utf16Bytes(text), "Holds NUL bytes"},
+        {"Utf16BeWithoutMark", Utf16Bytes(text, true), "Holds NUL bytes"},
+        {"Utf16LeCutInHalf", Utf16LeFile(text) + "x", "Ends in half a UTF-16 character"},
+        {"Utf16LeHalfASurrogatePair", Utf16LeFile(text) + std::string("\x3D\xD8", 2),
+         "cannot be written back to UTF-16 unchanged"},
+    };
+    for (const Case& each : cases) {
+        TempFolder folder;
+        folder.Write("quorvik.INI", each.bytes);
+        SettingsFile settings(store_, folder.PathOf("quorvik.INI"), "\n", &codec_);
+        std::vector<std::string> reports;
+        settings.OnUnreadable([&](const std::string& reason) { reports.push_back(reason); });
+        EXPECT_EQ(settings.ReadInteger("config", "connection", -1), -1) << each.name;
+        EXPECT_TRUE(settings.ReadSections().empty()) << each.name;
+        // Twice: a refused file is not read again until it changes, and still refuses the write.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                settings.WriteInteger("config", "connection", 0);
+                ADD_FAILURE() << each.name << " was written over";
+            } catch (const SettingsError& error) {
+                EXPECT_THAT(error.what(), ::testing::HasSubstr(each.reason)) << each.name;
+            }
+        }
+        EXPECT_THAT(reports, ElementsAre(::testing::HasSubstr(each.reason))) << each.name;
+        EXPECT_EQ(folder.Read("quorvik.INI"), each.bytes) << each.name;
+    }
 }
 
 TEST(SectionNameRoundTripsTest, TellsWhichNamesTheFileHoldsUnchanged) {

@@ -9,6 +9,7 @@
 #include "support/FakeHttpTransport.h"
 #include "support/FakeWidgets.h"
 #include "support/RealFileStore.h"
+#include "support/RealTextCodec.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
@@ -38,6 +39,7 @@ public:
             .files = files,
             .cipher = cipher,
             .settingsPath = settingsPath,
+            .settingsCodec = &codec,
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,
@@ -62,6 +64,7 @@ public:
 
     RealFileStore disk;
     FailingFileStore files{disk};
+    RealTextCodec codec;
     VirtualTimers timers;
     FakeClock clock;
     FakeControls controls;
