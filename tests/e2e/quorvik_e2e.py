@@ -537,8 +537,7 @@ class EndToEnd(ProgramOnDesktop):
 
         def its_box():
             return [w for w in self.desktop.visible_windows("^Quorvik$")
-                    if w != self.window and self.desktop.run(["xprop", "-id", w, "_NET_WM_PID"]).split()[-1]
-                    == str(started.pid)]
+                    if w != self.window and self._process_of(w) == started.pid]
 
         box = wait_until(15, its_box, "a box of the start beside " + attempt)[0]
         if started.poll() is not None:
@@ -649,6 +648,13 @@ class EndToEnd(ProgramOnDesktop):
                 raise Failure("Quorvik's output holds the password")
 
     # -- what a user sees -------------------------------------------------------------------
+
+    def _process_of(self, window):
+        # None for a window that has gone meanwhile, or that names no process.
+        result = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], env=self.desktop.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=15)
+        match = re.search(rb"= (\d+)", result.stdout)
+        return int(match.group(1)) if match else None
 
     def _main_window_id(self):
         for line in self.desktop.tree().splitlines():
