@@ -33,6 +33,23 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+// A start from the desktop has no terminal to read: the user hears of a copy that does not answer
+// in a box, as on Windows, and a start from a terminal reads the line there too, also when no
+// display can be had for the box.
+int TellOfSilentCopy(int& argc, char** argv, const std::string& settingsPath) {
+    const std::string text = quorvik::SilentCopyText(settingsPath);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    // Made only for this box: a start that reached the copy needs no display at all.
+    QApplication boxes(argc, argv);
+    quorvik::qt::QtDialogs dialogs(nullptr);
+    dialogs.Warning(text, "Quorvik");
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace quorvik;
     // First, before any thread is made: from here on a stop signal waits for the event loop.
@@ -50,8 +67,7 @@ int main(int argc, char** argv) {
     case RunningCopyClaim::OtherCopyAsked:
         return 0;
     case RunningCopyClaim::OtherCopySilent:
-        std::fprintf(stderr, "%s\n", SilentCopyText(settingsPath).c_str());
-        return 1;
+        return TellOfSilentCopy(argc, argv, settingsPath);
     case RunningCopyClaim::ThisIsTheCopy:
     case RunningCopyClaim::Unguarded:
         break;
@@ -69,6 +85,17 @@ int main(int argc, char** argv) {
     qt::QtClock clock;
     qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
+    // A later start is answered from the first event loop on, the connection question's among
+    // them, so that it does not take this copy for a hung one; the window comes once it is whole.
+    LaterStartRequests laterStarts(application, mainThread);
+    std::unique_ptr<qt::QtReadableWatch> showRequests;
+    if (runningCopy.RequestSocket() >= 0) {
+        showRequests = std::make_unique<qt::QtReadableWatch>(runningCopy.RequestSocket(), guard, [&] {
+            if (runningCopy.TakeShowRequest()) {
+                laterStarts.Taken();
+            }
+        });
+    }
     posix::PosixFileStore files;
     // One view of the interfaces, kept by the kernel's messages, serves both address sources and
     // tells of changes as they happen.
@@ -118,16 +145,7 @@ int main(int argc, char** argv) {
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
         }
-        // Listened to only now: a request that comes while the connection question is up waits
-        // until the window exists as a whole.
-        std::unique_ptr<qt::QtReadableWatch> showRequests;
-        if (runningCopy.RequestSocket() >= 0) {
-            showRequests = std::make_unique<qt::QtReadableWatch>(runningCopy.RequestSocket(), guard, [&] {
-                if (runningCopy.TakeShowRequest()) {
-                    ShowForLaterStart(application);
-                }
-            });
-        }
+        laterStarts.WindowIsWhole();
         if (stopSignal == 0) {
             mainWindow.show();
             status = qtApplication.exec();

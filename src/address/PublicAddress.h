@@ -8,10 +8,20 @@
 
 namespace quorvik {
 
-// The first IPv4 address written as a dotted quad in a check-IP service's reply, plain text or an
-// HTML page alike ("Current IP Address: 203.0.113.9"): four numbers of 0 to 255 joined by points,
-// with no digit or point right before or after them.
-std::optional<std::array<std::uint8_t, 4>> FirstDottedQuad(std::string_view body);
+// What a check-IP service's reply gives as the router's public address, plain text or an HTML
+// page alike ("Current IP Address: 203.0.113.9"). An address is a dotted quad of four numbers of
+// 0 to 255 with no digit or point right before or after it. Where words such as "Current IP
+// Address:" or "Your IP" stand right before an address, only such addresses count, the more
+// telling words before the bare "IP"; otherwise every address in the reply does. Of those, the
+// one public address is the answer; none, or several different ones, is no answer, and neither is
+// a reply whose counting addresses are written with leading zeros, which some read as octal.
+struct CheckIpReading {
+    std::optional<std::array<std::uint8_t, 4>> address;
+    // Why there is no address, in the Debug page's words.
+    std::string refusal;
+};
+
+CheckIpReading ReadCheckIpReply(std::string_view body);
 
 // Whether an address can be a router's public address: none of the private, loopback,
 // link-local, shared (carrier-grade NAT), "this network", multicast and reserved blocks.

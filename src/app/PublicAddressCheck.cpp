@@ -46,16 +46,12 @@ void PublicAddressCheck::Cancel() {
 }
 
 void PublicAddressCheck::Answered() {
-    const auto address = FirstDottedQuad(http_.Body());
-    if (!address) {
-        Failed("No address in the reply");
+    const CheckIpReading reading = ReadCheckIpReply(http_.Body());
+    if (!reading.address) {
+        Failed(reading.refusal);
         return;
     }
-    if (!IsPublicIpv4(*address)) {
-        Failed("Not a public address: " + DottedQuad(*address));
-        return;
-    }
-    address_ = DottedQuad(*address);
+    address_ = DottedQuad(*reading.address);
     failureSaid_ = false;
 }
 

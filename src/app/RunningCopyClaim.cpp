@@ -49,6 +49,22 @@ void ShowForLaterStart(platform::IApplication& application) {
     application.BringToFront();
 }
 
+void LaterStartRequests::Taken() {
+    if (whole_) {
+        ShowForLaterStart(application_);
+    } else {
+        waiting_ = true;
+    }
+}
+
+void LaterStartRequests::WindowIsWhole() {
+    whole_ = true;
+    if (waiting_) {
+        waiting_ = false;
+        loop_.Post([&application = application_] { ShowForLaterStart(application); });
+    }
+}
+
 std::string SilentCopyText(const std::string& settingsPath) {
     return "Quorvik already runs for " + settingsPath + " but does not answer.";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/MainThread.h"
 #include "platform/RunningCopy.h"
 
 #include <functional>
@@ -14,7 +15,8 @@ enum class RunningCopyClaim {
     ThisIsTheCopy,
     // Another copy runs for this settings file and has been asked to show its window: end with 0.
     OtherCopyAsked,
-    // Another copy holds the settings file but took no request within a few seconds: end with 1.
+    // Another copy holds the settings file but took no request within a few seconds: tell the
+    // user in a box (SilentCopyText), and end with 1.
     OtherCopySilent,
     // No guard can be had here: run, as a program without one would.
     Unguarded,
@@ -28,6 +30,27 @@ RunningCopyClaim ClaimRunningCopy(platform::IRunningCopy& copy, const std::strin
 
 // What the running copy does when a later start asks for it: its window comes back and to the front.
 void ShowForLaterStart(platform::IApplication& application);
+
+// The running copy's side of a channel that it answers as requests come, from its first event loop
+// on (the connection question's), so that a later start hears at once that it was heard. The
+// window comes only once it exists as a whole, from the event loop: once for every request that
+// came before, as a request that waits does on Windows.
+class LaterStartRequests {
+public:
+    LaterStartRequests(platform::IApplication& application, platform::IMainThread& loop)
+        : application_(application), loop_(loop) {}
+
+    // A later start's request was answered.
+    void Taken();
+    // From here on requests are carried out as they come.
+    void WindowIsWhole();
+
+private:
+    platform::IApplication& application_;
+    platform::IMainThread& loop_;
+    bool whole_ = false;
+    bool waiting_ = false;
+};
 
 // What a start that found a silent copy tells the user.
 std::string SilentCopyText(const std::string& settingsPath);

@@ -24,7 +24,8 @@ public:
         // No channel is open: the holder took the hold a moment ago and opens it next, or it is
         // ending and the hold is about to be free.
         NoOneListens,
-        // Something answered that is not the holder, or the request could not be made.
+        // Something answered that is not the holder, the holder did not take the request within
+        // a moment (it hangs), or the request could not be made.
         Refused,
     };
 

@@ -81,6 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "</html>",
                    "198.51.100.4",
                    {}},
+        AnswerCase{"ServerBuildBeforeTheLabel",
+                   HttpTransportResult::Replied,
+                   "Server 1.0.0.0 build; Current IP Address: 198.51.100.20",
+                   "198.51.100.20",
+                   {}},
+        AnswerCase{"TwoAddresses",
+                   HttpTransportResult::Replied,
+                   "1.0.0.0 198.51.100.20",
+                   "127.0.0.1",
+                   {"Cannot Check Address: More than one address"}},
+        AnswerCase{"LeadingZeros",
+                   HttpTransportResult::Replied,
+                   "011.022.033.044",
+                   "127.0.0.1",
+                   {"Cannot Check Address: Leading zeros in an address: 011.022.033.044"}},
         AnswerCase{"Garbage",
                    HttpTransportResult::Replied,
                    "version 1.2.3 of 999.1.1.1",
@@ -130,6 +145,27 @@ TEST_F(PublicAddress, IsAskedEveryFiveMinutesAndAFailedAskKeepsTheLastAnswer) {
     EXPECT_EQ(Current(), "203.0.113.9");
     EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"beta\"", "   Host points to: 203.0.113.9",
                                      "Cannot Check Address: Connection Failed"))
+        << "said once";
+}
+
+TEST_F(PublicAddress, UnclearRepliesSendNothingUntilAClearOneComes) {
+    StartWith("");
+    Tick();
+    Answer("1.0.0.0 203.0.113.9");
+    Wait(5min);
+    ASSERT_EQ(Asks(), 2u);
+    Answer("011.022.033.044");
+    Tick();
+    EXPECT_EQ(Current(), "127.0.0.1");
+    EXPECT_EQ(Updates(), 0u);
+    Wait(5min);
+    ASSERT_EQ(Asks(), 3u);
+    Answer("Server 1.0.0.0 build; Current IP Address: 198.51.100.20");
+    Tick();
+    EXPECT_EQ(Current(), "198.51.100.20");
+    ASSERT_EQ(Updates(), 1u);
+    EXPECT_NE(http.requests.back().url.find("IPAddress=198.51.100.20"), std::string::npos);
+    EXPECT_THAT(Debug(), ElementsAre("Cannot Check Address: More than one address", "Updating Host: \"beta\""))
         << "said once";
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/RunningCopyClaim.h"
 #include "support/FakeApplication.h"
+#include "support/QueuedMainThread.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -119,6 +120,27 @@ TEST(ShowForLaterStartTest, BringsTheWindowBackAndToTheFront) {
     FakeApplication application;
     ShowForLaterStart(application);
     EXPECT_THAT(application.calls, ::testing::ElementsAre("Restore", "BringToFront"));
+}
+
+TEST(LaterStartRequestsTest, RequestsBeforeTheWindowIsWholeShowItOnceFromTheLoopAndLaterOnesAtOnce) {
+    using namespace std::chrono_literals;
+    FakeApplication application;
+    QueuedMainThread loop;
+    LaterStartRequests requests(application, loop);
+    requests.Taken(); // while the connection question is up
+    requests.Taken();
+    loop.PumpUntil([] { return false; }, 20ms);
+    EXPECT_THAT(application.calls, ::testing::IsEmpty()) << "the window is not whole yet";
+
+    requests.WindowIsWhole();
+    EXPECT_THAT(application.calls, ::testing::IsEmpty()) << "not inside start-up: from the event loop";
+    loop.PumpUntil([] { return false; }, 20ms);
+    EXPECT_THAT(application.calls, ::testing::ElementsAre("Restore", "BringToFront"));
+
+    requests.Taken();
+    requests.Taken();
+    loop.PumpUntil([] { return false; }, 20ms);
+    EXPECT_EQ(application.calls.size(), 6u) << "each later request at once, and nothing more from the loop";
 }
 
 TEST(UnguardedLineTest, SaysWhyOnTheDebugPage) {

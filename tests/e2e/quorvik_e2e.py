@@ -19,6 +19,7 @@ import ipaddress
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -351,6 +352,7 @@ class EndToEnd(ProgramOnDesktop):
         self.add_host()
         self.first_update_reaches_the_service()
         self.second_start_brings_the_running_copy_forward()
+        self.second_start_tells_of_a_copy_that_does_not_answer()
         self.status_page_shows_the_confirmed_address()
         self.address_change_is_held_then_refused()
         self.update_host_button_forces_the_update()
@@ -480,10 +482,82 @@ class EndToEnd(ProgramOnDesktop):
                          "the copy beside another settings file to ask its own question")[0]
         if other.poll() is not None:
             raise Failure("the copy beside another settings file ended with status %d" % other.returncode)
+        # A start while that copy's question is up is answered all the same, not told of a copy that
+        # hangs.
+        during = self.processes.start("quorvik during the question", [os.path.join(beside, "quorvik")],
+                                      self.quorvik_env, os.path.join(self.work, "quorvik-during-question.log"))
+        try:
+            status = during.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("a start while the connection question is up did not end within 5 s")
+        if status != 0:
+            raise Failure("a start while the connection question is up ended with status %d" % status)
         other.terminate()
         other.wait(timeout=10)
         wait_until(10, lambda: not self.desktop.exists(box) or not self.desktop.is_viewable(box),
                    "the other copy's question to go")
+
+    def second_start_tells_of_a_copy_that_does_not_answer(self):
+        # A copy that hangs (stopped here) still has its connections made by the system, and one
+        # whose socket is gone answers no one: either way a later start says so in a box, each time
+        # it is started, and ends with a failure once the box is read.
+        runtime = self.quorvik_env["XDG_RUNTIME_DIR"]
+        sockets = [name for name in os.listdir(runtime) if name.endswith(".sock")]
+        if len(sockets) != 1:
+            raise Failure("the runtime folder holds %r, not the one socket of the running copy" % sockets)
+        socket_path = os.path.join(runtime, sockets[0])
+        os.kill(self.quorvik.pid, signal.SIGSTOP)
+        try:
+            for attempt in ("a hung copy", "a hung copy, again"):
+                self.expect_box_of_a_silent_copy(attempt)
+        finally:
+            os.kill(self.quorvik.pid, signal.SIGCONT)
+        moved = socket_path + ".moved"
+        os.rename(socket_path, moved)
+        try:
+            self.expect_box_of_a_silent_copy("a copy without its socket")
+        finally:
+            os.rename(moved, socket_path)
+        # Running again: the starts that gave up do not bring the window after all, and a new start
+        # reaches the copy as before.
+        again = self.processes.start("quorvik after the silence", [self.binary], self.quorvik_env,
+                                     os.path.join(self.work, "quorvik-after-silence.log"))
+        try:
+            status = again.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("a start after the copy ran again did not end within 5 s")
+        if status != 0:
+            raise Failure("a start after the copy ran again ended with status %d" % status)
+        if self.desktop.embedded_windows_of_class("quorvik") != [self.icon]:
+            raise Failure("after the starts beside a silent copy the tray holds another icon of Quorvik")
+
+    def expect_box_of_a_silent_copy(self, attempt):
+        log_path = os.path.join(self.work, "quorvik-beside-silent.log")
+        started = self.processes.start("quorvik beside " + attempt, [self.binary], self.quorvik_env, log_path)
+
+        def its_box():
+            return [w for w in self.desktop.visible_windows("^Quorvik$")
+                    if w != self.window and self._process_of(w) == started.pid]
+
+        box = wait_until(15, its_box, "a box of the start beside " + attempt)[0]
+        if started.poll() is not None:
+            raise Failure("the start beside %s ended with status %d while its box was up" % (
+                attempt, started.returncode))
+        self.shot("silent-copy-box")
+        # The box's text is the line that the start also writes for a terminal: Qt's boxes on X
+        # give no copy of their text.
+        wanted = "Quorvik already runs for %s but does not answer." % self.settings_path
+        with open(log_path, errors="replace") as log:
+            said = log.read()
+        if wanted not in said:
+            raise Failure("the start beside %s says %r, not %r" % (attempt, said, wanted))
+        self.desktop.key(box, "Return")
+        try:
+            status = started.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("the start beside %s did not end within 5 s of its box" % attempt)
+        if status != 1:
+            raise Failure("the start beside %s ended with status %d, not 1" % (attempt, status))
 
     def status_page_shows_the_confirmed_address(self):
         self.open_page("Status")
@@ -574,6 +648,13 @@ class EndToEnd(ProgramOnDesktop):
                 raise Failure("Quorvik's output holds the password")
 
     # -- what a user sees -------------------------------------------------------------------
+
+    def _process_of(self, window):
+        # None for a window that has gone meanwhile, or that names no process.
+        result = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], env=self.desktop.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=15)
+        match = re.search(rb"= (\d+)", result.stdout)
+        return int(match.group(1)) if match else None
 
     def _main_window_id(self):
         for line in self.desktop.tree().splitlines():

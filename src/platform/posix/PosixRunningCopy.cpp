@@ -1,12 +1,14 @@
 #include "platform/posix/PosixRunningCopy.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -54,11 +56,49 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
+// The copy's answer to a later start: a start that reads it knows that the copy took the request
+// and its window comes; a hung copy, or anything else on the socket, never writes it.
+constexpr char kAnswer[] = {'Q', 'V', 'K', '1'};
+// How long a later start waits for the answer: a copy's event loop takes a request at once unless
+// it hangs, as on Windows.
+constexpr auto kAnswerWithin = std::chrono::milliseconds(2000);
+
 bool PeerIsThisUser(int socket) {
     ucred peer{};
     socklen_t length = sizeof peer;
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
            peer.uid == ::geteuid();
+}
+
+// Whether the copy's answer arrives on the connected socket in time; nothing else may come first.
+bool AnswerArrives(int socket) {
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
+    std::size_t got = 0;
+    while (got < sizeof kAnswer) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd waiting{socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char bytes[sizeof kAnswer];
+        const ssize_t read = ::recv(socket, bytes, sizeof kAnswer - got, MSG_DONTWAIT);
+        if (read < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (read <= 0 || std::memcmp(bytes, kAnswer + got, static_cast<std::size_t>(read)) != 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return true;
 }
 
 } // namespace
@@ -188,21 +228,24 @@ PosixRunningCopy::Hold PosixRunningCopy::Take(const std::string& settingsPath) {
     return Hold::HeldElsewhere;
 }
 
-// Connects and hangs up at once: the connection itself is the request. The listener must be this
+// The connection itself is the request, and the copy's answer on it says that it was taken: a
+// connection alone is made by the system even to a copy that hangs. The listener must be this
 // user too, so that no one else's socket is taken for the copy. No one listening means that the
-// holder is not listening yet, or is ending: the claim then tries the lock again.
+// holder is not listening yet, or is ending: the claim then tries the lock again. So is a queue
+// of waiting starts that is full, which a blocking connect would wait on for as long as the copy
+// hangs.
 PosixRunningCopy::Knock PosixRunningCopy::AskHolderToShow() {
     sockaddr_un address{};
     if (holderSocketPath_.empty() || !FillAddress(holderSocketPath_, address)) {
         return Knock::Refused;
     }
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) {
         return Knock::Refused;
     }
     Knock result = Knock::Refused;
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        result = PeerIsThisUser(socket) ? Knock::Answered : Knock::Refused;
+        result = PeerIsThisUser(socket) && AnswerArrives(socket) ? Knock::Answered : Knock::Refused;
     } else if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
         result = Knock::NoOneListens;
     }
@@ -233,13 +276,16 @@ bool PosixRunningCopy::TakeShowRequest() {
     if (listener_ < 0) {
         return false;
     }
-    const int caller = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int caller = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (caller < 0) {
         return false;
     }
-    const bool fromThisUser = PeerIsThisUser(caller);
+    // A start that is gone by now gave up waiting and told the user that the copy does not
+    // answer: its window does not come after all.
+    const bool answered = PeerIsThisUser(caller) &&
+                          ::send(caller, kAnswer, sizeof kAnswer, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kAnswer);
     ::close(caller);
-    return fromThisUser;
+    return answered;
 }
 
 } // namespace quorvik::posix

@@ -8,9 +8,10 @@ namespace quorvik::posix {
 
 // The one running copy of Quorvik for a settings file. The copy holds a lock on a file named
 // after the settings file for as long as it runs, and listens on a socket beside it, on which a
-// later start asks it to bring its window forward. Both lie in a folder that only the user can
-// enter, and a caller of any other user is turned away by its credentials all the same; nothing
-// is read from a caller, so a connection can only ever mean "show the window".
+// later start asks it to bring its window forward, and which the copy answers with a fixed word
+// once it took the request. Both lie in a folder that only the user can enter, and a caller of any
+// other user is turned away by its credentials all the same; nothing is read from a caller, so a
+// connection can only ever mean "show the window".
 class PosixRunningCopy : public platform::IRunningCopy {
 public:
     // folder: where the lock and the socket live; see PrivateFolder.
@@ -25,8 +26,8 @@ public:
 
     // The listening socket once taken (-1 before): readable when a later start is waiting.
     int RequestSocket() const { return listener_; }
-    // Takes one waiting caller and hangs up; true when it was this user, that is a request to
-    // show the window. Never blocks.
+    // Takes one waiting caller, answers it and hangs up; true when it was this user and took the
+    // answer, that is a request to show the window. Never blocks.
     bool TakeShowRequest();
 
     // $XDG_RUNTIME_DIR when it is a folder of this user's that no one else may enter; otherwise

@@ -5,23 +5,60 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvik::test {
 namespace {
 
 using namespace posix;
+using namespace std::chrono_literals;
 using Claim = RunningCopyClaim;
+
+// The copy's event loop, on a thread of its own: it takes each request as it comes, until stopped.
+class TakingRequests {
+public:
+    explicit TakingRequests(PosixRunningCopy& copy) : thread_([this, &copy] { Run(copy); }) {}
+    ~TakingRequests() { Stop(); }
+    TakingRequests(const TakingRequests&) = delete;
+    TakingRequests& operator=(const TakingRequests&) = delete;
+
+    // How many requests it took, counted once it has stopped: before, one may be answered and not
+    // yet counted.
+    int Stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return shown_;
+    }
+
+private:
+    void Run(PosixRunningCopy& copy) {
+        while (!stop_) {
+            pollfd waiting{copy.RequestSocket(), POLLIN, 0};
+            if (::poll(&waiting, 1, 20) > 0 && copy.TakeShowRequest()) {
+                ++shown_;
+            }
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    int shown_ = 0;
+    std::thread thread_;
+};
 
 class PosixRunningCopyTest : public ::testing::Test {
 protected:
@@ -48,17 +85,17 @@ TEST_F(PosixRunningCopyTest, ASecondStartAsksTheFirstToShowItsWindow) {
     ASSERT_EQ(ClaimRunningCopy(first, Settings()), Claim::ThisIsTheCopy);
     EXPECT_FALSE(first.TakeShowRequest()) << "no request before any second start";
 
+    TakingRequests loop(first);
     PosixRunningCopy second(runtime.Path());
     EXPECT_EQ(ClaimRunningCopy(second, Settings()), Claim::OtherCopyAsked);
-    EXPECT_TRUE(first.TakeShowRequest());
-    EXPECT_FALSE(first.TakeShowRequest()) << "one start, one request";
     EXPECT_EQ(second.RequestSocket(), -1) << "the second start listens for no one";
 
     // The same file reached through another spelling of its folder is the same file.
     PosixRunningCopy third(runtime.Path());
     EXPECT_EQ(ClaimRunningCopy(third, portable.Path() + "/./../" + portable.Path().substr(5) + "/quorvik.INI"),
               Claim::OtherCopyAsked);
-    EXPECT_TRUE(first.TakeShowRequest());
+    EXPECT_EQ(loop.Stop(), 2);
+    EXPECT_FALSE(first.TakeShowRequest()) << "one start, one request";
 }
 
 TEST_F(PosixRunningCopyTest, CopiesOfDifferentSettingsFilesRunSideBySide) {
@@ -92,9 +129,10 @@ TEST_F(PosixRunningCopyTest, ACopyThatWasKilledLeavesNothingInTheWay) {
 
     PosixRunningCopy next(runtime.Path());
     ASSERT_EQ(ClaimRunningCopy(next, Settings()), Claim::ThisIsTheCopy);
+    TakingRequests loop(next);
     PosixRunningCopy later(runtime.Path());
     EXPECT_EQ(ClaimRunningCopy(later, Settings()), Claim::OtherCopyAsked);
-    EXPECT_TRUE(next.TakeShowRequest());
+    EXPECT_EQ(loop.Stop(), 1);
 }
 
 TEST_F(PosixRunningCopyTest, AHolderThatNeverAnswersEndsTheWaitInAFewSeconds) {
@@ -107,6 +145,47 @@ TEST_F(PosixRunningCopyTest, AHolderThatNeverAnswersEndsTheWaitInAFewSeconds) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ClaimRunningCopy(waiting, Settings()), Claim::OtherCopySilent);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The system makes a connection even to a copy whose event loop hangs: only the copy's answer
+// says that its window comes. A start that gave up waiting has told the user so, and its request is
+// not carried out when the copy runs again; a start after that reaches the copy as before.
+TEST_F(PosixRunningCopyTest, ACopyThatHangsIsSilentToEachStartAndShowsNoneOfThemLater) {
+    PosixRunningCopy hung(runtime.Path());
+    ASSERT_EQ(ClaimRunningCopy(hung, Settings()), Claim::ThisIsTheCopy);
+    for (int start = 0; start < 2; ++start) {
+        PosixRunningCopy later(runtime.Path());
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(ClaimRunningCopy(later, Settings()), Claim::OtherCopySilent) << "start " << start;
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+    }
+    EXPECT_FALSE(hung.TakeShowRequest()) << "the first start that gave up";
+    EXPECT_FALSE(hung.TakeShowRequest()) << "the second start that gave up";
+
+    TakingRequests loop(hung);
+    PosixRunningCopy next(runtime.Path());
+    EXPECT_EQ(ClaimRunningCopy(next, Settings()), Claim::OtherCopyAsked);
+    EXPECT_EQ(loop.Stop(), 1);
+}
+
+// Something of this user's on the copy's socket that is no copy: whatever it writes before it
+// hangs up, a start is not taken in by it.
+TEST_F(PosixRunningCopyTest, WhatAnswersOnTheSocketWithoutTheCopysWordIsNoCopy) {
+    for (const std::string says : {"", "QVK", "QVK2", "HTTP/1.0 200 OK\r\n\r\n"}) {
+        PosixRunningCopy holder(runtime.Path());
+        ASSERT_EQ(ClaimRunningCopy(holder, Settings()), Claim::ThisIsTheCopy);
+        std::thread stranger([&] {
+            pollfd waiting{holder.RequestSocket(), POLLIN, 0};
+            if (::poll(&waiting, 1, 5000) == 1) {
+                const int caller = ::accept(holder.RequestSocket(), nullptr, nullptr);
+                ::send(caller, says.data(), says.size(), MSG_NOSIGNAL);
+                ::close(caller);
+            }
+        });
+        PosixRunningCopy later(runtime.Path());
+        EXPECT_EQ(ClaimRunningCopy(later, Settings()), Claim::OtherCopySilent) << '"' << says << '"';
+        stranger.join();
+    }
 }
 
 // Without a private $XDG_RUNTIME_DIR, what another user made in the shared /tmp (a folder or a link
@@ -143,8 +222,11 @@ TEST_F(PosixRunningCopyTest, WithoutAPrivateRuntimeFolderWhatOthersPlantInTmpLea
         }
         PosixRunningCopy first(folder);
         PosixRunningCopy second(PosixRunningCopy::PrivateFolder());
-        if (ClaimRunningCopy(first, settings) != Claim::ThisIsTheCopy ||
-            ClaimRunningCopy(second, settings) != Claim::OtherCopyAsked) {
+        if (ClaimRunningCopy(first, settings) != Claim::ThisIsTheCopy) {
+            return std::string("the first start did not become the copy");
+        }
+        TakingRequests loop(first);
+        if (ClaimRunningCopy(second, settings) != Claim::OtherCopyAsked) {
             return std::string("the second start was not turned away");
         }
         return std::string();
