@@ -44,3 +44,7 @@ function(quorvik_check_delay_imports target)
         COMMENT "Checking the delay-loaded imports of ${target}"
         VERBATIM)
 endfunction()
+
+# A build folder configured before the check came links a Release build with -s, which leaves the
+# check no symbols to read: the stripping is the check's own now.
+string(REGEX REPLACE "(^| )-s( |$)" " " CMAKE_EXE_LINKER_FLAGS_RELEASE "${CMAKE_EXE_LINKER_FLAGS_RELEASE}")
