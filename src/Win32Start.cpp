@@ -96,7 +96,7 @@ int RunQuorvik(const Win32Start& start) {
         }
         return status;
     } catch (const win32::Win32WindowNotMade& notMade) {
-        start.tellUser(std::string(notMade.what()) + ".\r\n\r\nQuorvik cannot run without it and ends now.");
+        start.tellUser(std::string(notMade.what()) + ". Quorvik cannot run without it and ends now.");
         return 1;
     }
 }

@@ -84,8 +84,10 @@ const Win32WindowMaker& SystemWindowMaker() {
     return maker;
 }
 
+// Wine without a window system for the program fails every window without setting an error.
 Win32WindowNotMade::Win32WindowNotMade(const std::string& what, unsigned long error)
-    : std::runtime_error("The system could not make " + what + ": " + SystemErrorText(error)) {}
+    : std::runtime_error("The system could not make " + what +
+                         (error == ERROR_SUCCESS ? " and gave no reason" : ": " + SystemErrorText(error))) {}
 
 HWND MakeWindow(const Win32WindowMaker& maker, const Win32WindowCreation& creation) {
     HWND window = maker.Make(creation);

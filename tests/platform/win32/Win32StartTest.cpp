@@ -21,15 +21,20 @@ namespace {
 using win32::Win32WindowCreation;
 
 // The system's windows, but the `failAt`-th one asked for is refused: once (asked again, it is
-// made), or for good (every ask for that same window is refused, the others are made).
+// made), or for good (every ask for that same window is refused, the others are made); or every
+// window without a reason, as Wine does where it has no window system for the program.
 class RefusingMaker : public win32::Win32WindowMaker {
 public:
-    enum class Refuse { Never, Once, ForGood };
+    enum class Refuse { Never, Once, ForGood, Everything };
 
     RefusingMaker(Refuse refuse, int failAt) : refuse_(refuse), failAt_(failAt) {}
 
     HWND Make(const Win32WindowCreation& creation) const override {
         ++asked_;
+        if (refuse_ == Refuse::Everything) {
+            SetLastError(ERROR_SUCCESS);
+            return nullptr;
+        }
         if (refuse_ != Refuse::Never && asked_ == failAt_) {
             refused_ = Describe(creation);
             return Refused();
@@ -141,6 +146,17 @@ TEST_F(Win32StartTest, EachWindowRefusedOnceIsMadeAgainAndRefusedForGoodIsSaid) 
     EXPECT_EQ(runsWithout.size(), 2u) << ::testing::PrintToString(runsWithout);
     // And the program still starts whole after all of that.
     EXPECT_EQ(Start(RefusingMaker::Refuse::Never, 0).status, 0);
+}
+
+TEST_F(Win32StartTest, NoWindowAtAllEndsWithTheReasonMissing) {
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const Outcome none = Start(RefusingMaker::Refuse::Everything, 0);
+        EXPECT_EQ(none.status, 1);
+        ASSERT_EQ(none.told.size(), 1u);
+        EXPECT_EQ(none.told[0], "The system could not make the application's window and gave no reason. "
+                                "Quorvik cannot run without it and ends now.");
+    }
 }
 
 } // namespace
