@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# A Release build is what users get: stripped (about 0.5 MiB, where the debug information makes 10).
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# A Release build is what users get: stripped (about 0.5 MiB, where the debug information makes 10),
+# after the link, once the check of its delay-loaded imports, which reads the symbols, has passed
+# (QuorvikDelayImports.cmake).
 
 # Windows 7 is the oldest system the build is for; the headers then offer nothing newer.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)

@@ -1,102 +1,22 @@
-// Wires the Windows backends to the window logic and runs the message loop: the program of
-// main.cpp, on Win32.
+// The program of main.cpp, on Win32 (Win32Start.cpp).
 
-#include "app/RunningCopyClaim.h"
-#include "app/TfrmQuorvik.h"
-#include "platform/ExceptionGuard.h"
-#include "platform/win32/Win32AnsiCodec.h"
-#include "platform/win32/Win32Application.h"
-#include "platform/win32/Win32ChangeNotifier.h"
-#include "platform/win32/Win32Clock.h"
-#include "platform/win32/Win32Dialogs.h"
-#include "platform/win32/Win32DialupLink.h"
-#include "platform/win32/Win32DpapiCipher.h"
-#include "platform/win32/Win32Environment.h"
-#include "platform/win32/Win32FileStore.h"
-#include "platform/win32/Win32HostNameAddresses.h"
-#include "platform/win32/Win32HttpTransport.h"
-#include "platform/win32/Win32MainWindow.h"
-#include "platform/win32/Win32RunningCopy.h"
-#include "platform/win32/Win32Text.h"
-#include "platform/win32/Win32TimerFactory.h"
-#include "platform/win32/Win32TrayBackend.h"
-#include "settings/SettingsLocation.h"
-#include "update/UpdateServiceBase.h"
+#include "Win32Start.h"
 
 #include <windows.h>
 
+#include <cstdio>
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Quorvik takes no command line.
-    using namespace quorvik;
-
-    platform::ExceptionGuard guard;
-    win32::Win32Environment environment;
-    const std::string settingsPath = LocateSettingsFile(environment);
-
-    // One copy per settings file: a second start only brings the running copy's window forward.
-    win32::Win32RunningCopy runningCopy(guard);
-    const RunningCopyClaim claim = ClaimRunningCopy(runningCopy, settingsPath);
-    switch (claim) {
-    case RunningCopyClaim::OtherCopyAsked:
-        return 0;
-    case RunningCopyClaim::OtherCopySilent:
-        MessageBoxW(nullptr, win32::Utf8ToWide(SilentCopyText(settingsPath)).c_str(), L"Quorvik",
-                    MB_OK | MB_ICONWARNING);
-        return 1;
-    case RunningCopyClaim::ThisIsTheCopy:
-    case RunningCopyClaim::Unguarded:
-        break;
-    }
-
-    win32::Win32Application application(guard);
-    application.SetTitle("Quorvik");
-    win32::Win32MainWindow mainWindow(application.Handle(), guard);
-    application.SetMainWindow(&mainWindow);
-
-    win32::Win32Dialogs dialogs(mainWindow.Handle(), guard);
-    win32::Win32Clock clock;
-    win32::Win32TimerFactory timers(guard);
-    win32::Win32FileStore files;
-    win32::Win32DialupLink dialup;
-    win32::Win32HostNameAddresses hostAddresses;
-    win32::Win32ChangeNotifier changes(guard);
-    win32::Win32HttpTransport http(guard);
-    win32::Win32DpapiCipher cipher;
-    // As the ANSI profile functions read and write a settings file saved as "Unicode".
-    const win32::Win32AnsiCodec settingsCodec;
-    win32::Win32TrayBackend tray(application, guard);
-    tray.SetMainWindow(mainWindow.Handle());
-
-    int status = 0;
-    {
-        TfrmQuorvik frmQuorvik(MainWindowServices{
-            .controls = mainWindow.Controls(),
-            .application = application,
-            .dialogs = dialogs,
-            .clock = clock,
-            .timers = timers,
-            .files = files,
-            .cipher = cipher,
-            .settingsPath = settingsPath,
-            // As the system's own programs write a text file; an existing file keeps its own.
-            .settingsLineEnd = "\r\n",
-            .settingsCodec = &settingsCodec,
-            .dialup = dialup,
-            .hostAddresses = hostAddresses,
-            .changes = changes,
-            .httpTransport = http,
-            .tray = tray.Platform(),
-            .httpTimeouts = {},
-            .updateServiceBase = UpdateServiceBase,
-        });
-        if (claim == RunningCopyClaim::Unguarded) {
-            frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
-        }
-        // Taken only now: a request that comes while the connection question is up waits until the
-        // window exists as a whole.
-        runningCopy.OnShowRequest([&] { ShowForLaterStart(application); });
-        status = application.Run();
-        runningCopy.OnShowRequest({});
-    }
-    return status;
+    return quorvik::RunQuorvik(quorvik::Win32Start{
+        .tellUser =
+            [](const std::string& text) {
+                // Also on the standard error, which a terminal shows under Wine: where Wine has no
+                // window system for the program (its desktop process or the X server could not be
+                // reached), no window can be made, the box neither.
+                std::fprintf(stderr, "quorvik: %s\n", text.c_str());
+                // The system's error text in it is in the ANSI code page, as the box's narrow text is.
+                MessageBoxA(nullptr, text.c_str(), "Quorvik", MB_OK | MB_ICONERROR);
+            },
+    });
 }

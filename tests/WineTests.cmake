@@ -15,6 +15,10 @@ ExternalProject_Add(scripted_http_service
 
 set(QUORVIK_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 set(QUORVIK_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+# What Wine prints when a program dies of an exception that nothing handled. The debugger that it
+# starts then ends the program, often with status 0, which alone would pass the test: every
+# Windows test fails on this line.
+set(QUORVIK_WINE_CRASH "wine: Unhandled ")
 
 add_test(NAME wine_prefix_boot COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-boot.sh start ${QUORVIK_WINE_PREFIX})
 set_tests_properties(wine_prefix_boot PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
@@ -29,10 +33,12 @@ function(quorvik_wine_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvik_test_support GTest::gmock GTest::gtest_main)
+    quorvik_check_delay_imports(${name})
     # Wine turns Unix file names into Windows ones in the Unix locale's encoding: a UTF-8 one that
     # every system has, so that names outside ASCII survive and the user locale is English.
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${QUORVIK_TEST_ENVIRONMENT} LANG=C.UTF-8 LC_ALL=C.UTF-8 ${ARG_ENVIRONMENT}
             WINEPREFIX=${QUORVIK_WINE_PREFIX} ${ARG_LAUNCHER} ${QUORVIK_WINE_RUN} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "windows;${ARG_LABELS}")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "windows;${ARG_LABELS}"
+        FAIL_REGULAR_EXPRESSION "${QUORVIK_WINE_CRASH}")
 endfunction()

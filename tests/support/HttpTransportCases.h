@@ -139,6 +139,25 @@ inline std::string SecureBase(const ScriptedHttpServer& server, TlsCertificate c
     return port ? "https://" + name + ":" + std::to_string(*port) : "https://unreachable.invalid";
 }
 
+// A secure server named by its address (https://127.0.0.1) or by a name, and whether its
+// certificate holds there: an address matches only a certificate's IP address entry, never a DNS
+// name written like one, and an IP address entry matches no name (as libcurl has it).
+struct AddressCertificateCase {
+    const char* name;
+    TlsCertificate certificate;
+    const char* host;
+    bool holds;
+
+    friend void PrintTo(const AddressCertificateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+inline std::vector<AddressCertificateCase> AddressCertificateCases() {
+    return {AddressCertificateCase{"AddressEntryForTheAddress", TlsCertificate::Address, "127.0.0.1", true},
+            AddressCertificateCase{"DnsNameLikeTheAddress", TlsCertificate::AddressAsName, "127.0.0.1", false},
+            AddressCertificateCase{"OnlyNamesForTheAddress", TlsCertificate::Trusted, "127.0.0.1", false},
+            AddressCertificateCase{"AddressEntryForAName", TlsCertificate::Address, "service.test", false}};
+}
+
 inline constexpr const char* kNoTlsFront = "needs the TLS front of tests/support/tls/test-authority.py (root)";
 
 } // namespace quorvik::test

@@ -27,6 +27,10 @@ const char* Name(TlsCertificate certificate) {
         return "untrusted";
     case TlsCertificate::Tls10Only:
         return "tls1.0";
+    case TlsCertificate::Address:
+        return "address";
+    case TlsCertificate::AddressAsName:
+        return "address-as-name";
     }
     return "";
 }

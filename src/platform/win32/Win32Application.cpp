@@ -19,10 +19,14 @@ bool RunsUnderWine() {
 }
 } // namespace
 
-Win32Application::Win32Application(platform::ExceptionGuard& guard) : GuardedApplication(guard), guard_(guard) {
+Win32Application::Win32Application(platform::ExceptionGuard& guard, const Win32WindowMaker& maker)
+    : GuardedApplication(guard), guard_(guard) {
     // Never shown, so the main window it owns never gets a taskbar button of its own.
     window_ = CreateTargetWindow(WindowKind::Hidden, *this, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "",
-                                 0, 0, 0, 0, nullptr);
+                                 0, 0, 0, 0, nullptr, maker);
+    if (!window_) {
+        throw Win32WindowNotMade("the application's window", GetLastError());
+    }
 }
 
 Win32Application::~Win32Application() {

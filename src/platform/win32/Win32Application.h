@@ -12,7 +12,8 @@ namespace quorvik::win32 {
 // application's activation. Build it first, then the main window with Handle() as its owner, then SetMainWindow.
 class Win32Application : public platform::GuardedApplication, public Win32MainWindowEvents, public Win32MessageTarget {
 public:
-    explicit Win32Application(platform::ExceptionGuard& guard);
+    // Throws Win32WindowNotMade when its window cannot be made.
+    explicit Win32Application(platform::ExceptionGuard& guard, const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32Application();
     Win32Application(const Win32Application&) = delete;
     Win32Application& operator=(const Win32Application&) = delete;

@@ -52,9 +52,10 @@ std::wstring Win32ChangeNotifier::HostsFolder() {
     return std::wstring(root, length) + L"\\System32\\drivers\\etc";
 }
 
-Win32ChangeNotifier::Win32ChangeNotifier(const platform::ExceptionGuard& guard, std::wstring hostsFolder)
+Win32ChangeNotifier::Win32ChangeNotifier(const platform::ExceptionGuard& guard, std::wstring hostsFolder,
+                                         const Win32WindowMaker& maker)
     : guard_(guard), hostsFolder_(std::move(hostsFolder)) {
-    window_ = CreateHiddenWindow(*this);
+    window_ = CreateHiddenWindow(*this, maker);
     if (!window_) {
         return;
     }

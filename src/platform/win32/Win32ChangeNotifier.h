@@ -18,7 +18,10 @@ namespace quorvik::win32 {
 class Win32ChangeNotifier : public platform::IChangeNotifier, public Win32MessageTarget {
 public:
     // hostsFolder: the folder of the hosts file; by default %SystemRoot%\System32\drivers\etc.
-    explicit Win32ChangeNotifier(const platform::ExceptionGuard& guard, std::wstring hostsFolder = HostsFolder());
+    // Without its window (the system could not make it) it tells nothing: the program then sees
+    // a change at its next tick.
+    explicit Win32ChangeNotifier(const platform::ExceptionGuard& guard, std::wstring hostsFolder = HostsFolder(),
+                                 const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32ChangeNotifier();
     Win32ChangeNotifier(const Win32ChangeNotifier&) = delete;
     Win32ChangeNotifier& operator=(const Win32ChangeNotifier&) = delete;

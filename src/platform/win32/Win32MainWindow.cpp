@@ -109,8 +109,21 @@ struct Win32MainWindow::Adapters {
     Win32DebugList lstDebug;
 };
 
-Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard)
-    : guard_(guard), font_(WindowFont()) {
+Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard, const Win32WindowMaker& maker)
+    : guard_(guard), maker_(maker), font_(WindowFont()) {
+    try {
+        Build(owner);
+    } catch (...) {
+        // The destructor does not run for an object that was never made: what was made goes here.
+        if (window_) {
+            DestroyWindow(window_);
+        }
+        DeleteObject(font_);
+        throw;
+    }
+}
+
+void Win32MainWindow::Build(HWND owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -118,7 +131,10 @@ Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& gua
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     window_ = CreateTargetWindow(WindowKind::Main, *this, kWindowExStyle, kWindowStyle,
                                  std::string(layout::kWindowCaption).c_str(), CW_USEDEFAULT, CW_USEDEFAULT,
-                                 frame.right - frame.left, frame.bottom - frame.top, owner);
+                                 frame.right - frame.left, frame.bottom - frame.top, owner, maker_);
+    if (!window_) {
+        throw Win32WindowNotMade("the main window", GetLastError());
+    }
     named_.emplace(layout::kWindowName, window_);
     for (const layout::ControlDesign& design : layout::kControls) {
         PlaceControl(design);
@@ -138,8 +154,12 @@ Win32MainWindow::~Win32MainWindow() {
 
 HWND Win32MainWindow::Place(HWND parent, std::string_view name, const char* windowClass, DWORD style,
                             const layout::Bounds& place, std::string_view caption, DWORD exStyle) {
-    HWND control = CreateWindowExA(exStyle, windowClass, std::string(caption).c_str(), WS_CHILD | style, place.left,
-                                   place.top, place.width, place.height, parent, nullptr, ThisModule(), nullptr);
+    const std::string text(caption);
+    HWND control = MakeWindow(maker_, {exStyle, windowClass, text.c_str(), WS_CHILD | style, place.left, place.top,
+                                       place.width, place.height, parent, nullptr});
+    if (!control) {
+        throw Win32WindowNotMade("the window's control " + std::string(name), GetLastError());
+    }
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     named_.emplace(name, control);
     return control;
@@ -149,7 +169,10 @@ HWND Win32MainWindow::PlacePage(HWND parent, std::string_view name, const layout
     pageTargets_.push_back(std::make_unique<Page>());
     HWND page =
         CreateTargetWindow(WindowKind::Page, *pageTargets_.back(), WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPSIBLINGS, "",
-                           place.left, place.top, place.width, place.height, parent);
+                           place.left, place.top, place.width, place.height, parent, maker_);
+    if (!page) {
+        throw Win32WindowNotMade("the window's page " + std::string(name), GetLastError());
+    }
     named_.emplace(name, page);
     return page;
 }

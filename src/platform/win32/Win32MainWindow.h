@@ -42,7 +42,9 @@ protected:
 class Win32MainWindow : public Win32MessageTarget {
 public:
     // `owner` carries the application's taskbar entry, so the main window has none of its own.
-    Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard);
+    // Throws Win32WindowNotMade when the window or one of its controls cannot be made.
+    Win32MainWindow(HWND owner, const platform::ExceptionGuard& guard,
+                    const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32MainWindow();
     Win32MainWindow(const Win32MainWindow&) = delete;
     Win32MainWindow& operator=(const Win32MainWindow&) = delete;
@@ -70,10 +72,12 @@ private:
     HWND Place(HWND parent, std::string_view name, const char* windowClass, DWORD style,
                const platform::layout::Bounds& place, std::string_view caption = {}, DWORD exStyle = 0);
     HWND PlacePage(HWND parent, std::string_view name, const platform::layout::Bounds& place);
+    void Build(HWND owner);
     void CentreOnScreen();
     void ActivationChanged(WPARAM state);
 
     const platform::ExceptionGuard& guard_;
+    const Win32WindowMaker& maker_;
     Win32MainWindowEvents* events_ = nullptr;
     HFONT font_ = nullptr;
     HWND window_ = nullptr;

@@ -68,7 +68,8 @@ bool RunsAsThisUser(DWORD processId) {
 
 } // namespace
 
-Win32RunningCopy::Win32RunningCopy(const platform::ExceptionGuard& guard) : guard_(guard) {}
+Win32RunningCopy::Win32RunningCopy(const platform::ExceptionGuard& guard, const Win32WindowMaker& maker)
+    : guard_(guard), maker_(maker) {}
 
 Win32RunningCopy::~Win32RunningCopy() {
     if (channel_) {
@@ -106,7 +107,7 @@ Win32RunningCopy::Hold Win32RunningCopy::Take(const std::string& settingsPath) {
         return Hold::HeldElsewhere;
     }
     // A message-only window, found by its name among the session's message-only windows.
-    channel_ = CreateTargetWindow(WindowKind::Hidden, *this, 0, 0, name_.c_str(), 0, 0, 0, 0, HWND_MESSAGE);
+    channel_ = CreateTargetWindow(WindowKind::Hidden, *this, 0, 0, name_.c_str(), 0, 0, 0, 0, HWND_MESSAGE, maker_);
     if (!channel_) {
         // Not held without a channel: a later start would wait for an answer in vain.
         unavailableReason_ = "Cannot make its window: " + SystemErrorText(GetLastError());

@@ -17,7 +17,8 @@ namespace quorvik::win32 {
 // by the user, so it may) and sends it the one request there is, to show the window.
 class Win32RunningCopy : public platform::IRunningCopy, public Win32MessageTarget {
 public:
-    explicit Win32RunningCopy(const platform::ExceptionGuard& guard);
+    explicit Win32RunningCopy(const platform::ExceptionGuard& guard,
+                              const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32RunningCopy();
     Win32RunningCopy(const Win32RunningCopy&) = delete;
     Win32RunningCopy& operator=(const Win32RunningCopy&) = delete;
@@ -38,6 +39,7 @@ public:
 
 private:
     const platform::ExceptionGuard& guard_;
+    const Win32WindowMaker& maker_;
     std::string name_;
     std::string unavailableReason_;
     HANDLE mutex_ = nullptr;

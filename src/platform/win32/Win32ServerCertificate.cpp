@@ -2,7 +2,10 @@
 #define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include "platform/win32/Win32ServerCertificate.h"
 
+#include <array>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace quorvik::win32 {
 
@@ -34,6 +37,77 @@ Chain BuildChain(PCCERT_CONTEXT certificate) {
     return Chain(chain);
 }
 
+// The four bytes of a host written as an IPv4 address, four decimal numbers of 0 to 255 without
+// leading zeros: the connection reads a leading zero as octal, so such a host is no address here,
+// and then no certificate names it.
+std::optional<std::array<BYTE, 4>> AddressBytes(const std::string& host) {
+    std::array<BYTE, 4> bytes{};
+    std::size_t at = 0;
+    for (std::size_t part = 0; part < bytes.size(); ++part) {
+        if (part > 0 && (at >= host.size() || host[at++] != '.')) {
+            return std::nullopt;
+        }
+        const std::size_t begin = at;
+        unsigned value = 0;
+        while (at < host.size() && at - begin < 3 && host[at] >= '0' && host[at] <= '9') {
+            value = value * 10 + static_cast<unsigned>(host[at++] - '0');
+        }
+        if (at == begin || value > 255 || (host[begin] == '0' && at - begin > 1)) {
+            return std::nullopt;
+        }
+        bytes[part] = static_cast<BYTE>(value);
+    }
+    if (at != host.size()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+struct LocalRelease {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// Whether the certificate's subject alternative names hold `address` as an IP address entry. A
+// DNS name written like the address does not count, nor does the subject's common name: libcurl
+// on Linux matches an address only so.
+bool NamesAddress(PCCERT_CONTEXT certificate, const std::array<BYTE, 4>& address) {
+    const CERT_INFO& info = *certificate->pCertInfo;
+    const PCERT_EXTENSION extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
+    if (extension == nullptr) {
+        return false;
+    }
+    CERT_ALT_NAME_INFO* decoded = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData, extension->Value.cbData,
+                             CRYPT_DECODE_ALLOC_FLAG, nullptr, &decoded, &size)) {
+        return false;
+    }
+    const std::unique_ptr<CERT_ALT_NAME_INFO, LocalRelease> names(decoded);
+    for (DWORD i = 0; i < names->cAltEntry; ++i) {
+        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+        if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
+            std::memcmp(entry.IPAddress.pbData, address.data(), address.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The system's rules for a TLS server's chain; with `serverName`, also that the certificate names
+// it (as a DNS name).
+bool ServerPolicyHolds(PCCERT_CHAIN_CONTEXT chain, const wchar_t* serverName) {
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = const_cast<wchar_t*>(serverName);
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof policy;
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) && status.dwError == 0;
+}
+
 } // namespace
 
 bool ServerCertificateHolds(PCCERT_CONTEXT certificate, const std::string& host) {
@@ -41,19 +115,15 @@ bool ServerCertificateHolds(PCCERT_CONTEXT certificate, const std::string& host)
     if (!chain) {
         return false;
     }
+    // An address is matched here, against the IP address entries: the system's own name check
+    // looks at DNS names only on some systems (Wine), where it refused a certificate for
+    // https://127.0.0.1 that names that address.
+    if (const std::optional<std::array<BYTE, 4>> address = AddressBytes(host)) {
+        return ServerPolicyHolds(chain.get(), nullptr) && NamesAddress(certificate, *address);
+    }
     // URL host names are ASCII, so each byte is one wide character.
-    std::wstring serverName(host.begin(), host.end());
-    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
-    ssl.cbSize = sizeof ssl;
-    ssl.dwAuthType = AUTHTYPE_SERVER;
-    ssl.pwszServerName = serverName.data();
-    CERT_CHAIN_POLICY_PARA policy{};
-    policy.cbSize = sizeof policy;
-    policy.pvExtraPolicyPara = &ssl;
-    CERT_CHAIN_POLICY_STATUS status{};
-    status.cbSize = sizeof status;
-    return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status) &&
-           status.dwError == 0;
+    const std::wstring serverName(host.begin(), host.end());
+    return ServerPolicyHolds(chain.get(), serverName.c_str());
 }
 
 } // namespace quorvik::win32

@@ -4,7 +4,7 @@
 
 namespace quorvik::win32 {
 
-Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard)
+Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard, const Win32WindowMaker& maker)
     : guard_(guard), beat_([] { return static_cast<std::int64_t>(GetTickCount64()); },
                            [this](bool run) {
                                if (run) {
@@ -13,7 +13,10 @@ Win32TimerFactory::Win32TimerFactory(const platform::ExceptionGuard& guard)
                                    KillTimer(window_, kBeatTimer);
                                }
                            }) {
-    window_ = CreateHiddenWindow(*this);
+    window_ = CreateHiddenWindow(*this, maker);
+    if (!window_) {
+        throw Win32WindowNotMade("the timers' window", GetLastError());
+    }
 }
 
 Win32TimerFactory::~Win32TimerFactory() {

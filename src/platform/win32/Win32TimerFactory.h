@@ -16,7 +16,10 @@ class Win32Timer;
 // they were made. It must outlive them.
 class Win32TimerFactory : public platform::ITimerFactory, public Win32MessageTarget {
 public:
-    explicit Win32TimerFactory(const platform::ExceptionGuard& guard);
+    // Throws Win32WindowNotMade when the window that the timers tick on cannot be made: without it
+    // no timer would ever tick.
+    explicit Win32TimerFactory(const platform::ExceptionGuard& guard,
+                               const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32TimerFactory() override;
     Win32TimerFactory(const Win32TimerFactory&) = delete;
     Win32TimerFactory& operator=(const Win32TimerFactory&) = delete;

@@ -15,8 +15,9 @@ namespace quorvik::win32 {
 // notification icon made from Platform(), and hand Platform() to the icon's constructor.
 class Win32TrayBackend {
 public:
-    Win32TrayBackend(platform::IApplication& application, const platform::ExceptionGuard& guard)
-        : application_(application), windows_(guard), trayApplication_(application) {
+    Win32TrayBackend(platform::IApplication& application, const platform::ExceptionGuard& guard,
+                     const Win32WindowMaker& maker = SystemWindowMaker())
+        : application_(application), windows_(guard, maker), trayApplication_(application) {
         windows_.SetOnShellRestart([this] { shell_.AddAgain(); });
     }
 

@@ -55,7 +55,8 @@ private:
     HWND window_ = nullptr;
 };
 
-Win32TrayWindows::Win32TrayWindows(const platform::ExceptionGuard& guard) : guard_(guard) {}
+Win32TrayWindows::Win32TrayWindows(const platform::ExceptionGuard& guard, const Win32WindowMaker& maker)
+    : guard_(guard), maker_(maker) {}
 
 Win32TrayWindows::~Win32TrayWindows() {
     for (auto& [handle, window] : windows_) {
@@ -66,9 +67,10 @@ Win32TrayWindows::~Win32TrayWindows() {
 
 platform::WindowHandle Win32TrayWindows::OpenMessageWindow(platform::MessageHandler handler) {
     auto target = std::make_unique<Window>(std::move(handler), onShellRestart_, guard_);
-    HWND window = CreateTargetWindow(WindowKind::Hidden, *target, WS_EX_TOOLWINDOW, WS_POPUP, "", 0, 0, 0, 0, nullptr);
+    HWND window =
+        CreateTargetWindow(WindowKind::Hidden, *target, WS_EX_TOOLWINDOW, WS_POPUP, "", 0, 0, 0, 0, nullptr, maker_);
     if (!window) {
-        throw std::runtime_error("cannot create the notification icon's window");
+        throw Win32WindowNotMade("the notification icon's window", GetLastError());
     }
     target->Open(window);
     const platform::WindowHandle handle = FromHwnd(window);

@@ -13,7 +13,8 @@ namespace quorvik::win32 {
 // callbacks to them and they can be made the foreground window while a menu shows.
 class Win32TrayWindows : public platform::ITrayWindows {
 public:
-    explicit Win32TrayWindows(const platform::ExceptionGuard& guard);
+    explicit Win32TrayWindows(const platform::ExceptionGuard& guard,
+                              const Win32WindowMaker& maker = SystemWindowMaker());
     ~Win32TrayWindows() override;
 
     platform::WindowHandle OpenMessageWindow(platform::MessageHandler handler) override;
@@ -31,6 +32,7 @@ private:
     class Window;
 
     const platform::ExceptionGuard& guard_;
+    const Win32WindowMaker& maker_;
     std::function<void()> onShellRestart_;
     std::map<platform::WindowHandle, std::unique_ptr<Window>> windows_;
 };

@@ -1,6 +1,9 @@
 #include "platform/win32/Win32Window.h"
 
+#include "platform/win32/Win32ErrorText.h"
 #include "platform/win32/Win32Pictures.h"
+
+#include <array>
 
 namespace quorvik::win32 {
 
@@ -52,11 +55,23 @@ const char* RegisteredClass(WindowKind kind) {
             windowClass.hIcon = IconHandle(platform::Picture::TrafficLightGreen, IconSize::Large);
             windowClass.hIconSm = IconHandle(platform::Picture::TrafficLightGreen, IconSize::Small);
         }
-        RegisterClassExA(&windowClass);
-        registered[slot] = true;
+        // Marked only once registered, so that a class the system refused is asked for again at
+        // the next window of its kind rather than never made.
+        registered[slot] = RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
     return name;
 }
+
+class SystemMaker : public Win32WindowMaker {
+public:
+    HWND Make(const Win32WindowCreation& c) const override {
+        return CreateWindowExA(c.exStyle, c.windowClass, c.caption, c.style, c.left, c.top, c.width, c.height, c.parent,
+                               nullptr, ThisModule(), c.parameter);
+    }
+};
+
+// The waits before the second and the third try.
+constexpr std::array<DWORD, 2> kRetryWaitsMs = {50, 250};
 
 } // namespace
 
@@ -64,14 +79,36 @@ HINSTANCE ThisModule() {
     return GetModuleHandleA(nullptr);
 }
 
-HWND CreateTargetWindow(WindowKind kind, Win32MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
-                        int left, int top, int width, int height, HWND parent) {
-    return CreateWindowExA(exStyle, RegisteredClass(kind), caption, style, left, top, width, height, parent, nullptr,
-                           ThisModule(), &target);
+const Win32WindowMaker& SystemWindowMaker() {
+    static const SystemMaker maker;
+    return maker;
 }
 
-HWND CreateHiddenWindow(Win32MessageTarget& target) {
-    return CreateTargetWindow(WindowKind::Hidden, target, 0, 0, "", 0, 0, 0, 0, HWND_MESSAGE);
+// Wine without a window system for the program fails every window without setting an error.
+Win32WindowNotMade::Win32WindowNotMade(const std::string& what, unsigned long error)
+    : std::runtime_error("The system could not make " + what +
+                         (error == ERROR_SUCCESS ? " and gave no reason" : ": " + SystemErrorText(error))) {}
+
+HWND MakeWindow(const Win32WindowMaker& maker, const Win32WindowCreation& creation) {
+    HWND window = maker.Make(creation);
+    for (const DWORD wait : kRetryWaitsMs) {
+        if (window != nullptr) {
+            break;
+        }
+        Sleep(wait);
+        window = maker.Make(creation);
+    }
+    return window;
+}
+
+HWND CreateTargetWindow(WindowKind kind, Win32MessageTarget& target, DWORD exStyle, DWORD style, const char* caption,
+                        int left, int top, int width, int height, HWND parent, const Win32WindowMaker& maker) {
+    return MakeWindow(maker,
+                      {exStyle, RegisteredClass(kind), caption, style, left, top, width, height, parent, &target});
+}
+
+HWND CreateHiddenWindow(Win32MessageTarget& target, const Win32WindowMaker& maker) {
+    return CreateTargetWindow(WindowKind::Hidden, target, 0, 0, "", 0, 0, 0, 0, HWND_MESSAGE, maker);
 }
 
 } // namespace quorvik::win32

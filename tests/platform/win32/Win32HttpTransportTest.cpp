@@ -141,6 +141,43 @@ TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
 INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class Win32AddressCertificateTest : public Win32SecureTest,
+                                    public ::testing::WithParamInterface<AddressCertificateCase> {};
+
+TEST_P(Win32AddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
+    const AddressCertificateCase& c = GetParam();
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
+        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
+        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, Win32AddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One transport carries exchange after exchange: each new one ends the secure channel of the one
+// before, whether that channel stood or its certificate was refused.
+TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
+    for (const int round : {1, 2, 3}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        ScriptedHttpServer good({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(good)));
+        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+        EXPECT_EQ(good.Requests().size(), 1u);
+
+        events.clear();
+        ScriptedHttpServer refused({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
+        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+        EXPECT_EQ(refused.Connections(), 0);
+    }
+}
+
 TEST_F(Win32ClientTest, AServerThatSpeaksNoTlsIsAFailedConnection) {
     ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
     Run("https://service.test:" + std::to_string(plain.Port()) + "/x");

@@ -21,9 +21,12 @@ that gives up after the handshake leaves that side untouched. The certificates:
   wrong-name for elsewhere.test, from the authority
   untrusted  for service.test and other.test, from an authority that nobody trusts
   tls1.0     trusted, but the front speaks TLS 1.0 and nothing newer
+  address    for the address 127.0.0.1 (an IP address entry), from the authority
+  address-as-name  for "127.0.0.1" written as a DNS name, from the authority
 """
 
 import datetime
+import ipaddress
 import os
 import select
 import socket
@@ -50,6 +53,13 @@ def name(text):
     return x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, text)])
 
 
+def alternative_name(host):
+    """An IP address entry for an ipaddress object, a DNS name entry for text."""
+    if isinstance(host, str):
+        return x509.DNSName(host)
+    return x509.IPAddress(host)
+
+
 def certificate(subject, key, issuer, issuer_key, days, hosts=None):
     """A certificate valid from days[0] to days[1] (counted from now)."""
     now = datetime.datetime.now(datetime.timezone.utc)
@@ -68,7 +78,7 @@ def certificate(subject, key, issuer, issuer_key, days, hosts=None):
     else:
         builder = (builder
                    .add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
-                   .add_extension(x509.SubjectAlternativeName([x509.DNSName(h) for h in hosts]), critical=False)
+                   .add_extension(x509.SubjectAlternativeName([alternative_name(h) for h in hosts]), critical=False)
                    .add_extension(x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]), critical=False))
     return builder.sign(issuer_key, hashes.SHA256())
 
@@ -96,11 +106,13 @@ def make_certificates(folder):
         "expired": (trusted_ca, service, (-30, -1)),
         "wrong-name": (trusted_ca, ["elsewhere.test"], (-1, 1)),
         "untrusted": (stranger_ca, service, (-1, 1)),
+        "address": (trusted_ca, [ipaddress.IPv4Address("127.0.0.1")], (-1, 1)),
+        "address-as-name": (trusted_ca, ["127.0.0.1"], (-1, 1)),
     }
     contexts = {}
     for kind, ((issuer, issuer_key, issuer_cert), hosts, days) in leaves.items():
         key = ec.generate_private_key(ec.SECP256R1())
-        leaf = certificate(hosts[0], key, issuer, issuer_key, days, hosts)
+        leaf = certificate(str(hosts[0]), key, issuer, issuer_key, days, hosts)
         chain = os.path.join(folder, kind + ".pem")
         with open(chain, "wb") as out:
             out.write(pem(key) + pem(leaf) + pem(issuer_cert))
