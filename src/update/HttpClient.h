@@ -43,7 +43,8 @@ std::string BodyOfRawReply(std::string_view raw);
 //   status below 299, or a reply that is not HTTP (status 0)   OnSuccess, Body holds the body
 //   status 400 and above                                       OnFailure (401: then OnAuthenticationNeeded)
 //   host name not found or its lookup timed out                OnInvalidHost
-//   connection refused, unreachable, timed out, TLS failed     OnConnectionFailed
+//   connection refused, unreachable, timed out, TLS failed,
+//   the server's certificate refused                           OnConnectionFailed
 //   a redirect that cannot or may no longer be followed,
 //   any other transport error or the exchange's time-out       OnFailure
 // Redirects (300, 301, 302, 303, 307, 308 with a usable Location) are followed, at most five in a row,
@@ -65,6 +66,13 @@ public:
     const std::string& Body() const { return body_; }
     // The status of the exchange's last reply; 0 when none was read.
     int Status() const { return status_; }
+    // How the exchange's last request ended at the transport, for a caller that tells a service
+    // that could not be reached from one that answered (Replied, also for a reply that was not
+    // HTTP, and for a redirect that was not followed), or a certificate that was refused.
+    platform::HttpTransportResult Result() const { return result_; }
+    // The last reply's Retry-After and Date values; empty when it had none.
+    const std::string& RetryAfter() const { return retryAfter_; }
+    const std::string& Date() const { return date_; }
 
     std::function<void()> OnSuccess;
     std::function<void()> OnFailure;
@@ -91,6 +99,9 @@ private:
     std::chrono::milliseconds remaining_{0};
     std::string body_;
     int status_ = 0;
+    platform::HttpTransportResult result_ = platform::HttpTransportResult::Failed;
+    std::string retryAfter_;
+    std::string date_;
 };
 
 } // namespace quorvik
