@@ -37,25 +37,17 @@ QUIET_SECONDS = 4
 TEST_SECONDS = 170
 
 
-class DynDns2RetryEndToEnd(DynDns2EndToEnd):
-    def run(self):
-        self.network = Network(self.work, None)
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
-            out.write("[%s]\npassword=%s\nprotocol=dyndns2\nserver=http://%s:%d\nlogin=%s\n"
-                      % (HOST, PASSWORD, PROVIDER[0], PROVIDER[1], LOGIN))
-        self.desktop.start()
+class RetrySteps:
+    """The steps that the Linux and the Windows build share; the program's own steps (its start,
+    the tray, the window) come from the class beside this one."""
 
-        self.first_start_asks_the_connection_type()
-        self.window_goes_to_the_tray()
-        self.an_unreached_provider_is_tried_again_after_a_minute()
-        self.another_address_confirms_nothing()
-        self.double_click_brings_it_back()
-        self.an_address_change_is_sent_at_once()
-        self.expect_debug_lines(['Updating Host: "%s"' % HOST, "   Connection Failed",
-                                 'Updating Host: "%s"' % HOST,
-                                 "   Failure: good %s (sent %s)" % (OTHER_ADDRESS, FIRST_ADDRESS),
-                                 'Updating Host: "%s"' % HOST, "   Host points to: " + SECOND_ADDRESS])
-        self.close_ends_the_program()
+    def write_settings(self, line_end):
+        # The host as the user sets it up by hand; the password in the clear is used as it stands.
+        lines = ["[%s]" % HOST, "password=" + PASSWORD, "protocol=dyndns2",
+                 "server=http://%s:%d" % PROVIDER, "login=" + LOGIN]
+        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
+                       newline="") as out:
+            out.write(self.settings_before + line_end.join(lines) + line_end)
 
     def an_unreached_provider_is_tried_again_after_a_minute(self):
         # The attempt writes "lasttried" as it starts; nothing listens, so it ends at once.
@@ -85,6 +77,27 @@ class DynDns2RetryEndToEnd(DynDns2EndToEnd):
         self.network.point_name_at(SECOND_ADDRESS)
         self.expect_dyndns2_request(2, SECOND_ADDRESS, PASSWORD)
         wait_until(5, lambda: self.host_keys().get("pointsto") == SECOND_ADDRESS, "pointsto " + SECOND_ADDRESS)
+
+
+class DynDns2RetryEndToEnd(RetrySteps, DynDns2EndToEnd):
+    settings_before = ""
+
+    def run(self):
+        self.network = Network(self.work, None)
+        self.write_settings("\n")
+        self.desktop.start()
+
+        self.first_start_asks_the_connection_type()
+        self.window_goes_to_the_tray()
+        self.an_unreached_provider_is_tried_again_after_a_minute()
+        self.another_address_confirms_nothing()
+        self.double_click_brings_it_back()
+        self.an_address_change_is_sent_at_once()
+        self.expect_debug_lines(['Updating Host: "%s"' % HOST, "   Connection Failed",
+                                 'Updating Host: "%s"' % HOST,
+                                 "   Failure: good %s (sent %s)" % (OTHER_ADDRESS, FIRST_ADDRESS),
+                                 'Updating Host: "%s"' % HOST, "   Host points to: " + SECOND_ADDRESS])
+        self.close_ends_the_program()
 
 
 def main():
