@@ -11,6 +11,7 @@
 #include "platform/SteadyClock.h"
 #include "platform/Timer.h"
 #include "platform/TrayPlatform.h"
+#include "platform/UtcClock.h"
 #include "update/HttpClient.h"
 
 #include <string>
@@ -52,6 +53,9 @@ struct MainWindowServices {
     // Measures the waits before a host is tried again; the system's steady clock unless a test
     // gives virtual time.
     const platform::ISteadyClock* steadyClock = nullptr;
+    // Reads a service's Retry-After date when its reply has no Date line; the system's clock unless
+    // a test gives its own.
+    const platform::IUtcClock* utcClock = nullptr;
 };
 
 } // namespace quorvik

@@ -25,7 +25,7 @@ void TfrmQuorvik::FormCreate() {
         Exchange = std::make_unique<UpdateExchange>(
             *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
-            services_.steadyClock);
+            services_.steadyClock, services_.utcClock);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:

@@ -30,22 +30,26 @@ struct HttpRequest {
 };
 
 enum class HttpTransportResult {
-    Replied,         // a status line and header arrived; the body is what came up to the close or the cap
-    NotHttp,         // the peer answered with something that is not an HTTP reply; the body is the
-                     // whole answer as it came (up to the close or the cap), or empty where it
-                     // could not be read at all
-    HostNotFound,    // the host name does not resolve
-    LookupTimedOut,  // the host name lookup did not finish in time
-    ConnectFailed,   // refused, unreachable, or the secure connection could not be set up
-    ConnectTimedOut, // no connection within the time allowed
-    Failed,          // anything else: reset, error while sending or reading, reply cut short, time-out
+    Replied,            // a status line and header arrived; the body is what came up to the close or the cap
+    NotHttp,            // the peer answered with something that is not an HTTP reply; the body is the
+                        // whole answer as it came (up to the close or the cap), or empty where it
+                        // could not be read at all
+    HostNotFound,       // the host name does not resolve
+    LookupTimedOut,     // the host name lookup did not finish in time
+    ConnectFailed,      // refused, unreachable, or the secure connection could not be set up
+    CertificateRefused, // the secure connection was not set up because the server's certificate
+                        // does not hold (untrusted, out of date, for another name): nothing was sent
+    ConnectTimedOut,    // no connection within the time allowed
+    Failed,             // anything else: reset, error while sending or reading, reply cut short, time-out
 };
 
 struct HttpReply {
     HttpTransportResult result = HttpTransportResult::Failed;
     int status = 0;
     bool hasLocation = false;
-    std::string location; // the Location header's value as sent, blanks around it removed
+    std::string location;   // the Location header's value as sent, blanks around it removed
+    std::string retryAfter; // the Retry-After header's value, blanks around it removed; empty: none
+    std::string date;       // the Date header's value, likewise
     std::string body;
     std::chrono::milliseconds elapsed{0}; // time the request took
 };

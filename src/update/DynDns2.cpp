@@ -1,5 +1,6 @@
 #include "update/DynDns2.h"
 
+#include "address/IpAddress.h"
 #include "platform/AsciiText.h"
 #include "platform/SecretText.h"
 #include "update/UpdateUrl.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Enough for every documented word; a longer one is cut before it reaches the Debug page.
 constexpr std::size_t kMaxWordLength = 32;
+// Longer than the text of any address (45, IPv6 with an IPv4 tail), so that what is kept of a
+// longer word never reads as one.
+constexpr std::size_t kMaxNamedLength = 46;
 
 constexpr std::array kRefusingWords{"badauth", "nohost", "notfqdn", "!donator", "numhost", "abuse", "badagent"};
 
@@ -46,9 +50,21 @@ std::string_view FirstWord(std::string_view body) {
     return body.substr(0, body.find_first_of(" \t\r\n"));
 }
 
-std::string Shown(std::string_view word) {
+// The word after `word` (a view into `body`) on the same line; an address on the next line belongs
+// to another host's answer.
+std::string_view NextWordOnLine(std::string_view body, std::string_view word) {
+    std::string_view rest = body.substr(static_cast<std::size_t>(word.data() - body.data()) + word.size());
+    const std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos || rest[start] == '\r' || rest[start] == '\n') {
+        return {};
+    }
+    rest.remove_prefix(start);
+    return rest.substr(0, rest.find_first_of(" \t\r\n"));
+}
+
+std::string Shown(std::string_view word, std::size_t length = kMaxWordLength) {
     std::string shown;
-    for (const char c : word.substr(0, kMaxWordLength)) {
+    for (const char c : word.substr(0, length)) {
         shown += (c > 0x20 && c < 0x7F) ? c : '?';
     }
     return shown;
@@ -98,7 +114,30 @@ std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host,
 
 DynDns2Reply ReadDynDns2Reply(std::string_view body) {
     const std::string_view word = FirstWord(body);
-    return DynDns2Reply{OutcomeOf(word), Shown(word)};
+    const std::string_view named = word.empty() ? std::string_view() : NextWordOnLine(body, word);
+    return DynDns2Reply{OutcomeOf(word), Shown(word), std::string(named.substr(0, kMaxNamedLength))};
+}
+
+std::string DynDns2Reply::Said() const {
+    return named.empty() ? word : word + " " + Shown(named, kMaxNamedLength);
+}
+
+std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::string_view sent) {
+    if (reply.named.empty()) {
+        return std::string(sent);
+    }
+    const std::optional<IpAddress> named = IpAddress::Parse(reply.named);
+    if (!named) {
+        return std::nullopt;
+    }
+    if (sent.empty()) {
+        return named->Text();
+    }
+    const std::optional<IpAddress> asked = IpAddress::Parse(sent);
+    if (!asked || *asked != *named) {
+        return std::nullopt;
+    }
+    return std::string(sent);
 }
 
 } // namespace quorvik

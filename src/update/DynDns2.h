@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,20 @@ enum class DynDns2Outcome {
 struct DynDns2Reply {
     DynDns2Outcome outcome = DynDns2Outcome::TryLater;
     std::string word; // the first word of the body's first line, printable ASCII only, shortened
+    // What follows the word on its line, up to a blank: the address that "good" and "nochg" name.
+    // As it came, for the comparison; shown only through Said().
+    std::string named;
+
+    // The word and what it named, as the Debug page may show them.
+    std::string Said() const;
 };
 
 DynDns2Reply ReadDynDns2Reply(std::string_view body);
+
+// The address that a confirming reply confirms for a request that carried `sent` (empty: none,
+// and the service took the request's source address): the one sent when the reply names none,
+// the one named when none was sent. None when the reply names another address than the one sent,
+// or something that is no address: the service has then not confirmed what was asked.
+std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::string_view sent);
 
 } // namespace quorvik

@@ -90,6 +90,9 @@ void THttpClient::Get(const std::string& url, HttpRequestForm form) {
     body_.clear();
     status_ = 0;
     failureDetail_.clear();
+    result_ = platform::HttpTransportResult::Failed;
+    retryAfter_.clear();
+    date_.clear();
     busy_ = true;
     redirects_ = 0;
     remaining_ = timeouts_.exchange;
@@ -137,6 +140,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
         return;
     }
     using Result = platform::HttpTransportResult;
+    result_ = reply.result == Result::NotHttp ? Result::Replied : reply.result;
     switch (reply.result) {
     case Result::Replied:
         HandleStatus(reply);
@@ -158,6 +162,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
         return;
     case Result::ConnectFailed:
     case Result::ConnectTimedOut:
+    case Result::CertificateRefused:
         Finish(OnConnectionFailed);
         return;
     case Result::Failed:
@@ -169,6 +174,8 @@ void THttpClient::Handle(platform::HttpReply reply) {
 void THttpClient::HandleStatus(platform::HttpReply& reply) {
     body_ = std::move(reply.body);
     status_ = reply.status;
+    retryAfter_ = std::move(reply.retryAfter);
+    date_ = std::move(reply.date);
     if (reply.status < 299) {
         Finish(OnSuccess);
     } else if (reply.status < 400) {

@@ -43,7 +43,8 @@ std::string BodyOfRawReply(std::string_view raw);
 //   status below 299, or a reply that is not HTTP (status 0)   OnSuccess, Body holds the body
 //   status 400 and above                                       OnFailure (401: then OnAuthenticationNeeded)
 //   host name not found or its lookup timed out                OnInvalidHost
-//   connection refused, unreachable, timed out, TLS failed     OnConnectionFailed
+//   connection refused, unreachable, timed out, TLS failed,
+//   the server's certificate refused                           OnConnectionFailed
 //   a redirect that cannot or may no longer be followed,
 //   any other transport error or the exchange's time-out       OnFailure
 // Redirects (300, 301, 302, 303, 307, 308 with a usable Location) are followed, at most five in a row,
@@ -70,6 +71,13 @@ public:
     // Why the client itself ended the exchange with OnFailure, for the Debug page; empty when the
     // failure came from the service or the transport.
     const std::string& FailureDetail() const { return failureDetail_; }
+    // How the exchange's last request ended at the transport, for a caller that tells a service
+    // that could not be reached from one that answered (Replied, also for a reply that was not
+    // HTTP, and for a redirect that was not followed), or a certificate that was refused.
+    platform::HttpTransportResult Result() const { return result_; }
+    // The last reply's Retry-After and Date values; empty when it had none.
+    const std::string& RetryAfter() const { return retryAfter_; }
+    const std::string& Date() const { return date_; }
 
     std::function<void()> OnSuccess;
     std::function<void()> OnFailure;
@@ -97,6 +105,9 @@ private:
     std::string body_;
     int status_ = 0;
     std::string failureDetail_;
+    platform::HttpTransportResult result_ = platform::HttpTransportResult::Failed;
+    std::string retryAfter_;
+    std::string date_;
 };
 
 } // namespace quorvik

@@ -209,6 +209,10 @@ void HttpReplyReader::TakeHeaderLine(std::string_view line) {
     if (ascii::StartsWithIgnoringCase(line, "location:")) {
         hasLocation_ = true;
         location_ = std::string(Trimmed(line.substr(9)));
+    } else if (ascii::StartsWithIgnoringCase(line, "retry-after:")) {
+        retryAfter_ = std::string(Trimmed(line.substr(12)));
+    } else if (ascii::StartsWithIgnoringCase(line, "date:")) {
+        date_ = std::string(Trimmed(line.substr(5)));
     } else if (ascii::StartsWithIgnoringCase(line, "transfer-encoding:")) {
         // A chunked body comes in pieces, each after its length; its end needs no close.
         chunked_ = ascii::EqualIgnoringCase(Trimmed(line.substr(18)), "chunked");
@@ -226,6 +230,8 @@ void HttpReplyReader::EndHeader() {
         status_ = 0;
         hasLocation_ = false;
         location_.clear();
+        retryAfter_.clear();
+        date_.clear();
         hasLength_ = false;
         chunked_ = false;
         headerBytes_ = 0;
@@ -361,6 +367,8 @@ platform::HttpReply HttpReplyReader::Reply() const {
     reply.status = status_;
     reply.hasLocation = hasLocation_;
     reply.location = location_;
+    reply.retryAfter = retryAfter_;
+    reply.date = date_;
     reply.body = body_;
     return reply;
 }

@@ -57,6 +57,8 @@ private:
     int status_ = 0;
     bool hasLocation_ = false;
     std::string location_;
+    std::string retryAfter_;
+    std::string date_;
     bool hasLength_ = false;
     std::size_t length_ = 0;
     bool chunked_ = false;

@@ -4,9 +4,9 @@
 
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
-#include "update/DynDns2.h"
 #include "update/HostSetup.h"
 #include "update/ReplyCode.h"
+#include "update/RetryAfter.h"
 #include "update/UpdateUrl.h"
 
 namespace quorvik {
@@ -15,6 +15,21 @@ namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.starts_with(prefix);
+}
+
+// "90 seconds", "1 minute", "4 hours": the wait as exactly as it runs.
+std::string WaitText(std::chrono::milliseconds wait) {
+    const auto count = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+    const auto words = [](long long n, const char* unit) {
+        return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    };
+    if (count % 3600 == 0) {
+        return words(count / 3600, "hour");
+    }
+    if (count % 60 == 0) {
+        return words(count / 60, "minute");
+    }
+    return words(count, "second");
 }
 
 } // namespace
@@ -27,10 +42,10 @@ std::string OutcomeLine(std::string_view outcome) {
 UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
                                const platform::ITextField& currentAddress, platform::IDebugList& debugList,
                                UpdateState& state, HostListed isListed, THttpClient& http, std::string serviceBase,
-                               const platform::ISteadyClock* steadyClock)
+                               const platform::ISteadyClock* steadyClock, const platform::IUtcClock* utcClock)
     : settings_(settings), passwords_(passwords), currentAddress_(currentAddress), debugList_(debugList), state_(state),
       isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)),
-      retries_(steadyClock ? *steadyClock : systemSteadyClock_) {}
+      utcClock_(utcClock ? *utcClock : systemUtcClock_), retries_(steadyClock ? *steadyClock : systemSteadyClock_) {}
 
 ServiceAddress UpdateExchange::ConfiguredService() {
     const std::string configured = settings_.ReadString(keys::kConfigSection, keys::kService, "");
@@ -53,7 +68,8 @@ void UpdateExchange::SendUpdate() {
         dyndns2_ = setup.dyndns2;
         if (dyndns2_) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
-            retries_.Started(host, currentAddress_.Text());
+            sent_ = currentAddress_.Text();
+            retries_.Started(host, sent_);
         }
         const ServiceAddress service =
             setup.server.empty() ? ConfiguredService() : ReadServiceAddress(setup.server, "https");
@@ -98,7 +114,7 @@ void UpdateExchange::SendDynDns2(const std::string& host, const std::string& bas
     credentialNotes_.BeforeSending(host, base, setup, password, debugList_);
     HttpRequestForm form = HttpRequestForm::NamingQuorvik();
     form.credentialLine = "Authorization: " + BasicCredentials(setup.LoginFor(host), password.value);
-    http_.Get(BuildDynDns2Url(base, host, currentAddress_.Text()), std::move(form));
+    http_.Get(BuildDynDns2Url(base, host, sent_), std::move(form));
 }
 
 void UpdateExchange::HTTPSuccess() {
@@ -127,13 +143,10 @@ void UpdateExchange::HTTPSuccess() {
 }
 
 void UpdateExchange::DynDns2Replied() {
-    const std::string address = currentAddress_.Text();
     const DynDns2Reply reply = ReadDynDns2Reply(http_.Body());
     switch (reply.outcome) {
     case DynDns2Outcome::Confirmed:
-        debugList_.Append(OutcomeLine("Host points to: " + address));
-        Confirmed(state_.UpdatingHost, address);
-        state_.End();
+        DynDns2Confirmed(reply);
         return;
     case DynDns2Outcome::BadPassword:
         Refused("Invalid Password", reply.word);
@@ -147,7 +160,28 @@ void UpdateExchange::DynDns2Replied() {
     case DynDns2Outcome::TryLater:
         break;
     }
-    EndWith("Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word));
+    EndWith("Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word), RetryRule::Answered);
+}
+
+void UpdateExchange::DynDns2Confirmed(const DynDns2Reply& reply) {
+    const std::string host = state_.UpdatingHost;
+    const std::optional<std::string> confirmed = AddressConfirmed(reply, sent_);
+    if (!confirmed) {
+        // The record may point anywhere but here: what the service said goes to the Debug page,
+        // and the host is tried again as after any answer that settles nothing.
+        EndWith("Failure: " + reply.Said() + (sent_.empty() ? " (no address sent)" : " (sent " + sent_ + ")"),
+                RetryRule::Answered);
+        return;
+    }
+    // The address sent, not the one shown now, which a tick may have changed during the request.
+    debugList_.Append(OutcomeLine("Host points to: " + *confirmed));
+    Confirmed(host, *confirmed);
+    if (*confirmed != sent_) {
+        // No address was sent: the host now points to one that the current (empty) address never
+        // equals, and rests until the address changes.
+        retries_.Rest(host, sent_);
+    }
+    state_.End();
 }
 
 void UpdateExchange::HTTPFailure() {
@@ -156,8 +190,32 @@ void UpdateExchange::HTTPFailure() {
         Refused("Invalid Password", "401");
         return;
     }
+    const std::string host = state_.UpdatingHost;
     const std::string& detail = http_.FailureDetail();
     EndWith(detail.empty() ? std::string("Failure") : "Failure: " + detail);
+    if (!dyndns2_) {
+        return;
+    }
+    // A reply that came (an HTTP error, a redirect that was not followed) is the service's answer;
+    // a reset or a time-out while it was awaited is a service that could not be reached.
+    if (http_.Result() == platform::HttpTransportResult::Replied) {
+        WaitAfterHttpError(host);
+    } else {
+        retries_.Failed(host, RetryRule::Unreached);
+    }
+}
+
+void UpdateExchange::WaitAfterHttpError(const std::string& host) {
+    const int status = http_.Status();
+    const std::optional<std::chrono::seconds> asked =
+        status == 429 || status == 503 ? RetryAfterWait(http_.RetryAfter(), http_.Date(), utcClock_.SinceEpoch())
+                                       : std::nullopt;
+    if (!asked) {
+        retries_.Failed(host, RetryRule::Answered);
+        return;
+    }
+    const std::chrono::milliseconds wait = retries_.AskedToWait(host, *asked);
+    debugList_.Append(OutcomeLine("Service Asked To Wait: next try in " + WaitText(wait)));
 }
 
 void UpdateExchange::HTTPAuthenticationNeeded() {
@@ -169,16 +227,27 @@ void UpdateExchange::HTTPAuthenticationNeeded() {
 }
 
 void UpdateExchange::HTTPConnectionFailed() {
-    EndWith("Connection Failed");
+    // A refused certificate stays refused until the service mends it: it is not asked every minute.
+    EndWith("Connection Failed", http_.Result() == platform::HttpTransportResult::CertificateRefused
+                                     ? RetryRule::Answered
+                                     : RetryRule::Unreached);
 }
 
 void UpdateExchange::HTTPInvalidHost() {
-    EndWith("Invalid Host");
+    EndWith("Invalid Host", RetryRule::Unreached);
 }
 
 void UpdateExchange::EndWith(const std::string& outcome) {
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
+}
+
+void UpdateExchange::EndWith(const std::string& outcome, RetryRule rule) {
+    const std::string host = state_.UpdatingHost;
+    EndWith(outcome);
+    if (dyndns2_) {
+        retries_.Failed(host, rule);
+    }
 }
 
 void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {

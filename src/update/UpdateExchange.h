@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/UtcClock.h"
 #include "platform/Widgets.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "update/CredentialNotes.h"
+#include "update/DynDns2.h"
 #include "update/HttpClient.h"
 #include "update/ServiceAddress.h"
 #include "update/UpdateRetries.h"
@@ -29,10 +31,12 @@ public:
     using HostListed = std::function<bool(const std::string& host)>;
 
     // `serviceBase` is the build's service address unless a test points it elsewhere; the waits
-    // before a retry go by the system's steady clock unless a test gives `steadyClock`.
+    // before a retry go by the system's steady clock, and a Retry-After date without a Date line
+    // beside it by the system's clock, unless a test gives `steadyClock` and `utcClock`.
     UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const platform::ITextField& currentAddress,
                    platform::IDebugList& debugList, UpdateState& state, HostListed isListed, THttpClient& http,
-                   std::string serviceBase = UpdateServiceBase, const platform::ISteadyClock* steadyClock = nullptr);
+                   std::string serviceBase = UpdateServiceBase, const platform::ISteadyClock* steadyClock = nullptr,
+                   const platform::IUtcClock* utcClock = nullptr);
 
     // The update service of every host that names none of its own: the "service" key of the
     // program's own section, or the build's when the key is absent or empty.
@@ -54,6 +58,12 @@ private:
     void SendDynDns2(const std::string& host, const std::string& base, const HostSetup& setup,
                      const PasswordStore::Result& password);
     void DynDns2Replied();
+    void DynDns2Confirmed(const DynDns2Reply& reply);
+    // Ends the exchange with `outcome`; a dyndns2 host then waits by `rule` before it is tried
+    // again for the same address.
+    void EndWith(const std::string& outcome, RetryRule rule);
+    // A dyndns2 service that answered with an HTTP error: it may say how long to leave it alone.
+    void WaitAfterHttpError(const std::string& host);
     void Confirmed(const std::string& host, const std::string& address);
     // Ends the exchange with `outcome` and holds the host back until it is set up anew.
     void Refused(const std::string& outcome, std::string_view word);
@@ -67,9 +77,12 @@ private:
     THttpClient& http_;
     std::string serviceBase_;
     platform::SystemSteadyClock systemSteadyClock_;
+    platform::SystemUtcClock systemUtcClock_;
+    const platform::IUtcClock& utcClock_;
     UpdateRetries retries_;
     CredentialNotes credentialNotes_;
     bool dyndns2_ = false; // of the exchange under way, or the last one
+    std::string sent_;     // the address that a dyndns2 request carried ("": none)
 };
 
 } // namespace quorvik

@@ -5,15 +5,38 @@
 namespace quorvik {
 
 void UpdateRetries::Started(const std::string& host, const std::string& address) {
-    const auto now = clock_.Now();
-    const auto found = waits_.find(host);
-    if (found == waits_.end() || found->second.address != address) {
-        waits_[host] = Wait{address, kFirstWait, now + kFirstWait};
-        return;
+    Wait& wait = waits_[host];
+    if (wait.address != address) {
+        wait = Wait{address, Row::None, {}, std::nullopt};
     }
-    Wait& wait = found->second;
-    wait.length = std::min(wait.length * 2, kLongestWait);
-    wait.until = now + wait.length;
+    // Until the attempt ends, and if it ends without telling how, the host waits as for an answer:
+    // it must not be sent again at the next tick.
+    wait.until = clock_.Now() + kFirstWait;
+}
+
+std::chrono::milliseconds UpdateRetries::Failed(const std::string& host, RetryRule rule) {
+    const auto found = waits_.find(host);
+    const Row row = rule == RetryRule::Unreached ? Row::Unreached : Row::Answered;
+    const auto first = rule == RetryRule::Unreached ? kFirstUnreachedWait : kFirstWait;
+    const auto longest = rule == RetryRule::Unreached ? kLongestUnreachedWait : kLongestWait;
+    const bool again = found != waits_.end() && found->second.row == row;
+    return Start(host, row, again ? std::min(found->second.length * 2, longest) : first);
+}
+
+std::chrono::milliseconds UpdateRetries::AskedToWait(const std::string& host, std::chrono::milliseconds asked) {
+    return Start(host, Row::Asked, std::clamp(asked, kShortestAskedWait, kLongestAskedWait));
+}
+
+std::chrono::milliseconds UpdateRetries::Start(const std::string& host, Row row, std::chrono::milliseconds length) {
+    Wait& wait = waits_[host];
+    wait.row = row;
+    wait.length = length;
+    wait.until = clock_.Now() + length;
+    return length;
+}
+
+void UpdateRetries::Rest(const std::string& host, const std::string& address) {
+    waits_[host] = Wait{address, Row::None, {}, std::nullopt};
 }
 
 void UpdateRetries::Forget(const std::string& host) {
@@ -22,7 +45,7 @@ void UpdateRetries::Forget(const std::string& host) {
 
 bool UpdateRetries::DueAgain(const std::string& host) const {
     const auto found = waits_.find(host);
-    return found == waits_.end() || clock_.Now() >= found->second.until;
+    return found == waits_.end() || (found->second.until && clock_.Now() >= *found->second.until);
 }
 
 std::optional<std::chrono::milliseconds> UpdateRetries::NextDue() const {
@@ -31,7 +54,7 @@ std::optional<std::chrono::milliseconds> UpdateRetries::NextDue() const {
     const auto now = clock_.Now();
     std::optional<std::chrono::milliseconds> first;
     for (const auto& [host, wait] : waits_) {
-        if (wait.until > now && (!first || wait.until < *first)) {
+        if (wait.until && *wait.until > now && (!first || *wait.until < *first)) {
             first = wait.until;
         }
     }

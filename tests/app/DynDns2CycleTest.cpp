@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <ctime>
 #include <ostream>
 
 namespace quorvik::test {
@@ -128,43 +130,61 @@ TEST_P(DynDns2Reply, EndsInItsLineAndStoresWhatItConfirms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, DynDns2Reply,
-    ::testing::Values(ReplyCase{"Good", 200, "good 10.0.0.7\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
-                      ReplyCase{"NoChange", 200, "nochg 10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
-                      ReplyCase{"BadAuth", 200, "badauth", "   Invalid Password", "<none>", true},
-                      ReplyCase{"Status401", 401, "", "   Invalid Password", "<none>", true},
-                      ReplyCase{"NoHost", 200, "nohost", "   Invalid Hostname", "<none>", true},
-                      ReplyCase{"NotFqdn", 200, "notfqdn\r\n", "   Invalid Hostname", "<none>", true},
-                      ReplyCase{"NotDonator", 200, "!donator", "   Failure: !donator", "<none>", true},
-                      ReplyCase{"NumHost", 200, "numhost", "   Failure: numhost", "<none>", true},
-                      ReplyCase{"Abuse", 200, "abuse", "   Failure: abuse", "<none>", true},
-                      ReplyCase{"BadAgent", 200, "badagent", "   Failure: badagent", "<none>", true},
-                      ReplyCase{"DnsError", 200, "dnserr", "   Failure: dnserr", "<none>", false},
-                      ReplyCase{"ServerTrouble", 200, "911", "   Failure: 911", "<none>", false},
-                      ReplyCase{"SomethingElse", 200, "<html>oops</html>", "   Failure: <html>oops</html>", "<none>",
-                                false},
-                      ReplyCase{"Empty", 200, "", "   Failure: Empty Reply", "<none>", false},
-                      ReplyCase{"Status500", 500, "good", "   Failure", "<none>", false}),
+    ::testing::Values(
+        ReplyCase{"Good", 200, "good 10.0.0.7\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        ReplyCase{"NoChange", 200, "nochg 10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        // A reply that names no address confirms the one sent.
+        ReplyCase{"GoodAlone", 200, "good\r\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        ReplyCase{"GoodAddressOnAnotherLine", 200, "good\n198.51.100.99", "   Host points to: 10.0.0.7", "10.0.0.7",
+                  false},
+        ReplyCase{"GoodAsIpv6", 200, "good ::FFFF:10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        // A confirmation of another address, or of something that is no address, confirms nothing.
+        ReplyCase{"GoodAnotherAddress", 200, "good 198.51.100.99", "   Failure: good 198.51.100.99 (sent 10.0.0.7)",
+                  "<none>", false},
+        ReplyCase{"NoChangeAnotherAddress", 200, "nochg 10.0.0.70\n", "   Failure: nochg 10.0.0.70 (sent 10.0.0.7)",
+                  "<none>", false},
+        ReplyCase{"GoodLeadingZero", 200, "good 10.0.0.07", "   Failure: good 10.0.0.07 (sent 10.0.0.7)", "<none>",
+                  false},
+        ReplyCase{"GoodNotAnAddress", 200, "good \x01today", "   Failure: good ?today (sent 10.0.0.7)", "<none>",
+                  false},
+        ReplyCase{"BadAuth", 200, "badauth", "   Invalid Password", "<none>", true},
+        ReplyCase{"Status401", 401, "", "   Invalid Password", "<none>", true},
+        ReplyCase{"NoHost", 200, "nohost", "   Invalid Hostname", "<none>", true},
+        ReplyCase{"NotFqdn", 200, "notfqdn\r\n", "   Invalid Hostname", "<none>", true},
+        ReplyCase{"NotDonator", 200, "!donator", "   Failure: !donator", "<none>", true},
+        ReplyCase{"NumHost", 200, "numhost", "   Failure: numhost", "<none>", true},
+        ReplyCase{"Abuse", 200, "abuse", "   Failure: abuse", "<none>", true},
+        ReplyCase{"BadAgent", 200, "badagent", "   Failure: badagent", "<none>", true},
+        ReplyCase{"DnsError", 200, "dnserr", "   Failure: dnserr", "<none>", false},
+        ReplyCase{"ServerTrouble", 200, "911", "   Failure: 911", "<none>", false},
+        ReplyCase{"SomethingElse", 200, "<html>oops</html>", "   Failure: <html>oops</html>", "<none>", false},
+        ReplyCase{"Empty", 200, "", "   Failure: Empty Reply", "<none>", false},
+        ReplyCase{"Status500", 500, "good", "   Failure", "<none>", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PassingFailure {
     const char* name;
     HttpTransportResult result;
+    int status;
     std::string body;
+    std::string line;
+    std::vector<std::chrono::minutes> waits; // the first ones of the rule's row
     friend void PrintTo(const PassingFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class DynDns2Retry : public DynDns2Cycle, public ::testing::WithParamInterface<PassingFailure> {
 protected:
-    void Fail() { ASSERT_TRUE(http.Reply(GetParam().result, GetParam().body.empty() ? 0 : 200, GetParam().body)); }
+    void Fail() { ASSERT_TRUE(http.Reply(GetParam().result, GetParam().status, GetParam().body)); }
 };
 
-TEST_P(DynDns2Retry, IsTriedAgainAfterThirtyMinutesThenAnHour) {
-    // The whole row of waits, up to four hours, is the retries' own test; each tick here costs.
+TEST_P(DynDns2Retry, IsTriedAgainAfterEachWaitOfItsRule) {
+    // The whole row of waits is the retries' own test; each tick here costs.
     SetAddress("10.0.0.7");
     StartWith(kAlpha);
     Tick();
     Fail();
-    for (const auto wait : {30min, 60min}) {
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", GetParam().line));
+    for (const auto wait : GetParam().waits) {
         const std::size_t before = Sent();
         Wait(wait - 2s);
         EXPECT_EQ(Sent(), before) << "too early after a wait of " << wait.count() << " min";
@@ -172,6 +192,8 @@ TEST_P(DynDns2Retry, IsTriedAgainAfterThirtyMinutesThenAnHour) {
         ASSERT_EQ(Sent(), before + 1) << "not tried after a wait of " << wait.count() << " min";
         Fail();
     }
+    EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
+    EXPECT_EQ(Read("alpha", "refused", ""), "");
 }
 
 TEST_P(DynDns2Retry, IsTriedAtOnceWhenTheAddressChanges) {
@@ -179,24 +201,200 @@ TEST_P(DynDns2Retry, IsTriedAtOnceWhenTheAddressChanges) {
     StartWith(kAlpha);
     Tick();
     Fail();
-    Wait(10min);
+    Wait(30s);
     SetAddress("10.0.0.8");
     Tick();
     ASSERT_EQ(Sent(), 2u);
     EXPECT_NE(http.requests[1].url.find("myip=10.0.0.8"), std::string::npos);
-    // The wait for the new address starts again at thirty minutes.
+    // The row for the new address starts again at its first wait.
     Fail();
-    Wait(30min);
+    Wait(GetParam().waits[0]);
     EXPECT_EQ(Sent(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, DynDns2Retry,
-                         ::testing::Values(PassingFailure{"ServerTrouble", HttpTransportResult::Replied, "911"},
-                                           PassingFailure{"DnsError", HttpTransportResult::Replied, "dnserr"},
-                                           PassingFailure{"ConnectionFailed", HttpTransportResult::ConnectFailed, ""},
-                                           PassingFailure{"TimedOut", HttpTransportResult::Failed, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const std::vector<std::chrono::minutes> kUnreachedWaits{1min, 2min, 4min};
+const std::vector<std::chrono::minutes> kAnsweredWaits{30min, 60min};
 
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DynDns2Retry,
+    ::testing::Values(
+        // The service could not be reached: an outage is often over in minutes.
+        PassingFailure{"ConnectionFailed", HttpTransportResult::ConnectFailed, 0, "", "   Connection Failed",
+                       kUnreachedWaits},
+        PassingFailure{"ConnectTimedOut", HttpTransportResult::ConnectTimedOut, 0, "", "   Connection Failed",
+                       kUnreachedWaits},
+        PassingFailure{"HostNotFound", HttpTransportResult::HostNotFound, 0, "", "   Invalid Host", kUnreachedWaits},
+        PassingFailure{"LookupTimedOut", HttpTransportResult::LookupTimedOut, 0, "", "   Invalid Host",
+                       kUnreachedWaits},
+        PassingFailure{"TimedOutOrReset", HttpTransportResult::Failed, 0, "", "   Failure", kUnreachedWaits},
+        // The service answered: it is not pressed.
+        PassingFailure{"ServerTrouble", HttpTransportResult::Replied, 200, "911", "   Failure: 911", kAnsweredWaits},
+        PassingFailure{"DnsError", HttpTransportResult::Replied, 200, "dnserr", "   Failure: dnserr", kAnsweredWaits},
+        PassingFailure{"AnotherAddress", HttpTransportResult::Replied, 200, "good 10.0.0.9",
+                       "   Failure: good 10.0.0.9 (sent 10.0.0.7)", kAnsweredWaits},
+        PassingFailure{"Status500", HttpTransportResult::Replied, 500, "", "   Failure", kAnsweredWaits},
+        PassingFailure{"Status503", HttpTransportResult::Replied, 503, "", "   Failure", kAnsweredWaits},
+        PassingFailure{"CertificateRefused", HttpTransportResult::CertificateRefused, 0, "", "   Connection Failed",
+                       kAnsweredWaits}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DynDns2Cycle, AThreeMinuteOutageLeavesTheHostStaleForMinutesNotHalfAnHour) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    const auto outageEnds = timers.Now() + 3min;
+    while (timers.Now() < outageEnds + 30min && http.Waiting() && timers.Now() < outageEnds) {
+        ASSERT_TRUE(http.Reply(HttpTransportResult::ConnectFailed));
+        while (!http.Waiting() && timers.Now() < outageEnds + 30min) {
+            Tick();
+        }
+    }
+    ASSERT_TRUE(http.Waiting()) << "not tried again within half an hour";
+    EXPECT_LE(timers.Now(), outageEnds + 1s) << "tried at 0, 1 and 3 minutes";
+    Answer("good 10.0.0.7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+}
+
+struct AskedWait {
+    const char* name;
+    int status;
+    std::vector<std::string> headerLines;      // Retry-After and Date, as "name: value"
+    std::array<std::chrono::seconds, 2> waits; // after the first failure and after the second
+    Lines lines;                               // after each "Updating Host:"
+    friend void PrintTo(const AskedWait& c, std::ostream* os) { *os << c.name; }
+};
+
+class DynDns2RetryAfter : public DynDns2Cycle, public ::testing::WithParamInterface<AskedWait> {
+protected:
+    void Fail() {
+        platform::HttpReply reply;
+        reply.result = HttpTransportResult::Replied;
+        reply.status = GetParam().status;
+        for (const std::string& line : GetParam().headerLines) {
+            const std::string value = line.substr(line.find(": ") + 2);
+            (line.starts_with("Date") ? reply.date : reply.retryAfter) = value;
+        }
+        ASSERT_TRUE(http.Reply(std::move(reply)));
+    }
+};
+
+TEST_P(DynDns2RetryAfter, WaitsAsLongAsTheServiceAsksWithinBounds) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    for (int round = 0; round < 2; ++round) {
+        Fail();
+        const std::size_t before = Sent();
+        Wait(GetParam().waits[round] - 1s);
+        EXPECT_EQ(Sent(), before) << "too early in round " << round;
+        Wait(1s);
+        ASSERT_EQ(Sent(), before + 1) << "not tried after the wait in round " << round;
+    }
+    Lines expected{"Updating Host: \"alpha\""};
+    for (int round = 0; round < 2; ++round) {
+        expected.insert(expected.end(), GetParam().lines.begin(), GetParam().lines.end());
+        expected.push_back("Updating Host: \"alpha\"");
+    }
+    EXPECT_EQ(Debug(), expected);
+}
+
+const std::string kDate = "Date: Sun, 06 Nov 1994 08:49:37 GMT";
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, DynDns2RetryAfter,
+    ::testing::Values(AskedWait{"Seconds",
+                                503,
+                                {"Retry-After: 120"},
+                                {2min, 2min},
+                                {"   Failure", "   Service Asked To Wait: next try in 2 minutes"}},
+                      AskedWait{"TooManyRequests",
+                                429,
+                                {"Retry-After: 90"},
+                                {90s, 90s},
+                                {"   Failure", "   Service Asked To Wait: next try in 90 seconds"}},
+                      AskedWait{"TooShort",
+                                503,
+                                {"Retry-After: 5"},
+                                {1min, 1min},
+                                {"   Failure", "   Service Asked To Wait: next try in 1 minute"}},
+                      AskedWait{"TooLong",
+                                429,
+                                {"Retry-After: 86400"},
+                                {4h, 4h},
+                                {"   Failure", "   Service Asked To Wait: next try in 4 hours"}},
+                      // Against the reply's own date, whatever this machine's clock says.
+                      AskedWait{"DateAgainstTheReplysDate",
+                                503,
+                                {"Retry-After: Sun, 06 Nov 1994 09:19:37 GMT", kDate},
+                                {30min, 30min},
+                                {"   Failure", "   Service Asked To Wait: next try in 30 minutes"}},
+                      AskedWait{"DatePast",
+                                503,
+                                {"Retry-After: Sun, 06 Nov 1994 08:00:00 GMT", kDate},
+                                {1min, 1min},
+                                {"   Failure", "   Service Asked To Wait: next try in 1 minute"}},
+                      // Not asked: the rule for an answer.
+                      AskedWait{"Unreadable", 503, {"Retry-After: soon"}, {30min, 60min}, {"   Failure"}},
+                      AskedWait{"OtherStatus", 500, {"Retry-After: 120"}, {30min, 60min}, {"   Failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DynDns2Cycle, ARetryAfterDateWithoutADateLineCountsFromTheSystemsClock) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    // 2023-11-14 22:13:20 UTC when virtual time began; the reply asks for 22:23:20 plus the ticks so far.
+    const auto asked = timers.SinceEpoch() + 10min;
+    const std::time_t until = static_cast<std::time_t>(asked.count());
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&until));
+    platform::HttpReply reply;
+    reply.result = HttpTransportResult::Replied;
+    reply.status = 503;
+    reply.retryAfter = text;
+    ASSERT_TRUE(http.Reply(std::move(reply)));
+    EXPECT_EQ(Debug().back(), "   Service Asked To Wait: next try in 10 minutes");
+    Wait(10min - 1s);
+    EXPECT_EQ(Sent(), 1u);
+    Wait(1s);
+    EXPECT_EQ(Sent(), 2u);
+}
+
+TEST_F(DynDns2Cycle, TheAddressSentIsTheOneConfirmedThoughTheAddressChangedMeanwhile) {
+    SetAddress("10.0.0.7");
+    StartWith(kAlpha);
+    Tick();
+    SetAddress("10.0.0.8");
+    Tick(); // shows the new address while the request is under way
+    Answer("good");
+    EXPECT_EQ(Debug().back(), "   Host points to: 10.0.0.7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    Tick();
+    ASSERT_EQ(Sent(), 2u) << "the new address goes out at once";
+    EXPECT_NE(http.requests[1].url.find("myip=10.0.0.8"), std::string::npos);
+    Answer("good 10.0.0.8");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.8");
+}
+
+TEST_F(DynDns2Cycle, WithoutAnAddressTheOneNamedIsStoredAndTheHostRestsUntilTheAddressChanges) {
+    SetAddress("");
+    StartWith(kAlpha);
+    for (const std::string named : {"198.51.100.99", "198.51.100.98"}) {
+        Tick();
+        ASSERT_EQ(http.requests.back().url.find("myip"), std::string::npos);
+        Answer("good " + named);
+        EXPECT_EQ(Debug().back(), "   Host points to: " + named);
+        EXPECT_EQ(Read("alpha", "pointsto"), named);
+        const std::size_t sent = Sent();
+        Wait(5h);
+        EXPECT_EQ(Sent(), sent) << "sent again for the same (empty) address";
+        // Another address, then none again: each is sent once.
+        SetAddress("10.0.0.7");
+        Tick();
+        ASSERT_EQ(Sent(), sent + 1);
+        Answer("good 10.0.0.7");
+        SetAddress("");
+    }
+}
 TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItAtOnce) {
     SetAddress("10.0.0.7");
     StartWith(kAlpha);

@@ -48,6 +48,7 @@ public:
                 platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
             .updateServiceBase = serviceBase,
             .steadyClock = &timers,
+            .utcClock = &timers,
         };
     }
 

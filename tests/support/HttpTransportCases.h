@@ -116,20 +116,35 @@ inline std::vector<TransportReplyCase> TransportReplyCases() {
 }
 
 // A secure server whose certificate does not hold for the service's name, or that speaks only an
-// old protocol: every transport ends there as a failed connection, with nothing of the request sent.
+// old protocol: every transport ends there as a failed connection, with nothing of the request
+// sent, and tells a refused certificate apart from a handshake that failed.
 struct BadTlsServerCase {
     const char* name;
     TlsCertificate certificate;
+    platform::HttpTransportResult result;
 
     friend void PrintTo(const BadTlsServerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 inline std::vector<BadTlsServerCase> BadTlsServerCases() {
-    return {BadTlsServerCase{"Untrusted", TlsCertificate::Untrusted},
-            BadTlsServerCase{"Expired", TlsCertificate::Expired},
-            BadTlsServerCase{"WrongName", TlsCertificate::WrongName},
-            BadTlsServerCase{"Tls10Only", TlsCertificate::Tls10Only}};
+    using Result = platform::HttpTransportResult;
+    return {BadTlsServerCase{"Untrusted", TlsCertificate::Untrusted, Result::CertificateRefused},
+            BadTlsServerCase{"Expired", TlsCertificate::Expired, Result::CertificateRefused},
+            BadTlsServerCase{"WrongName", TlsCertificate::WrongName, Result::CertificateRefused},
+            BadTlsServerCase{"Tls10Only", TlsCertificate::Tls10Only, Result::ConnectFailed}};
 }
+
+// A busy service's reply after an interim one: every transport hands on the final reply's
+// Retry-After and Date values, blanks around them removed, whatever the case of their names, and
+// none of the interim reply's.
+inline const ScriptedReply kRetryAfterReply{"HTTP/1.1 100 Continue\r\nRetry-After: 999\r\n\r\n"
+                                            "HTTP/1.1 503 Service Unavailable\r\n"
+                                            "retry-after:  120 \r\n"
+                                            "DATE: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+                                            "Content-Length: 4\r\n\r\nbusy",
+                                            ScriptedReply::Then::Hold};
+inline const std::string kRetryAfterValue = "120";
+inline const std::string kRetryAfterDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 
 // "https://<name>:<port>" at the TLS front's port before the server, or an address that cannot
 // be reached when the front does not answer.

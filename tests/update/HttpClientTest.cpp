@@ -86,8 +86,41 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"LookupTimedOut", HttpTransportResult::LookupTimedOut, 0, {"InvalidHost"}},
                       OutcomeCase{"ConnectFailed", HttpTransportResult::ConnectFailed, 0, {"ConnectionFailed"}},
                       OutcomeCase{"ConnectTimedOut", HttpTransportResult::ConnectTimedOut, 0, {"ConnectionFailed"}},
+                      OutcomeCase{
+                          "CertificateRefused", HttpTransportResult::CertificateRefused, 0, {"ConnectionFailed"}},
                       OutcomeCase{"OtherTransportError", HttpTransportResult::Failed, 0, {"Failure"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, TellsHowTheExchangeEndedAndWhatTheLastReplyAskedFor) {
+    http.Get("http://service.test/x");
+    HttpReply busy;
+    busy.result = HttpTransportResult::Replied;
+    busy.status = 503;
+    busy.retryAfter = "120";
+    busy.date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    ASSERT_TRUE(transport.Reply(busy));
+    EXPECT_EQ(http.Result(), HttpTransportResult::Replied);
+    EXPECT_EQ(http.RetryAfter(), "120");
+    EXPECT_EQ(http.Date(), "Sun, 06 Nov 1994 08:49:37 GMT");
+
+    // A redirect that cannot be followed is an answer all the same; the next exchange starts clean.
+    http.Get("http://service.test/x");
+    EXPECT_EQ(http.RetryAfter(), "");
+    EXPECT_EQ(http.Date(), "");
+    ASSERT_TRUE(transport.Reply(Redirect(302, "ftp://elsewhere.test/")));
+    EXPECT_EQ(http.Result(), HttpTransportResult::Replied);
+
+    http.Get("http://service.test/x");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::NotHttp, 0, "good"));
+    EXPECT_EQ(http.Result(), HttpTransportResult::Replied) << "an answer, though not HTTP";
+
+    for (const auto result :
+         {HttpTransportResult::CertificateRefused, HttpTransportResult::Failed, HttpTransportResult::ConnectFailed}) {
+        http.Get("http://service.test/x");
+        ASSERT_TRUE(transport.Reply(result));
+        EXPECT_EQ(http.Result(), result);
+    }
+}
 
 TEST(BodyOfRawReplyTest, IsWhatFollowsTheFirstEmptyLineAfterTheStatusLine) {
     const std::pair<std::string, std::string> cases[] = {

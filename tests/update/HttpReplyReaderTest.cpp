@@ -20,6 +20,8 @@ struct ReplyCase {
     std::string body;
     bool complete; // whether reading could stop before the close
     std::string location = {};
+    std::string retryAfter = {};
+    std::string date = {};
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) {
@@ -47,6 +49,8 @@ TEST_P(HttpReplyReaderCases, ReadsTheSameWhateverPiecesTheBytesComeIn) {
         EXPECT_EQ(reply.body, c.body) << "pieces of " << chunk;
         EXPECT_EQ(reply.location, c.location) << "pieces of " << chunk;
         EXPECT_EQ(reply.hasLocation, !c.location.empty()) << "pieces of " << chunk;
+        EXPECT_EQ(reply.retryAfter, c.retryAfter) << "pieces of " << chunk;
+        EXPECT_EQ(reply.date, c.date) << "pieces of " << chunk;
         EXPECT_EQ(complete, c.complete) << "pieces of " << chunk;
     }
 }
@@ -68,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "/next?a=1"},
         ReplyCase{"InterimThenReal", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 401 No\r\nLocation: /x\r\n\r\nbody",
                   Result::Replied, 401, "body", false, "/x"},
+        // A busy service's wait and date, of the final reply only.
+        ReplyCase{"RetryAfterAndDateTrimmed",
+                  "HTTP/1.1 100 Continue\r\nRetry-After: 9\r\nDate: x\r\n\r\n"
+                  "HTTP/1.1 503 Busy\r\nretry-after:  120 \r\nDATE: Sun, 06 Nov 1994 08:49:37 GMT\r\n\r\n",
+                  Result::Replied, 503, "", false, "", "120", "Sun, 06 Nov 1994 08:49:37 GMT"},
         ReplyCase{"CappedBody", "HTTP/1.0 200 OK\r\n\r\n" + kLong, Result::Replied, 200, kLong.substr(0, 64), true},
         ReplyCase{"CappedBeforeItsLength", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + kLong, Result::Replied,
                   200, kLong.substr(0, 64), true},

@@ -36,6 +36,8 @@ struct Received {
     bool capped = false;
     bool hasLocation = false;
     std::string location;
+    std::string retryAfter;
+    std::string date;
     // libcurl takes a reply that ends inside its header for a whole one with an empty body.
     bool headerEnded = false;
 };
@@ -72,20 +74,38 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
     if (line.starts_with("HTTP/")) {
         received.hasLocation = false; // a new reply's header begins
         received.location.clear();
+        received.retryAfter.clear();
+        received.date.clear();
         received.headerEnded = false;
     } else if (line == "\r\n" || line == "\n") {
         received.headerEnded = true;
     } else if (ascii::StartsWithIgnoringCase(line, "location:")) {
         received.hasLocation = true;
         received.location = Trimmed(line.substr(9));
+    } else if (ascii::StartsWithIgnoringCase(line, "retry-after:")) {
+        received.retryAfter = Trimmed(line.substr(12));
+    } else if (ascii::StartsWithIgnoringCase(line, "date:")) {
+        received.date = Trimmed(line.substr(5));
     }
     return length;
+}
+
+// The server's certificate, or its status, did not hold: the handshake itself went through.
+bool IsRefusedCertificate(CURLcode code) {
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsTlsFailure(CURLcode code) {
     switch (code) {
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
@@ -93,9 +113,6 @@ bool IsTlsFailure(CURLcode code) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
         return true;
     default:
@@ -165,6 +182,9 @@ HttpTransportResult ResultOf(CURLcode code, CURL* easy, const HttpRequest& reque
     }
     if (code == CURLE_COULDNT_RESOLVE_HOST) {
         return HttpTransportResult::HostNotFound;
+    }
+    if (IsRefusedCertificate(code)) {
+        return HttpTransportResult::CertificateRefused;
     }
     if (code == CURLE_COULDNT_CONNECT || IsTlsFailure(code)) {
         return HttpTransportResult::ConnectFailed;
@@ -333,6 +353,8 @@ HttpReply Perform(const HttpRequest& request, const CurlTransportOptions& option
         reply.status = static_cast<int>(status);
         reply.hasLocation = received.hasLocation;
         reply.location = std::move(received.location);
+        reply.retryAfter = std::move(received.retryAfter);
+        reply.date = std::move(received.date);
         reply.body = std::move(received.body);
     }
     return reply;

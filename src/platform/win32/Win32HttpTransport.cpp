@@ -320,6 +320,9 @@ private:
         case Win32TlsChannel::State::Failed:
             Finish(Broken());
             return false;
+        case Win32TlsChannel::State::Refused:
+            Finish(HttpTransportResult::CertificateRefused);
+            return false;
         case Win32TlsChannel::State::Open:
             if (!secured_) {
                 // Only now, with the server's certificate checked, does the request go out.

@@ -172,24 +172,28 @@ private:
             return used > 0 && !pending_.empty(); // a round that took nothing waits for more
         }
         renegotiating_ = false;
-        state_ = Trustworthy() ? State::Open : State::Failed;
+        state_ = Checked();
         return state_ == State::Open && !pending_.empty();
     }
 
-    // The certificate holds for the host, the protocol is recent enough whatever the system
-    // agreed to, and the record sizes are known.
-    bool Trustworthy() {
+    // Open when the protocol is recent enough whatever the system agreed to, the record sizes are
+    // known and the certificate holds for the host; Refused when only the certificate fails, which
+    // a caller tells apart from a handshake that failed.
+    State Checked() {
+        SecPkgContext_ConnectionInfo connection{};
+        if (QueryContextAttributesA(&context_, SECPKG_ATTR_CONNECTION_INFO, &connection) != SEC_E_OK ||
+            (connection.dwProtocol & kOlderProtocols) != 0 ||
+            QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) {
+            return State::Failed;
+        }
         PCCERT_CONTEXT certificate = nullptr;
         if (QueryContextAttributesA(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
             certificate == nullptr) {
-            return false;
+            return State::Refused;
         }
         const bool holds = ServerCertificateHolds(certificate, host_);
         CertFreeCertificateContext(certificate);
-        SecPkgContext_ConnectionInfo connection{};
-        return holds && QueryContextAttributesA(&context_, SECPKG_ATTR_CONNECTION_INFO, &connection) == SEC_E_OK &&
-               (connection.dwProtocol & kOlderProtocols) == 0 &&
-               QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) == SEC_E_OK;
+        return holds ? State::Open : State::Refused;
     }
 
     // Opens the next whole record in what has arrived. True when more may follow at once.

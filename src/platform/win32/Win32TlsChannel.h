@@ -17,7 +17,8 @@ public:
         Handshaking, // the handshake runs: send what Begin and Take give out
         Open,        // the handshake is over and the certificate holds: Seal and Take carry data
         Closed,      // the server ended the channel in order
-        Failed,      // no channel: the handshake, the certificate or a record failed
+        Failed,      // no channel: the handshake or a record failed
+        Refused,     // no channel: the handshake went through, but the server's certificate does not hold
     };
 
     explicit Win32TlsChannel(std::string host);

@@ -191,6 +191,19 @@ TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
 INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_EQ(http.Status(), 503);
+    EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
+    EXPECT_EQ(http.Date(), kRetryAfterDate);
+    // A reply without them leaves none of the last one's behind.
+    Run(Path(server, "/x"));
+    EXPECT_EQ(http.RetryAfter(), "");
+    EXPECT_EQ(http.Date(), "");
+}
+
 TEST_F(CurlClientTest, RefusedConnectionFails) {
     const ClosedPort closed;
     Run("http://127.0.0.1:" + std::to_string(closed.Port()) + "/x");
@@ -243,6 +256,7 @@ TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(http.Result(), GetParam().result);
     EXPECT_EQ(server.Connections(), 0);
 }
 

@@ -135,6 +135,7 @@ TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(http.Result(), GetParam().result);
     EXPECT_EQ(server.Connections(), 0);
 }
 
@@ -175,6 +176,27 @@ TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
         Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
         EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
         EXPECT_EQ(refused.Connections(), 0);
+    }
+}
+
+TEST_F(Win32ClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        events.clear();
+        Run(base + "/x");
+        EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+        EXPECT_EQ(http.Status(), 503);
+        EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
+        EXPECT_EQ(http.Date(), kRetryAfterDate);
+        // A reply without them leaves none of the last one's behind.
+        Run((secure ? SecureBase(server) : base) + "/x");
+        EXPECT_EQ(http.RetryAfter(), "");
+        EXPECT_EQ(http.Date(), "");
     }
 }
 
