@@ -135,6 +135,8 @@ _test_desktop_x_server() {
     "${_TEST_DESKTOP_DYING_WITH_US[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
         3>"$displayFile" >"$work/xvfb.log" 2>&1 &
     TEST_DESKTOP_PIDS+=($!)
+    _TEST_DESKTOP_X_SERVER=$!
+    _TEST_DESKTOP_X_LOG=$work/xvfb.log
     if ! wait_until 10 test -s "$displayFile"; then
         echo "SKIP: Xvfb cannot run here: $(tail -n 5 "$work/xvfb.log")" >&2
         return 77
@@ -146,6 +148,20 @@ _test_desktop_x_server() {
         echo "SKIP: Xvfb started but $DISPLAY never answered" >&2
         return 77
     fi
+}
+
+# For a client that could not reach the X server: whether the server still runs, answers, and what
+# it said, so that a failed bring-up tells which side gave up.
+_test_desktop_x_server_state() {
+    local state=ended
+    if _test_desktop_running "$_TEST_DESKTOP_X_SERVER"; then
+        state=runs
+    fi
+    local answers=no
+    if xdpyinfo >/dev/null 2>&1; then
+        answers=yes
+    fi
+    echo "Xvfb $state, answers: $answers, its log: $(tail -n 5 "$_TEST_DESKTOP_X_LOG" | tr '\n' ' ')"
 }
 
 _test_desktop_tray_none() {
@@ -160,7 +176,7 @@ _test_desktop_tray_xembed() {
         --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
     TEST_DESKTOP_PIDS+=($!)
     if ! wait_until 10 _test_desktop_window_named '"trayer"\|"panel"'; then
-        echo "the tray host (trayer) did not come up on $DISPLAY: $(tail -n 5 "$work/trayer.log")" >&2
+        echo "the tray host (trayer) did not come up on $DISPLAY: $(tail -n 5 "$work/trayer.log"); $(_test_desktop_x_server_state)" >&2
         return 1
     fi
     sleep 0.5
@@ -178,7 +194,7 @@ _test_desktop_tray_openbox() {
     "${_TEST_DESKTOP_DYING_WITH_US[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     TEST_DESKTOP_PIDS+=($!)
     if ! wait_until 10 _test_desktop_window_manager_ready; then
-        echo "the window manager (openbox) did not come up on $DISPLAY: $(tail -n 5 "$work/openbox.log")" >&2
+        echo "the window manager (openbox) did not come up on $DISPLAY: $(tail -n 5 "$work/openbox.log"); $(_test_desktop_x_server_state)" >&2
         return 1
     fi
 }
