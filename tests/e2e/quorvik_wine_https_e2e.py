@@ -35,8 +35,9 @@ GOOD_FIRST = ["a1.example", "a2.example"]
 REFUSED = ["b%d.example" % number for number in range(1, 6)]
 GOOD_AFTER = ["c.example"]
 BY_ADDRESS = ["d.example"]
-# A second a host, and Wine's start of the program.
-SECONDS = 60
+# A second a host, and Wine's start of the program; on a loaded machine a provider that could not be
+# reached at the first try (a handshake past its time) is tried again a minute later.
+SECONDS = 100
 
 
 def front_port(kind, backend_port):
