@@ -22,7 +22,7 @@ TEST(PresetsTest, FoundByTheirNameInAnyCase) {
     }
 }
 
-TEST(PresetsTest, EveryServerIsAnHttpsHostOfItsOwn) {
+TEST(PresetsTest, EveryServerIsAnHttpsBase) {
     std::set<std::string_view> names;
     for (const Preset& preset : Presets()) {
         EXPECT_TRUE(names.insert(preset.name).second) << preset.name << " twice";
