@@ -43,8 +43,8 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {
         ok = (name in standard)
     } else if (name ~ /^platform\/[^\/]+$/) {
         ok = 1 # an interface; the backends live in platform/<backend>/
-    } else if (name ~ /^(settings|address|update|tray|app)\/[^\/]+$/) {
-        ok = 1
+    } else if (name ~ /^(settings|address|update|tray|app)\/[^\/]+$/ || name ~ /^update\/protocols\/[^\/]+$/) {
+        ok = 1 # a logic folder, or the protocols of the update layer
     }
     if (!ok) {
         printf "%s:%d: includes %s; the logic and the platform interfaces may include only the C++ standard library, src/platform/*.h and the logic folders\n", FILENAME, FNR, text > "/dev/stderr"
