@@ -1,5 +1,7 @@
 #include "support/ScriptedHttpServer.h"
 
+#include "platform/AsciiText.h"
+
 #if defined(_WIN32)
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorvik::test {
 
@@ -91,7 +95,24 @@ constexpr int kQuietMs = 200;
 // A request whose header has not ended by then is answered anyway: some tests send none.
 constexpr auto kRequestWait = 2s;
 // More than any request of the tests; a peer that sends more is not read further.
-constexpr std::size_t kRequestCap = 1 << 20;
+constexpr std::size_t kRequestCap = 4 << 20;
+
+// The request's header has ended, and so has the body that its Content-Length announces.
+bool Whole(const std::string& request) {
+    const std::size_t headerEnd = request.find("\r\n\r\n");
+    if (headerEnd == std::string::npos) {
+        return false;
+    }
+    std::size_t length = 0;
+    const std::string_view header(request.data(), headerEnd + 2);
+    for (std::size_t at = header.find("\r\n"); at != std::string_view::npos; at = header.find("\r\n", at + 2)) {
+        const std::string_view line = header.substr(at + 2);
+        if (ascii::StartsWithIgnoringCase(line, "content-length:")) {
+            length = std::strtoul(std::string(line.substr(15, line.find("\r\n") - 15)).c_str(), nullptr, 10);
+        }
+    }
+    return request.size() >= headerEnd + 4 + length;
+}
 
 bool Readable(int socket, int timeoutMs) {
     return PollOne(socket, POLLIN, timeoutMs) > 0;
@@ -260,8 +281,7 @@ void ScriptedHttpServer::JoinFinishedWorkers() {
 std::string ScriptedHttpServer::ReadRequest(int connection) const {
     std::string request;
     const auto giveUp = std::chrono::steady_clock::now() + kRequestWait;
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kRequestCap &&
-           std::chrono::steady_clock::now() < giveUp && !stop_) {
+    while (!Whole(request) && request.size() < kRequestCap && std::chrono::steady_clock::now() < giveUp && !stop_) {
         // A peer that has sent something and then pauses has sent all it will.
         if (!Readable(connection, request.empty() ? kPollMs : kQuietMs)) {
             if (!request.empty()) {
