@@ -1,7 +1,5 @@
 #include "support/ScriptedHttpServer.h"
 
-#include "platform/AsciiText.h"
-
 #if defined(_WIN32)
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -97,6 +95,20 @@ constexpr auto kRequestWait = 2s;
 // More than any request of the tests; a peer that sends more is not read further.
 constexpr std::size_t kRequestCap = 4 << 20;
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The value of a "Content-Length:" line (any letter case), or 0 for any other line.
+std::size_t ContentLength(std::string_view line) {
+    constexpr std::string_view kName = "content-length:";
+    if (line.size() < kName.size() ||
+        !std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) { return a == Lower(b); })) {
+        return 0;
+    }
+    return std::strtoul(std::string(line.substr(kName.size())).c_str(), nullptr, 10);
+}
+
 // The request's header has ended, and so has the body that its Content-Length announces.
 bool Whole(const std::string& request) {
     const std::size_t headerEnd = request.find("\r\n\r\n");
@@ -104,12 +116,9 @@ bool Whole(const std::string& request) {
         return false;
     }
     std::size_t length = 0;
-    const std::string_view header(request.data(), headerEnd + 2);
-    for (std::size_t at = header.find("\r\n"); at != std::string_view::npos; at = header.find("\r\n", at + 2)) {
-        const std::string_view line = header.substr(at + 2);
-        if (ascii::StartsWithIgnoringCase(line, "content-length:")) {
-            length = std::strtoul(std::string(line.substr(15, line.find("\r\n") - 15)).c_str(), nullptr, 10);
-        }
+    for (std::size_t at = request.find("\r\n"); at < headerEnd; at = request.find("\r\n", at + 2)) {
+        const std::size_t next = request.find("\r\n", at + 2);
+        length = std::max(length, ContentLength(std::string_view(request).substr(at + 2, next - at - 2)));
     }
     return request.size() >= headerEnd + 4 + length;
 }
