@@ -3,7 +3,9 @@
 # directly in src/platform (the interfaces, and the code that every backend shares) includes
 # anything but the C++ standard library, the interfaces in src/platform and other logic folders: no
 # backend header, no Qt, libcurl, libsodium, QtKeychain, POSIX or Windows header. The logic must
-# compile unchanged on every platform.
+# compile unchanged on every platform. The one library beyond the standard one is nlohmann/json,
+# header-only and built for both platforms, and only the providers' messages in src/update/protocols
+# may include it.
 # Also fails when a backend (src/platform/<backend>/, its sub-folders included) includes another
 # backend's or a logic folder's header that its CMake library does not link: a backend includes the
 # interfaces in src/platform, its own folder and only what the table below allows, so win32 and
@@ -40,11 +42,11 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {
     name = substr(text, 2, length(text) - 2)
     ok = 0
     if (substr(text, 1, 1) == "<") {
-        ok = (name in standard)
+        ok = (name in standard) || (name == "nlohmann/json.hpp" && FILENAME ~ /^src\/update\/protocols\//)
     } else if (name ~ /^platform\/[^\/]+$/) {
         ok = 1 # an interface; the backends live in platform/<backend>/
-    } else if (name ~ /^(settings|address|update|tray|app)\/[^\/]+$/ || name ~ /^update\/protocols\/[^\/]+$/) {
-        ok = 1 # a logic folder, or the protocols of the update layer
+    } else if (name ~ /^(settings|address|update|tray|app)\/([^\/]+\/)*[^\/]+$/) {
+        ok = 1 # a logic folder, or a folder of its own inside one
     }
     if (!ok) {
         printf "%s:%d: includes %s; the logic and the platform interfaces may include only the C++ standard library, src/platform/*.h and the logic folders\n", FILENAME, FNR, text > "/dev/stderr"

@@ -11,7 +11,7 @@ seconds=${2:-20}
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-targets=(fuzz_settings_file fuzz_reply_code fuzz_update_url fuzz_location fuzz_http_reply fuzz_curl_reply fuzz_http_reply_reader fuzz_check_ip_reply fuzz_dyndns2_reply)
+targets=(fuzz_settings_file fuzz_reply_code fuzz_update_url fuzz_location fuzz_http_reply fuzz_curl_reply fuzz_http_reply_reader fuzz_check_ip_reply fuzz_dyndns2_reply fuzz_cloudflare_reply)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=()

@@ -17,12 +17,23 @@ inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
 enum class HttpVersion { Http10, Http11 };
 
-// One GET exactly as the caller composed it: the transport adds no header line of its own, follows
-// no redirect and uses no proxy.
+// A PATCH changes part of a resource, as a provider's API asks for a record's content alone.
+enum class HttpMethod { Get, Patch };
+
+inline const char* HttpMethodName(HttpMethod method) {
+    return method == HttpMethod::Patch ? "PATCH" : "GET";
+}
+
+// One request exactly as the caller composed it: the transport adds no header line of its own,
+// follows no redirect and uses no proxy. A request other than a GET carries `body` after its header;
+// its Content-Type and Content-Length lines are the caller's to write among the header lines
+// (THttpClient writes the length).
 struct HttpRequest {
     std::string url;                                            // absolute, "http://" or "https://"
     std::vector<std::string> headerLines;                       // sent in this order, each without its line end
     HttpVersion version = HttpVersion::Http10;                  // of the request line
+    HttpMethod method = HttpMethod::Get;                        // of the request line
+    std::string body;                                           // sent as it is; never with a GET
     std::chrono::milliseconds lookupTimeout = kLookupTimeout;   // for the host name to resolve
     std::chrono::milliseconds connectTimeout = kConnectTimeout; // for the connection once the name is known
     std::chrono::milliseconds totalTimeout = kExchangeTimeout;  // for the whole request and reply
@@ -58,8 +69,8 @@ struct HttpReply {
 class IHttpTransport {
 public:
     virtual ~IHttpTransport() = default;
-    // Starts the request and returns at once. `done` runs later on the user-interface thread,
-    // never inside Get. A Get while another request runs cancels that one first.
+    // Starts the request, whatever its method, and returns at once. `done` runs later on the
+    // user-interface thread, never inside Get. A Get while another request runs cancels that one first.
     virtual void Get(HttpRequest request, std::function<void(HttpReply)> done) = 0;
     // The running request's `done` never runs. Call on the user-interface thread.
     virtual void Cancel() = 0;

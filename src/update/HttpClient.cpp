@@ -6,6 +6,7 @@
 #include "update/UpdateServiceBase.h"
 
 #include <algorithm>
+#include <string>
 
 namespace quorvik {
 
@@ -33,14 +34,26 @@ bool MayCarryCredentials(const HttpUrl& first, const HttpUrl& target) {
     return samePlace || (target.scheme == "https" && IsOwnPort(target));
 }
 
+// A 307 or 308 asks for the same request elsewhere; the others may turn it into a GET.
+bool KeepsTheMethod(int status) {
+    return status == 307 || status == 308;
+}
+
+bool HasBody(const HttpRequestForm& form) {
+    return form.method != platform::HttpMethod::Get;
+}
+
 std::vector<std::string> RequestHeaderLines(const HttpRequestForm& form, const HttpUrl& first, const HttpUrl& url) {
     std::vector<std::string> lines;
-    lines.reserve(form.lines.size() + 2);
+    lines.reserve(form.lines.size() + 3);
     lines.push_back("Host: " + url.host + (form.hostLineWithPort && !IsOwnPort(url) ? ":" + url.port : ""));
     if (!form.credentialLine.empty() && MayCarryCredentials(first, url)) {
         lines.push_back(form.credentialLine);
     }
     lines.insert(lines.end(), form.lines.begin(), form.lines.end());
+    if (HasBody(form)) {
+        lines.push_back("Content-Length: " + std::to_string(form.body.size()));
+    }
     return lines;
 }
 
@@ -128,6 +141,10 @@ void THttpClient::Send(const HttpUrl& url) {
     request.url = url.Text();
     request.headerLines = RequestHeaderLines(form_, first_, url);
     request.version = form_.version;
+    request.method = form_.method;
+    if (HasBody(form_)) {
+        request.body = form_.body;
+    }
     request.lookupTimeout = std::min(timeouts_.lookup, remaining_);
     request.connectTimeout = std::min(timeouts_.connect, remaining_);
     request.totalTimeout = remaining_;
@@ -193,6 +210,12 @@ void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
     const auto target = reply.hasLocation ? ResolveLocation(current_, reply.location) : std::nullopt;
     if (!IsFollowedRedirect(reply.status) || !target || redirects_ >= kMaxRedirects ||
         remaining_ <= std::chrono::milliseconds::zero()) {
+        Finish(OnFailure);
+        return;
+    }
+    if (form_.method != platform::HttpMethod::Get && !KeepsTheMethod(reply.status)) {
+        failureDetail_ = "Redirect of a " + std::string(platform::HttpMethodName(form_.method)) + " refused (HTTP " +
+                         std::to_string(reply.status) + ")";
         Finish(OnFailure);
         return;
     }

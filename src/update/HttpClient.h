@@ -27,8 +27,12 @@ struct HttpRequestForm {
     static HttpRequestForm NamingQuorvik();
 
     platform::HttpVersion version = platform::HttpVersion::Http10;
+    platform::HttpMethod method = platform::HttpMethod::Get;
     bool hostLineWithPort = false;                   // the port when it is not the scheme's own
     std::vector<std::string> lines = BuiltInLines(); // after the Host line (and the credentials)
+    // Sent with any method but GET, after a Content-Length line that follows `lines`; its
+    // Content-Type line is one of `lines`.
+    std::string body;
     // Follows the Host line on the first address, and on a redirect only to the same host over the
     // same scheme and port or over https: credentials never go anywhere else.
     std::string credentialLine;
@@ -50,7 +54,9 @@ std::string BodyOfRawReply(std::string_view raw);
 // Redirects (300, 301, 302, 303, 307, 308 with a usable Location) are followed, at most five in a row,
 // each with the same header lines and its own Host. A redirect that leaves https for plain http is
 // refused: a reply that came in the clear could have been forged by anyone on the way, so it must
-// not stand for the provider's answer.
+// not stand for the provider's answer. A request that is not a GET follows only a 307 or 308, which
+// keep its method and body: what a 300 to 303 would make of a change to a provider's records (a
+// GET, on most clients) cannot be guessed, so the exchange fails there.
 class THttpClient {
 public:
     static constexpr int kMaxRedirects = 5;
@@ -60,7 +66,8 @@ public:
     THttpClient(const THttpClient&) = delete;
     THttpClient& operator=(const THttpClient&) = delete;
 
-    // A Get while an exchange runs drops that exchange without an event.
+    // Starts an exchange with the form's method (a GET unless it names another). A Get while an
+    // exchange runs drops that exchange without an event.
     void Get(const std::string& url, HttpRequestForm form = {});
     // Drops the running exchange without an event.
     void Cancel();

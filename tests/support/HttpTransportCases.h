@@ -66,6 +66,49 @@ inline std::string ExpectedDynDns2Request(const std::string& base) {
            "\r\n";
 }
 
+// Changes sent to a provider's API, and the request that every transport must send for each to a
+// service at `base` (service.test and a port), byte for byte: the method, the caller's lines and
+// the length that the client writes after them, then the body, and no line of the transport's own:
+// no form type where the caller gives no type, and no "Expect: 100-continue" before a body of more
+// than a MiB, which libcurl would otherwise add (and, through a secure channel, a body that takes
+// many of its records).
+struct PatchCase {
+    const char* name;
+    std::string contentType; // a header line, or empty for none
+    std::string body;
+};
+
+inline std::vector<PatchCase> PatchCases() {
+    return {PatchCase{"Json", "Content-Type: application/json", R"({"content":"203.0.113.7"})"},
+            PatchCase{"LongBody", "Content-Type: text/plain", std::string((1 << 20) + 5000, 'x') + "\r\n\r\nend"},
+            PatchCase{"EmptyBodyWithoutAType", "", ""}};
+}
+
+inline const std::string kPatchPath = "/client/v4/zones/z1/dns_records/r1";
+
+inline HttpRequestForm PatchForm(const PatchCase& c) {
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.method = platform::HttpMethod::Patch;
+    form.credentialLine = "Authorization: Bearer t0k-en";
+    if (!c.contentType.empty()) {
+        form.lines.push_back(c.contentType);
+    }
+    form.body = c.body;
+    return form;
+}
+
+// A request's header alone, to show where two long requests differ.
+inline std::string HeaderOf(const std::string& request) {
+    return request.substr(0, request.find("\r\n\r\n"));
+}
+
+inline std::string ExpectedPatchRequest(const std::string& base, const PatchCase& c) {
+    return "PATCH " + kPatchPath + " HTTP/1.1\r\nHost: " + base.substr(base.find("://") + 3) +
+           "\r\nAuthorization: Bearer t0k-en\r\nUser-Agent: Quorvik/" + QuorvikVersion + "\r\nConnection: close\r\n" +
+           (c.contentType.empty() ? "" : c.contentType + "\r\n") + "Content-Length: " + std::to_string(c.body.size()) +
+           "\r\n\r\n" + c.body;
+}
+
 // One way a service may answer, and the HTTP client's events over a real transport that it
 // leads to ("Success:" with the client's body): the same rows for every transport, so that the
 // Linux and the Windows builds end each exchange alike.

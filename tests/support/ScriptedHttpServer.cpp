@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorvik::test {
 
@@ -91,7 +93,35 @@ constexpr int kQuietMs = 200;
 // A request whose header has not ended by then is answered anyway: some tests send none.
 constexpr auto kRequestWait = 2s;
 // More than any request of the tests; a peer that sends more is not read further.
-constexpr std::size_t kRequestCap = 1 << 20;
+constexpr std::size_t kRequestCap = 4 << 20;
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The value of a "Content-Length:" line (any letter case), or 0 for any other line.
+std::size_t ContentLength(std::string_view line) {
+    constexpr std::string_view kName = "content-length:";
+    if (line.size() < kName.size() ||
+        !std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) { return a == Lower(b); })) {
+        return 0;
+    }
+    return std::strtoul(std::string(line.substr(kName.size())).c_str(), nullptr, 10);
+}
+
+// The request's header has ended, and so has the body that its Content-Length announces.
+bool Whole(const std::string& request) {
+    const std::size_t headerEnd = request.find("\r\n\r\n");
+    if (headerEnd == std::string::npos) {
+        return false;
+    }
+    std::size_t length = 0;
+    for (std::size_t at = request.find("\r\n"); at < headerEnd; at = request.find("\r\n", at + 2)) {
+        const std::size_t next = request.find("\r\n", at + 2);
+        length = std::max(length, ContentLength(std::string_view(request).substr(at + 2, next - at - 2)));
+    }
+    return request.size() >= headerEnd + 4 + length;
+}
 
 bool Readable(int socket, int timeoutMs) {
     return PollOne(socket, POLLIN, timeoutMs) > 0;
@@ -260,8 +290,7 @@ void ScriptedHttpServer::JoinFinishedWorkers() {
 std::string ScriptedHttpServer::ReadRequest(int connection) const {
     std::string request;
     const auto giveUp = std::chrono::steady_clock::now() + kRequestWait;
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kRequestCap &&
-           std::chrono::steady_clock::now() < giveUp && !stop_) {
+    while (!Whole(request) && request.size() < kRequestCap && std::chrono::steady_clock::now() < giveUp && !stop_) {
         // A peer that has sent something and then pauses has sent all it will.
         if (!Readable(connection, request.empty() ? kPollMs : kQuietMs)) {
             if (!request.empty()) {

@@ -13,11 +13,11 @@
 
 namespace quorvik::test {
 
-// What the server does on one connection once the request's header has arrived (or the peer has
-// sent something and paused, or sent nothing for a while): send `bytes`, all at once or one byte
-// per `drip` interval, then close, reset or hold the connection open until the peer goes. A held
-// reply waits until the test releases it (at most kHeldFor), so that the test can look at the
-// client while its request is in flight.
+// What the server does on one connection once the request has arrived, its header and the body
+// that its Content-Length announces (or the peer has sent something and paused, or sent nothing
+// for a while): send `bytes`, all at once or one byte per `drip` interval, then close, reset or
+// hold the connection open until the peer goes. A held reply waits until the test releases it (at
+// most kHeldFor), so that the test can look at the client while its request is in flight.
 struct ScriptedReply {
     enum class Then { Close, Reset, Hold };
     std::string bytes;

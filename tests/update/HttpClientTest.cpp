@@ -220,6 +220,78 @@ TEST_F(HttpClientTest, RedirectThatLeavesHttpsFailsAndSaysWhy) {
     EXPECT_EQ(http.FailureDetail(), "");
 }
 
+HttpRequestForm PatchForm() {
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.method = platform::HttpMethod::Patch;
+    form.credentialLine = "Authorization: Bearer t0ken";
+    form.lines.push_back("Content-Type: application/json");
+    form.body = R"({"content":"203.0.113.7"})";
+    return form;
+}
+
+TEST_F(HttpClientTest, SendsAPatchWithItsBodyAndLengthAndAGetAfterItWithNeither) {
+    for (int round = 0; round < 2; ++round) {
+        transport.requests.clear();
+        http.Get("https://api.test/records/1", PatchForm());
+        ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "{}"));
+        http.Get("https://api.test/records?name=a");
+        ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "{}"));
+
+        ASSERT_EQ(transport.requests.size(), 2u);
+        const auto& patch = transport.requests[0];
+        EXPECT_EQ(patch.method, platform::HttpMethod::Patch);
+        EXPECT_EQ(patch.body, R"({"content":"203.0.113.7"})");
+        EXPECT_EQ(patch.headerLines,
+                  (std::vector<std::string>{"Host: api.test", "Authorization: Bearer t0ken",
+                                            std::string("User-Agent: Quorvik/") + QuorvikVersion, "Connection: close",
+                                            "Content-Type: application/json", "Content-Length: 25"}));
+        const auto& get = transport.requests[1];
+        EXPECT_EQ(get.method, platform::HttpMethod::Get);
+        EXPECT_EQ(get.body, "");
+        EXPECT_EQ(get.headerLines.back(), "Content-type: application/x-www-form-urlencoded");
+    }
+}
+
+// A 307 or 308 repeats the request elsewhere; any other redirect of a change would leave what it
+// does to a guess.
+TEST_F(HttpClientTest, PatchFollowsOnlyARedirectThatKeepsTheMethod) {
+    struct Case {
+        int status;
+        const char* location;
+        bool followed;
+        bool credentials; // on the second request
+    };
+    const std::vector<Case> cases{
+        {307, "/records/2", true, true},           {308, "https://other.test/records/1", true, false},
+        {300, "/records/2", false, false},         {301, "/records/2", false, false},
+        {302, "https://api.test/x", false, false}, {303, "/done", false, false},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.status);
+            events.clear();
+            transport.requests.clear();
+            http.Get("https://api.test/records/1", PatchForm());
+            ASSERT_TRUE(transport.Reply(Redirect(c.status, c.location)));
+            if (!c.followed) {
+                EXPECT_EQ(transport.requests.size(), 1u);
+                EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+                EXPECT_EQ(http.FailureDetail(), "Redirect of a PATCH refused (HTTP " + std::to_string(c.status) + ")");
+                continue;
+            }
+            ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "{}"));
+            ASSERT_EQ(transport.requests.size(), 2u);
+            const auto& again = transport.requests[1];
+            EXPECT_EQ(again.method, platform::HttpMethod::Patch);
+            EXPECT_EQ(again.body, R"({"content":"203.0.113.7"})");
+            EXPECT_EQ(again.headerLines.back(), "Content-Length: 25");
+            EXPECT_EQ(again.headerLines.at(1) == "Authorization: Bearer t0ken", c.credentials);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}"}));
+            EXPECT_EQ(http.FailureDetail(), "");
+        }
+    }
+}
+
 TEST_F(HttpClientTest, RedirectStatus300IsFollowed) {
     http.Get("http://service.test/start");
     ASSERT_TRUE(transport.Reply(Redirect(300, "/other")));

@@ -242,11 +242,22 @@ std::optional<UrlHost> HostOf(const std::string& url) {
     return result;
 }
 
+// The body is read from the request itself, which outlives the transfer.
+void SetMethod(CURL* easy, const HttpRequest& request) {
+    if (request.method == platform::HttpMethod::Get) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, platform::HttpMethodName(request.method));
+}
+
 void SetOptions(EasyHandle& handle, const HttpRequest& request, Received& received) {
     CURL* easy = handle.easy;
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    SetMethod(easy, request);
     curl_easy_setopt(
         easy, CURLOPT_HTTP_VERSION,
         static_cast<long>(request.version == HttpVersion::Http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
@@ -267,13 +278,23 @@ void SetOptions(EasyHandle& handle, const HttpRequest& request, Received& receiv
                      static_cast<long>((request.lookupTimeout + request.connectTimeout).count()) + 1000L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()) + 1000L);
     bool hasAccept = false;
+    bool hasContentType = false;
     for (const auto& line : request.headerLines) {
         handle.headers = curl_slist_append(handle.headers, line.c_str());
         hasAccept = hasAccept || ascii::StartsWithIgnoringCase(line, "accept:");
+        hasContentType = hasContentType || ascii::StartsWithIgnoringCase(line, "content-type:");
     }
+    // A name with nothing after its colon is libcurl's way of sending none of its own line: no
+    // "Accept: */*", and with a body no form type and no "Expect: 100-continue", which would hold
+    // the body back until the server answers.
     if (!hasAccept) {
-        // libcurl's way of sending none of its own "Accept: */*".
         handle.headers = curl_slist_append(handle.headers, "Accept:");
+    }
+    if (request.method != platform::HttpMethod::Get) {
+        if (!hasContentType) {
+            handle.headers = curl_slist_append(handle.headers, "Content-Type:");
+        }
+        handle.headers = curl_slist_append(handle.headers, "Expect:");
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, KeepBody);

@@ -88,12 +88,15 @@ public:
         port_ = !url->port.empty() ? static_cast<u_short>(std::stoul(url->port)) : secure ? kHttpsPort : kHttpPort;
         tls_ = secure ? std::make_unique<Win32TlsChannel>(url->host) : nullptr;
         secured_ = false;
-        requestBytes_ = "GET " + url->pathAndQuery +
+        requestBytes_ = std::string(platform::HttpMethodName(request_.method)) + " " + url->pathAndQuery +
                         (request_.version == platform::HttpVersion::Http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n");
         for (const std::string& line : request_.headerLines) {
             requestBytes_ += line + "\r\n";
         }
         requestBytes_ += "\r\n";
+        if (request_.method != platform::HttpMethod::Get) {
+            requestBytes_ += request_.body;
+        }
         outgoing_.clear();
         sent_ = 0;
         Resolve(url->host);

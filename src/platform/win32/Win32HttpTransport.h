@@ -20,8 +20,8 @@ struct Win32HttpTransportOptions {
 // lookup (WSAAsyncGetHostByName), the connection, the sending and the reading (WSAAsyncSelect) and
 // the three time-outs (SetTimer) all arrive as messages to a hidden window of its own, and the
 // reply goes to `done` from there, through the exception guard. The request goes out as the
-// caller composed it: the request line, the header lines in their order, an empty line. An https
-// address goes through the system's secure channel (Win32TlsChannel) on the same socket and
+// caller composed it: the request line, the header lines in their order, an empty line and the
+// body. An https address goes through the system's secure channel (Win32TlsChannel) on the same socket and
 // messages; its handshake counts as part of connecting, and a handshake that fails is a failed
 // connection, a certificate that does not hold a refused one, with nothing of the request sent.
 class Win32HttpTransport : public platform::IHttpTransport {

@@ -170,6 +170,34 @@ TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
     EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
 }
 
+// Each change twice in a row, then the built-in update, which must not keep anything of them.
+TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const PatchCase& c : PatchCases()) {
+            SCOPED_TRACE(c.name);
+            events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            Run(base + kPatchPath, PatchForm(c));
+            Run(base + kPatchPath, PatchForm(c));
+            Run(UpdateRequestUrl(base));
+
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            for (const std::string& request : {requests[0], requests[1]}) {
+                EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
+                EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
+            }
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
+        }
+    }
+}
+
 TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(UpdateRequestUrl(server));
