@@ -43,7 +43,7 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {
         ok = (name in standard)
     } else if (name ~ /^platform\/[^\/]+$/) {
         ok = 1 # an interface; the backends live in platform/<backend>/
-    } else if (name ~ /^(settings|address|update|tray|app)\/[^\/]+$/) {
+    } else if (name ~ /^(settings|address|update|tray|app)\/[^\/]+$/ || name ~ /^update\/protocols\/[^\/]+$/) {
         ok = 1
     }
     if (!ok) {

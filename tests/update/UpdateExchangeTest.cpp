@@ -30,14 +30,16 @@ using Lines = std::vector<std::string>;
 class UpdateExchangeTest : public ::testing::Test {
 protected:
     UpdateExchangeTest() {
-        http.OnSuccess = [this] { exchange.HTTPSuccess(); };
-        http.OnFailure = [this] { exchange.HTTPFailure(); };
-        http.OnAuthenticationNeeded = [this] { exchange.HTTPAuthenticationNeeded(); };
-        http.OnConnectionFailed = [this] { exchange.HTTPConnectionFailed(); };
-        http.OnInvalidHost = [this] { exchange.HTTPInvalidHost(); };
+        http.OnSuccess = [this](const HttpClientReply& reply) { exchange.HTTPSuccess(reply); };
+        http.OnFailure = [this](const HttpClientReply& reply) { exchange.HTTPFailure(reply); };
+        http.OnAuthenticationNeeded = [this](const HttpClientReply& reply) {
+            exchange.HTTPAuthenticationNeeded(reply);
+        };
+        http.OnConnectionFailed = [this](const HttpClientReply& reply) { exchange.HTTPConnectionFailed(reply); };
+        http.OnInvalidHost = [this](const HttpClientReply& reply) { exchange.HTTPInvalidHost(reply); };
         passwords.Write("home.example", "secret");
         settings.WriteString("home.example", "pointsto", "1.1.1.1");
-        txtCurrentIP.value = "10.0.0.7";
+        currentAddress = "10.0.0.7";
     }
 
     void Start(const std::string& host) {
@@ -61,16 +63,16 @@ protected:
     SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
     test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
-    test::FakeTextField txtCurrentIP;
+    std::string currentAddress; // the update cycle's
     test::FakeDebugList lstDebug;
     UpdateState state;
     std::set<std::string> listed{"home.example", "other.example"};
     test::FakeHttpTransport transport;
     THttpClient http{transport};
-    UpdateExchange exchange{settings,     passwords,
-                            txtCurrentIP, lstDebug,
-                            state,        [this](const std::string& host) { return listed.contains(host); },
-                            http,         "http://service.test:8080"};
+    UpdateExchange exchange{settings,       passwords,
+                            currentAddress, lstDebug,
+                            state,          [this](const std::string& host) { return listed.contains(host); },
+                            http,           "http://service.test:8080"};
 };
 
 TEST_F(UpdateExchangeTest, SendsTheHostsPasswordAndCurrentAddressAndWaits) {
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdateExchangeTest, SuccessConfirmsTheAddressShownWhenTheReplyArrives) {
     Start("home.example");
-    txtCurrentIP.value = "10.0.0.8"; // a tick during the exchange
+    currentAddress = "10.0.0.8"; // a tick during the exchange
     ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
     EXPECT_NE(transport.requests[0].url.find("IPAddress=10.0.0.7"), std::string::npos);
     EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.8"}));
