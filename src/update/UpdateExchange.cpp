@@ -35,11 +35,11 @@ std::string OutcomeLine(std::string_view outcome) {
 UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const std::string& currentAddress,
                                platform::IDebugList& debugList, UpdateState& state, HostListed isListed,
                                THttpClient& http, std::string serviceBase, const platform::ISteadyClock* steadyClock,
-                               const platform::IUtcClock* utcClock)
+                               const platform::IUtcClock* utcClock, ProtocolTable protocols)
     : settings_(settings), passwords_(passwords), currentAddress_(currentAddress), debugList_(debugList), state_(state),
       isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)),
       utcClock_(utcClock ? *utcClock : systemUtcClock_), retries_(steadyClock ? *steadyClock : systemSteadyClock_),
-      protocol_(&protocols_.For("")) {}
+      protocols_(std::move(protocols)), protocol_(&protocols_.For("")) {}
 
 ServiceAddress UpdateExchange::ConfiguredService() {
     const std::string configured = settings_.ReadString(keys::kConfigSection, keys::kService, "");

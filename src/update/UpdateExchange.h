@@ -34,11 +34,11 @@ public:
     // when its reply arrives. `serviceBase` is the build's service address unless a test points it
     // elsewhere; the waits before a retry go by the system's steady clock, and a Retry-After date
     // without a Date line beside it by the system's clock, unless a test gives `steadyClock` and
-    // `utcClock`.
+    // `utcClock`; the hosts speak the build's protocols unless a test gives its own.
     UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const std::string& currentAddress,
                    platform::IDebugList& debugList, UpdateState& state, HostListed isListed, THttpClient& http,
                    std::string serviceBase = UpdateServiceBase, const platform::ISteadyClock* steadyClock = nullptr,
-                   const platform::IUtcClock* utcClock = nullptr);
+                   const platform::IUtcClock* utcClock = nullptr, ProtocolTable protocols = ProtocolTable());
 
     // The update service of every host that names none of its own: the "service" key of the
     // program's own section, or the build's when the key is absent or empty.

@@ -11,6 +11,7 @@
 #include "support/FakeHttpTransport.h"
 #include "support/FakeWidgets.h"
 #include "support/TempFolder.h"
+#include "update/UpdateProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,87 @@ TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
     EXPECT_EQ(state.UpdatingHost, "");
     store.refuseWrites = false;
     EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
+}
+
+// A protocol that finds the host's record first and then updates it: two requests in one exchange.
+class LookUpThenUpdate final : public UpdateProtocol {
+public:
+    TryRule Rule() const override { return TryRule::OncePerAddress; }
+    UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList&) override {
+        base_ = inputs.serviceBase;
+        return UpdateRequest{base_ + "/records?name=" + inputs.host, {}};
+    }
+    UpdateOutcome Read(const ReplyInputs& inputs) override {
+        if (inputs.ending != HttpEnding::Success) {
+            return ReadTransportEnding(inputs);
+        }
+        const std::string& body = inputs.reply.body;
+        if (body.starts_with("record ")) {
+            return outcome::NextRequest{
+                UpdateRequest{base_ + "/records/" + body.substr(7) + "?ip=" + std::string(inputs.address), {}}};
+        }
+        return outcome::Confirmed{"Host points to: " + std::string(inputs.address), std::string(inputs.address)};
+    }
+
+private:
+    std::string base_;
+};
+
+ProtocolTable OnlyLookUpThenUpdate() {
+    std::vector<ProtocolTable::Named> protocols;
+    protocols.emplace_back("", std::make_unique<LookUpThenUpdate>());
+    return ProtocolTable(std::move(protocols));
+}
+
+class UpdateExchangeStepsTest : public UpdateExchangeTest {
+protected:
+    UpdateExchangeStepsTest() {
+        http.OnSuccess = [this](const HttpClientReply& reply) { steps.HTTPSuccess(reply); };
+        http.OnFailure = [this](const HttpClientReply& reply) { steps.HTTPFailure(reply); };
+    }
+    void StartSteps(const std::string& host) {
+        state.Begin(host);
+        steps.SendUpdate();
+    }
+
+    UpdateExchange steps{settings,
+                         passwords,
+                         currentAddress,
+                         lstDebug,
+                         state,
+                         [](const std::string&) { return true; },
+                         http,
+                         "http://service.test:8080",
+                         nullptr,
+                         nullptr,
+                         OnlyLookUpThenUpdate()};
+};
+
+TEST_F(UpdateExchangeStepsTest, AnExchangeGoesOnThroughItsNextRequestAndEndsWithItsLastReply) {
+    StartSteps("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "record 42"));
+    ASSERT_EQ(transport.requests.size(), 2u);
+    EXPECT_EQ(transport.requests[0].url, "http://service.test:8080/records?name=home.example");
+    EXPECT_EQ(transport.requests[1].url, "http://service.test:8080/records/42?ip=10.0.0.7");
+    EXPECT_TRUE(lstDebug.lines.empty());
+    EXPECT_TRUE(state.UpdateBusy) << "one exchange, still under way";
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "updated"));
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7"}));
+    EXPECT_EQ(PointsTo("home.example"), "10.0.0.7");
+    EXPECT_FALSE(state.UpdateBusy);
+
+    // The next exchange starts from its first request again, and a failure of its second ends it.
+    currentAddress = "10.0.0.8";
+    StartSteps("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "record 42"));
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 503, ""));
+    ASSERT_EQ(transport.requests.size(), 4u);
+    EXPECT_EQ(transport.requests[2].url, "http://service.test:8080/records?name=home.example");
+    EXPECT_EQ(transport.requests[3].url, "http://service.test:8080/records/42?ip=10.0.0.8");
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7", "   Failure"}));
+    EXPECT_EQ(PointsTo("home.example"), "10.0.0.7");
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_FALSE(transport.Waiting());
 }
 
 } // namespace

@@ -26,19 +26,21 @@ constexpr Row kRows[] = {
 } // namespace
 
 ProtocolTable::ProtocolTable() {
-    entries_.reserve(std::size(kRows));
+    protocols_.reserve(std::size(kRows));
     for (const Row& row : kRows) {
-        entries_.push_back(Entry{row.name, row.make()});
+        protocols_.emplace_back(std::string(row.name), row.make());
     }
 }
 
+ProtocolTable::ProtocolTable(std::vector<Named> protocols) : protocols_(std::move(protocols)) {}
+
 UpdateProtocol& ProtocolTable::For(std::string_view value) {
-    for (const Entry& entry : entries_) {
-        if (ascii::EqualIgnoringCase(entry.name, value)) {
-            return *entry.protocol;
+    for (const auto& [name, protocol] : protocols_) {
+        if (ascii::EqualIgnoringCase(name, value)) {
+            return *protocol;
         }
     }
-    return *entries_.front().protocol;
+    return *protocols_.front().second;
 }
 
 } // namespace quorvik
