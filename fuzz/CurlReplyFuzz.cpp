@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quorvik::THttpClient http(harness->transport, quorvik::HttpClientTimeouts{300ms, 300ms, 600ms});
     int outcomes = 0;
-    http.OnSuccess = [&] { ++outcomes; };
-    http.OnFailure = [&] { ++outcomes; };
-    http.OnConnectionFailed = [&] { ++outcomes; };
-    http.OnInvalidHost = [&] { ++outcomes; };
-    http.OnAuthenticationNeeded = [&] { FUZZ_CHECK(outcomes == 1); };
+    http.OnSuccess = [&](const quorvik::HttpClientReply&) { ++outcomes; };
+    http.OnFailure = [&](const quorvik::HttpClientReply&) { ++outcomes; };
+    http.OnConnectionFailed = [&](const quorvik::HttpClientReply&) { ++outcomes; };
+    http.OnInvalidHost = [&](const quorvik::HttpClientReply&) { ++outcomes; };
+    http.OnAuthenticationNeeded = [&](const quorvik::HttpClientReply&) { FUZZ_CHECK(outcomes == 1); };
 
     http.Get(harness->service.Base() + "/cgi-bin/cgi_updateip.exe?username=a");
     FUZZ_CHECK(harness->mainThread.PumpUntil([&] { return !http.Busy(); }, 10s));

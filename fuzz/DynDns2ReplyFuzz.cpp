@@ -4,8 +4,8 @@
 
 #include "Check.h"
 #include "address/IpAddress.h"
-#include "update/DynDns2.h"
 #include "update/RetryAfter.h"
+#include "update/protocols/DynDns2Protocol.h"
 
 #include <string>
 

@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvik::test::FakeHttpTransport transport;
     THttpClient http(transport);
     std::vector<std::string> events;
-    http.OnSuccess = [&] { events.push_back("Success"); };
-    http.OnFailure = [&] { events.push_back("Failure"); };
-    http.OnAuthenticationNeeded = [&] { events.push_back("AuthenticationNeeded"); };
-    http.OnConnectionFailed = [&] { events.push_back("ConnectionFailed"); };
-    http.OnInvalidHost = [&] { events.push_back("InvalidHost"); };
+    http.OnSuccess = [&](const quorvik::HttpClientReply&) { events.push_back("Success"); };
+    http.OnFailure = [&](const quorvik::HttpClientReply&) { events.push_back("Failure"); };
+    http.OnAuthenticationNeeded = [&](const quorvik::HttpClientReply&) { events.push_back("AuthenticationNeeded"); };
+    http.OnConnectionFailed = [&](const quorvik::HttpClientReply&) { events.push_back("ConnectionFailed"); };
+    http.OnInvalidHost = [&](const quorvik::HttpClientReply&) { events.push_back("InvalidHost"); };
 
     http.Get("http://update.fuzz.test:8080/cgi-bin/cgi_updateip.exe?username=a&password=b&IPAddress=c");
     int replies = 0;

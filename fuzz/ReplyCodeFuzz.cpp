@@ -2,7 +2,7 @@
 // markup dropped, the printable bytes kept, and the first four of them are the code.
 
 #include "Check.h"
-#include "update/ReplyCode.h"
+#include "update/protocols/BuiltInProtocol.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "Check.h"
 #include "update/HttpUrl.h"
-#include "update/UpdateUrl.h"
+#include "update/protocols/BuiltInProtocol.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

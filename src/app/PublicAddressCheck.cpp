@@ -11,10 +11,10 @@ namespace quorvik {
 PublicAddressCheck::PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
                                        platform::IDebugList& debugList, HttpClientTimeouts timeouts)
     : http_(transport, timeouts), clock_(clock), debugList_(debugList) {
-    http_.OnSuccess = [this] { Answered(); };
-    http_.OnFailure = [this] { Failed("Failure"); };
-    http_.OnConnectionFailed = [this] { Failed("Connection Failed"); };
-    http_.OnInvalidHost = [this] { Failed("Invalid Host"); };
+    http_.OnSuccess = [this](const HttpClientReply& reply) { Answered(reply.body); };
+    http_.OnFailure = [this](const HttpClientReply&) { Failed("Failure"); };
+    http_.OnConnectionFailed = [this](const HttpClientReply&) { Failed("Connection Failed"); };
+    http_.OnInvalidHost = [this](const HttpClientReply&) { Failed("Invalid Host"); };
 }
 
 void PublicAddressCheck::Tick(const std::string& url, int everySeconds, bool mayAsk) {
@@ -45,8 +45,8 @@ void PublicAddressCheck::Cancel() {
     }
 }
 
-void PublicAddressCheck::Answered() {
-    const CheckIpReading reading = ReadCheckIpReply(http_.Body());
+void PublicAddressCheck::Answered(std::string_view body) {
+    const CheckIpReading reading = ReadCheckIpReply(body);
     if (!reading.address) {
         Failed(reading.refusal);
         return;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvik {
 
@@ -33,7 +34,7 @@ public:
     const std::string& Address() const { return address_; }
 
 private:
-    void Answered();
+    void Answered(std::string_view body);
     void Failed(const std::string& reason);
 
     THttpClient http_;

@@ -23,7 +23,7 @@ void TfrmQuorvik::FormCreate() {
             [this](const std::string& reason) { lstDebug.Append("Cannot Read Settings: " + reason); });
         Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
         Exchange = std::make_unique<UpdateExchange>(
-            *SettingsFile, *Passwords, txtCurrentIP, lstDebug, Update,
+            *SettingsFile, *Passwords, currentAddress_, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
             services_.steadyClock, services_.utcClock);
 

@@ -6,6 +6,7 @@
 #include "settings/SettingsKeys.h"
 #include "tray/Icon.h"
 #include "update/HostSetup.h"
+#include "update/UpdateProtocol.h"
 
 namespace quorvik {
 
@@ -54,8 +55,9 @@ void TfrmQuorvik::IPTimerTimer() {
 
 std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
-    txtCurrentIP.SetText(GetCurrentAddress());
-    const std::string current = txtCurrentIP.Text();
+    currentAddress_ = GetCurrentAddress();
+    txtCurrentIP.SetText(currentAddress_);
+    const std::string& current = currentAddress_;
     SysTray->SetHint(current);
     if (current != kNoAddress) {
         const TIcon green(imgGreen.CurrentPicture());
@@ -95,17 +97,18 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
     }
     const std::string host(name);
     const bool triedForCurrent = current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown);
-    const bool dyndns2 = IsDynDns2Host(*SettingsFile, host);
-    if (!dyndns2 && triedForCurrent) {
+    const bool untilSettled = Exchange->TryRuleOf(host) == TryRule::UntilSettled;
+    if (!untilSettled && triedForCurrent) {
         // Tried once for each address: a failure waits for the address to change.
         return false;
     }
     if (!serviceUsable && SettingsFile->ReadString(host, keys::kServer, "").empty()) {
         return false;
     }
-    // A refused dyndns2 host waits for its section to change, even when the address changes; one
-    // that failed for a passing reason is tried again when the address changes or its wait is over.
-    return !dyndns2 || (!IsHeld(*SettingsFile, host) && (!triedForCurrent || Exchange->Retries().DueAgain(host)));
+    // A host tried until settled waits, once refused, for its section to change, even when the
+    // address changes; one that failed for a passing reason is tried again when the address changes
+    // or its wait is over.
+    return !untilSettled || (!IsHeld(*SettingsFile, host) && (!triedForCurrent || Exchange->Retries().DueAgain(host)));
 }
 
 bool TfrmQuorvik::ServiceUsable() {
@@ -138,7 +141,7 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
 void TfrmQuorvik::StartHostUpdate(const std::string& host) {
     lstDebug.Append("Updating Host: \"" + host + "\"");
     try {
-        SettingsFile->WriteString(host, keys::kLastTried, txtCurrentIP.Text());
+        SettingsFile->WriteString(host, keys::kLastTried, currentAddress_);
         SettingsFile->WriteString(host, keys::kLastUpdate, FormatLastUpdate(services_.clock));
     } catch (const SettingsError& error) {
         // The attempt ends at the failed write, as if it had never started; the next tick tries again.
@@ -165,29 +168,32 @@ void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
 }
 
 // The request and its outcomes are the exchange's; it exists while the settings file is open.
-void TfrmQuorvik::ForwardToExchange(void (UpdateExchange::*step)()) {
+void TfrmQuorvik::ForwardToExchange(void (UpdateExchange::*step)(const HttpClientReply&),
+                                    const HttpClientReply& reply) {
     if (Exchange) {
-        (Exchange.get()->*step)();
+        (Exchange.get()->*step)(reply);
     }
 }
 
 void TfrmQuorvik::SendUpdate() {
-    ForwardToExchange(&UpdateExchange::SendUpdate);
+    if (Exchange) {
+        Exchange->SendUpdate();
+    }
 }
-void TfrmQuorvik::HTTPSuccess() {
-    ForwardToExchange(&UpdateExchange::HTTPSuccess);
+void TfrmQuorvik::HTTPSuccess(const HttpClientReply& reply) {
+    ForwardToExchange(&UpdateExchange::HTTPSuccess, reply);
 }
-void TfrmQuorvik::HTTPFailure() {
-    ForwardToExchange(&UpdateExchange::HTTPFailure);
+void TfrmQuorvik::HTTPFailure(const HttpClientReply& reply) {
+    ForwardToExchange(&UpdateExchange::HTTPFailure, reply);
 }
-void TfrmQuorvik::HTTPAuthenticationNeeded() {
-    ForwardToExchange(&UpdateExchange::HTTPAuthenticationNeeded);
+void TfrmQuorvik::HTTPAuthenticationNeeded(const HttpClientReply& reply) {
+    ForwardToExchange(&UpdateExchange::HTTPAuthenticationNeeded, reply);
 }
-void TfrmQuorvik::HTTPConnectionFailed() {
-    ForwardToExchange(&UpdateExchange::HTTPConnectionFailed);
+void TfrmQuorvik::HTTPConnectionFailed(const HttpClientReply& reply) {
+    ForwardToExchange(&UpdateExchange::HTTPConnectionFailed, reply);
 }
-void TfrmQuorvik::HTTPInvalidHost() {
-    ForwardToExchange(&UpdateExchange::HTTPInvalidHost);
+void TfrmQuorvik::HTTPInvalidHost(const HttpClientReply& reply) {
+    ForwardToExchange(&UpdateExchange::HTTPInvalidHost, reply);
 }
 
 } // namespace quorvik

@@ -32,12 +32,12 @@ inline constexpr std::string_view kPassword = "password";
 inline constexpr std::string_view kLastTried = "lasttried";
 inline constexpr std::string_view kLastUpdate = "lastupdate";
 inline constexpr std::string_view kPointsTo = "pointsto";
-// Set by hand in a host's section: the protocol ("dyndns2", or absent for the built-in one), the
-// host's own update service, and the account name that dyndns2 logs in with.
+// Set by hand in a host's section: the protocol (a name of the protocol table in
+// src/update/protocols, or absent for the built-in one), the host's own update service, and the
+// account name of a protocol that logs in.
 inline constexpr std::string_view kProtocol = "protocol";
 inline constexpr std::string_view kServer = "server";
 inline constexpr std::string_view kLogin = "login";
-inline constexpr std::string_view kDynDns2 = "dyndns2";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

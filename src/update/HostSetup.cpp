@@ -1,6 +1,5 @@
 #include "update/HostSetup.h"
 
-#include "platform/AsciiText.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -33,12 +32,8 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
 } // namespace
 
 HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
-    return HostSetup{IsDynDns2Host(settings, host), settings.ReadString(host, keys::kServer, ""),
+    return HostSetup{settings.ReadString(host, keys::kProtocol, ""), settings.ReadString(host, keys::kServer, ""),
                      settings.ReadString(host, keys::kLogin, "")};
-}
-
-bool IsDynDns2Host(SettingsFile& settings, const std::string& host) {
-    return ascii::EqualIgnoringCase(settings.ReadString(host, keys::kProtocol, ""), keys::kDynDns2);
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

@@ -9,16 +9,14 @@ class SettingsFile;
 
 // The keys of a host's section that the user sets by hand to choose how it is updated.
 struct HostSetup {
-    bool dyndns2 = false;
-    std::string server; // the host's own update service; empty: the one for every host
-    std::string login;  // the dyndns2 account name; empty: the host name
+    std::string protocol; // as written; the protocol table reads it
+    std::string server;   // the host's own update service; empty: the one for every host
+    std::string login;    // the account name of a protocol that logs in; empty: the host name
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
-    // The dyndns2 account name that goes into the credentials.
+    // The account name that goes into the credentials.
     const std::string& LoginFor(const std::string& host) const { return login.empty() ? host : login; }
 };
-
-bool IsDynDns2Host(SettingsFile& settings, const std::string& host);
 
 // A host that a service refused is held back from automatic updates until the keys that set it
 // up ("protocol", "server", "login", "password") change: a new password with Edit, or the file

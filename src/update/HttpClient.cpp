@@ -100,12 +100,7 @@ THttpClient::~THttpClient() {
 void THttpClient::Get(const std::string& url, HttpRequestForm form) {
     Cancel();
     form_ = std::move(form);
-    body_.clear();
-    status_ = 0;
-    failureDetail_.clear();
-    result_ = platform::HttpTransportResult::Failed;
-    retryAfter_.clear();
-    date_.clear();
+    reply_ = HttpClientReply{};
     busy_ = true;
     redirects_ = 0;
     remaining_ = timeouts_.exchange;
@@ -157,7 +152,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
         return;
     }
     using Result = platform::HttpTransportResult;
-    result_ = reply.result == Result::NotHttp ? Result::Replied : reply.result;
+    reply_.result = reply.result == Result::NotHttp ? Result::Replied : reply.result;
     switch (reply.result) {
     case Result::Replied:
         HandleStatus(reply);
@@ -170,7 +165,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
             return;
         }
         // No readable status counts as status 0, a success, with the body after the first empty line.
-        body_ = BodyOfRawReply(reply.body);
+        reply_.body = BodyOfRawReply(reply.body);
         Finish(OnSuccess);
         return;
     case Result::HostNotFound:
@@ -189,10 +184,10 @@ void THttpClient::Handle(platform::HttpReply reply) {
 }
 
 void THttpClient::HandleStatus(platform::HttpReply& reply) {
-    body_ = std::move(reply.body);
-    status_ = reply.status;
-    retryAfter_ = std::move(reply.retryAfter);
-    date_ = std::move(reply.date);
+    reply_.body = std::move(reply.body);
+    reply_.status = reply.status;
+    reply_.retryAfter = std::move(reply.retryAfter);
+    reply_.date = std::move(reply.date);
     if (reply.status < 299) {
         Finish(OnSuccess);
     } else if (reply.status < 400) {
@@ -220,22 +215,22 @@ void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
         return;
     }
     if (LeavesHttps(current_, *target)) {
-        failureDetail_ = "Redirect to plain http refused";
+        reply_.failureDetail = "Redirect to plain http refused";
         Finish(OnFailure);
         return;
     }
     ++redirects_;
-    body_.clear();
+    reply_.body.clear();
     Send(*target);
 }
 
-void THttpClient::Fire(const std::function<void()>& event) {
+void THttpClient::Fire(const HttpClientEvent& event) const {
     if (event) {
-        event();
+        event(reply_);
     }
 }
 
-void THttpClient::Finish(const std::function<void()>& event) {
+void THttpClient::Finish(const HttpClientEvent& event) {
     // Idle before the event runs, so that its handler may start the next exchange.
     busy_ = false;
     WipeSecrets();

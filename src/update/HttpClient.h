@@ -42,9 +42,28 @@ struct HttpRequestForm {
 // the first empty one as its header, and what follows is the body (empty without such a line).
 std::string BodyOfRawReply(std::string_view raw);
 
+// What the client read of an exchange, as each of its events hands it over.
+struct HttpClientReply {
+    // How the exchange's last request ended at the transport, for a caller that tells a service
+    // that could not be reached from one that answered (Replied, also for a reply that was not
+    // HTTP, and for a redirect that was not followed), or a certificate that was refused.
+    platform::HttpTransportResult result = platform::HttpTransportResult::Failed;
+    int status = 0; // of the exchange's last reply; 0 when none was read
+    std::string body;
+    // The last reply's Retry-After and Date values; empty when it had none.
+    std::string retryAfter;
+    std::string date;
+    // Why the client itself ended the exchange with OnFailure, for the Debug page; empty when the
+    // failure came from the service or the transport.
+    std::string failureDetail;
+};
+
+// A handler may start the next exchange, which clears the reply: it reads the reply first.
+using HttpClientEvent = std::function<void(const HttpClientReply& reply)>;
+
 // The main window's HTTP component. Get starts an exchange and returns; exactly one outcome
-// follows later on the user-interface thread, through the events below:
-//   status below 299, or a reply that is not HTTP (status 0)   OnSuccess, Body holds the body
+// follows later on the user-interface thread, through the events below, each with the reply:
+//   status below 299, or a reply that is not HTTP (status 0)   OnSuccess, with the body
 //   status 400 and above                                       OnFailure (401: then OnAuthenticationNeeded)
 //   host name not found or its lookup timed out                OnInvalidHost
 //   connection refused, unreachable, timed out, TLS failed,
@@ -72,34 +91,28 @@ public:
     // Drops the running exchange without an event.
     void Cancel();
     bool Busy() const { return busy_; }
-    const std::string& Body() const { return body_; }
-    // The status of the exchange's last reply; 0 when none was read.
-    int Status() const { return status_; }
-    // Why the client itself ended the exchange with OnFailure, for the Debug page; empty when the
-    // failure came from the service or the transport.
-    const std::string& FailureDetail() const { return failureDetail_; }
-    // How the exchange's last request ended at the transport, for a caller that tells a service
-    // that could not be reached from one that answered (Replied, also for a reply that was not
-    // HTTP, and for a redirect that was not followed), or a certificate that was refused.
-    platform::HttpTransportResult Result() const { return result_; }
-    // The last reply's Retry-After and Date values; empty when it had none.
-    const std::string& RetryAfter() const { return retryAfter_; }
-    const std::string& Date() const { return date_; }
+    // What the last exchange's events handed over, as HttpClientReply tells.
+    const std::string& Body() const { return reply_.body; }
+    int Status() const { return reply_.status; }
+    const std::string& FailureDetail() const { return reply_.failureDetail; }
+    platform::HttpTransportResult Result() const { return reply_.result; }
+    const std::string& RetryAfter() const { return reply_.retryAfter; }
+    const std::string& Date() const { return reply_.date; }
 
-    std::function<void()> OnSuccess;
-    std::function<void()> OnFailure;
-    std::function<void()> OnAuthenticationNeeded;
-    std::function<void()> OnConnectionFailed;
-    std::function<void()> OnInvalidHost;
+    HttpClientEvent OnSuccess;
+    HttpClientEvent OnFailure;
+    HttpClientEvent OnAuthenticationNeeded;
+    HttpClientEvent OnConnectionFailed;
+    HttpClientEvent OnInvalidHost;
 
 private:
     void Send(const HttpUrl& url);
     void Handle(platform::HttpReply reply);
     void HandleStatus(platform::HttpReply& reply);
     void FollowRedirect(const platform::HttpReply& reply);
-    static void Fire(const std::function<void()>& event);
+    void Fire(const HttpClientEvent& event) const;
     void WipeSecrets();
-    void Finish(const std::function<void()>& event);
+    void Finish(const HttpClientEvent& event);
 
     platform::IHttpTransport& transport_;
     HttpClientTimeouts timeouts_;
@@ -109,12 +122,7 @@ private:
     HttpUrl current_;
     int redirects_ = 0;
     std::chrono::milliseconds remaining_{0};
-    std::string body_;
-    int status_ = 0;
-    std::string failureDetail_;
-    platform::HttpTransportResult result_ = platform::HttpTransportResult::Failed;
-    std::string retryAfter_;
-    std::string date_;
+    HttpClientReply reply_;
 };
 
 } // namespace quorvik

@@ -5,17 +5,10 @@
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
 #include "update/HostSetup.h"
-#include "update/ReplyCode.h"
-#include "update/RetryAfter.h"
-#include "update/UpdateUrl.h"
 
 namespace quorvik {
 
 namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.starts_with(prefix);
-}
 
 // "90 seconds", "1 minute", "4 hours": the wait as exactly as it runs.
 std::string WaitText(std::chrono::milliseconds wait) {
@@ -39,13 +32,14 @@ std::string OutcomeLine(std::string_view outcome) {
     return "   " + std::string(outcome);
 }
 
-UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords,
-                               const platform::ITextField& currentAddress, platform::IDebugList& debugList,
-                               UpdateState& state, HostListed isListed, THttpClient& http, std::string serviceBase,
-                               const platform::ISteadyClock* steadyClock, const platform::IUtcClock* utcClock)
+UpdateExchange::UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const std::string& currentAddress,
+                               platform::IDebugList& debugList, UpdateState& state, HostListed isListed,
+                               THttpClient& http, std::string serviceBase, const platform::ISteadyClock* steadyClock,
+                               const platform::IUtcClock* utcClock, ProtocolTable protocols)
     : settings_(settings), passwords_(passwords), currentAddress_(currentAddress), debugList_(debugList), state_(state),
       isListed_(std::move(isListed)), http_(http), serviceBase_(std::move(serviceBase)),
-      utcClock_(utcClock ? *utcClock : systemUtcClock_), retries_(steadyClock ? *steadyClock : systemSteadyClock_) {}
+      utcClock_(utcClock ? *utcClock : systemUtcClock_), retries_(steadyClock ? *steadyClock : systemSteadyClock_),
+      protocols_(std::move(protocols)), protocol_(&protocols_.For("")) {}
 
 ServiceAddress UpdateExchange::ConfiguredService() {
     const std::string configured = settings_.ReadString(keys::kConfigSection, keys::kService, "");
@@ -53,6 +47,10 @@ ServiceAddress UpdateExchange::ConfiguredService() {
         return ServiceAddress{serviceBase_, {}};
     }
     return ReadServiceAddress(configured, "");
+}
+
+TryRule UpdateExchange::TryRuleOf(const std::string& host) {
+    return protocols_.For(settings_.ReadString(host, keys::kProtocol, "")).Rule();
 }
 
 void UpdateExchange::SendUpdate() {
@@ -65,28 +63,27 @@ void UpdateExchange::SendUpdate() {
     }
     try {
         const HostSetup setup = HostSetup::Read(settings_, host);
-        dyndns2_ = setup.dyndns2;
-        if (dyndns2_) {
+        protocol_ = &protocols_.For(setup.protocol);
+        address_ = currentAddress_;
+        if (UntilSettled()) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
-            sent_ = currentAddress_.Text();
-            retries_.Started(host, sent_);
+            retries_.Started(host, address_);
         }
         const ServiceAddress service =
             setup.server.empty() ? ConfiguredService() : ReadServiceAddress(setup.server, "https");
         if (!service.Usable()) {
             const std::string outcome =
                 (setup.server.empty() ? "Cannot Use Service: " : "Cannot Use Server: ") + service.problem;
-            // A dyndns2 host's own server, once refused, waits for its section to change.
-            if (dyndns2_ && !setup.server.empty()) {
+            // A host's own server, once refused, waits for its section to change.
+            if (UntilSettled() && !setup.server.empty()) {
                 Refused(outcome, "server");
             } else {
                 EndWith(outcome);
             }
             return;
         }
-        if (std::string problem = dyndns2_ ? LoginProblem(setup.LoginFor(host)) : ""; !problem.empty()) {
-            Refused("Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""),
-                    "login");
+        if (const std::optional<outcome::Refused> refused = protocol_->CheckSetup(host, setup)) {
+            Refused(refused->line, refused->word);
             return;
         }
         auto password = passwords_.Read(host, keys::kNotYetKnown);
@@ -96,158 +93,99 @@ void UpdateExchange::SendUpdate() {
             EndWith("Password Unreadable");
             return;
         }
-        if (dyndns2_) {
-            SendDynDns2(host, service.base, setup, password);
-            return;
-        }
-        std::string url = BuildUpdateUrl(service.base, host, password.value, currentAddress_.Text());
-        const WipeOnExit wipeUrl(url);
-        http_.Get(url);
+        Send(protocol_->FirstRequest(RequestInputs{host, setup, service.base, address_, currentAddress_, password},
+                                     debugList_));
     } catch (...) {
         state_.End();
         throw;
     }
 }
 
-void UpdateExchange::SendDynDns2(const std::string& host, const std::string& base, const HostSetup& setup,
-                                 const PasswordStore::Result& password) {
-    credentialNotes_.BeforeSending(host, base, setup, password, debugList_);
-    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
-    form.credentialLine = "Authorization: " + BasicCredentials(setup.LoginFor(host), password.value);
-    http_.Get(BuildDynDns2Url(base, host, sent_), std::move(form));
+void UpdateExchange::Send(UpdateRequest request) {
+    const WipeOnExit wipeUrl(request.url);
+    http_.Get(request.url, std::move(request.form));
 }
 
-void UpdateExchange::HTTPSuccess() {
-    if (dyndns2_) {
-        DynDns2Replied();
-        return;
-    }
-    // The address that the reply confirms is the one shown now, which a tick may have changed
-    // while the request was under way.
-    const std::string address = currentAddress_.Text();
-    std::string outcome = ExtractReplyCode(http_.Body());
-    if (StartsWith(outcome, "1002")) {
-        outcome = "Invalid Password";
-    }
-    if (StartsWith(outcome, "1014")) {
-        outcome = "Invalid Hostname";
-    }
-    if (StartsWith(outcome, "1015")) {
-        outcome = "Host points to: " + address;
-    }
-    debugList_.Append(OutcomeLine(outcome));
-    if (StartsWith(outcome, "Host")) {
-        StorePointsTo(state_.UpdatingHost, address);
-    }
-    state_.End();
+void UpdateExchange::HTTPSuccess(const HttpClientReply& reply) {
+    Ended(HttpEnding::Success, reply);
 }
 
-void UpdateExchange::DynDns2Replied() {
-    const DynDns2Reply reply = ReadDynDns2Reply(http_.Body());
-    switch (reply.outcome) {
-    case DynDns2Outcome::Confirmed:
-        DynDns2Confirmed(reply);
-        return;
-    case DynDns2Outcome::BadPassword:
-        Refused("Invalid Password", reply.word);
-        return;
-    case DynDns2Outcome::BadHostName:
-        Refused("Invalid Hostname", reply.word);
-        return;
-    case DynDns2Outcome::Refused:
-        Refused("Failure: " + reply.word, reply.word);
-        return;
-    case DynDns2Outcome::TryLater:
-        break;
-    }
-    EndWith("Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word), RetryRule::Answered);
+void UpdateExchange::HTTPFailure(const HttpClientReply& reply) {
+    Ended(HttpEnding::Failure, reply);
 }
 
-void UpdateExchange::DynDns2Confirmed(const DynDns2Reply& reply) {
+void UpdateExchange::HTTPAuthenticationNeeded(const HttpClientReply& reply) {
+    Ended(HttpEnding::AuthenticationNeeded, reply);
+}
+
+void UpdateExchange::HTTPConnectionFailed(const HttpClientReply& reply) {
+    Ended(HttpEnding::ConnectionFailed, reply);
+}
+
+void UpdateExchange::HTTPInvalidHost(const HttpClientReply& reply) {
+    Ended(HttpEnding::InvalidHost, reply);
+}
+
+void UpdateExchange::Ended(HttpEnding ending, const HttpClientReply& reply) {
+    Apply(protocol_->Read(ReplyInputs{ending, reply, address_, currentAddress_, utcClock_}));
+}
+
+void UpdateExchange::Apply(UpdateOutcome outcome) {
+    std::visit([this](auto&& told) { Apply(std::move(told)); }, std::move(outcome));
+}
+
+void UpdateExchange::Apply(outcome::Confirmed confirmed) {
     const std::string host = state_.UpdatingHost;
-    const std::optional<std::string> confirmed = AddressConfirmed(reply, sent_);
-    if (!confirmed) {
-        // The record may point anywhere but here: what the service said goes to the Debug page,
-        // and the host is tried again as after any answer that settles nothing.
-        EndWith("Failure: " + reply.Said() + (sent_.empty() ? " (no address sent)" : " (sent " + sent_ + ")"),
-                RetryRule::Answered);
+    debugList_.Append(OutcomeLine(confirmed.line));
+    if (!UntilSettled()) {
+        StorePointsTo(host, confirmed.address);
+        state_.End();
         return;
     }
-    // The address sent, not the one shown now, which a tick may have changed during the request.
-    debugList_.Append(OutcomeLine("Host points to: " + *confirmed));
-    Confirmed(host, *confirmed);
-    if (*confirmed != sent_) {
+    Confirmed(host, confirmed.address);
+    if (confirmed.address != address_) {
         // No address was sent: the host now points to one that the current (empty) address never
         // equals, and rests until the address changes.
-        retries_.Rest(host, sent_);
+        retries_.Rest(host, address_);
     }
     state_.End();
 }
 
-void UpdateExchange::HTTPFailure() {
-    // The service's answer to a wrong login or password.
-    if (dyndns2_ && http_.Status() == 401) {
-        Refused("Invalid Password", "401");
+void UpdateExchange::Apply(outcome::Refused refused) {
+    if (!UntilSettled()) {
+        EndWith(refused.line);
         return;
     }
+    Refused(refused.line, refused.word);
+}
+
+void UpdateExchange::Apply(outcome::TryLater tryLater) {
     const std::string host = state_.UpdatingHost;
-    const std::string& detail = http_.FailureDetail();
-    EndWith(detail.empty() ? std::string("Failure") : "Failure: " + detail);
-    if (!dyndns2_) {
-        return;
-    }
-    // A reply that came (an HTTP error, a redirect that was not followed) is the service's answer;
-    // a reset or a time-out while it was awaited is a service that could not be reached.
-    if (http_.Result() == platform::HttpTransportResult::Replied) {
-        WaitAfterHttpError(host);
-    } else {
-        retries_.Failed(host, RetryRule::Unreached);
+    EndWith(tryLater.line);
+    if (UntilSettled()) {
+        WaitToTryAgain(host, tryLater);
     }
 }
 
-void UpdateExchange::WaitAfterHttpError(const std::string& host) {
-    const int status = http_.Status();
-    const std::optional<std::chrono::seconds> asked =
-        status == 429 || status == 503 ? RetryAfterWait(http_.RetryAfter(), http_.Date(), utcClock_.SinceEpoch())
-                                       : std::nullopt;
-    if (!asked) {
-        retries_.Failed(host, RetryRule::Answered);
+void UpdateExchange::Apply(outcome::NextRequest next) {
+    // The exchange goes on: its state ends with the outcome of the last request.
+    Send(std::move(next.request));
+}
+
+void UpdateExchange::Apply(outcome::AlreadyTold) {}
+
+void UpdateExchange::WaitToTryAgain(const std::string& host, const outcome::TryLater& tryLater) {
+    if (!tryLater.askedWait) {
+        retries_.Failed(host, tryLater.rule);
         return;
     }
-    const std::chrono::milliseconds wait = retries_.AskedToWait(host, *asked);
+    const std::chrono::milliseconds wait = retries_.AskedToWait(host, *tryLater.askedWait);
     debugList_.Append(OutcomeLine("Service Asked To Wait: next try in " + WaitText(wait)));
-}
-
-void UpdateExchange::HTTPAuthenticationNeeded() {
-    // A dyndns2 exchange has told of its 401 already.
-    if (dyndns2_) {
-        return;
-    }
-    EndWith("Authorization Needed");
-}
-
-void UpdateExchange::HTTPConnectionFailed() {
-    // A refused certificate stays refused until the service mends it: it is not asked every minute.
-    EndWith("Connection Failed", http_.Result() == platform::HttpTransportResult::CertificateRefused
-                                     ? RetryRule::Answered
-                                     : RetryRule::Unreached);
-}
-
-void UpdateExchange::HTTPInvalidHost() {
-    EndWith("Invalid Host", RetryRule::Unreached);
 }
 
 void UpdateExchange::EndWith(const std::string& outcome) {
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
-}
-
-void UpdateExchange::EndWith(const std::string& outcome, RetryRule rule) {
-    const std::string host = state_.UpdatingHost;
-    EndWith(outcome);
-    if (dyndns2_) {
-        retries_.Failed(host, rule);
-    }
 }
 
 void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {

@@ -4,13 +4,13 @@
 #include "platform/Widgets.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
-#include "update/CredentialNotes.h"
-#include "update/DynDns2.h"
 #include "update/HttpClient.h"
 #include "update/ServiceAddress.h"
+#include "update/UpdateProtocol.h"
 #include "update/UpdateRetries.h"
 #include "update/UpdateServiceBase.h"
 #include "update/UpdateState.h"
+#include "update/protocols/ProtocolTable.h"
 
 #include <functional>
 #include <string>
@@ -18,59 +18,66 @@
 
 namespace quorvik {
 
-struct HostSetup;
-
 // A debug line that tells how an update attempt ended.
 std::string OutcomeLine(std::string_view outcome);
 
 // Sends one host's update request and records how it ended. The window's SendUpdate and its five
 // HTTP event handlers forward here; each handler writes its line and ends the in-flight state.
-// A host speaks the built-in protocol unless its section says "protocol=dyndns2".
+// What goes out and what a reply means is the host's protocol's, as its "protocol" key names it;
+// what an outcome does to the settings and to the host's next try is decided here, by the
+// protocol's rule.
 class UpdateExchange {
 public:
     using HostListed = std::function<bool(const std::string& host)>;
 
-    // `serviceBase` is the build's service address unless a test points it elsewhere; the waits
-    // before a retry go by the system's steady clock, and a Retry-After date without a Date line
-    // beside it by the system's clock, unless a test gives `steadyClock` and `utcClock`.
-    UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const platform::ITextField& currentAddress,
+    // `currentAddress` is the update cycle's current address, read when a request starts and again
+    // when its reply arrives. `serviceBase` is the build's service address unless a test points it
+    // elsewhere; the waits before a retry go by the system's steady clock, and a Retry-After date
+    // without a Date line beside it by the system's clock, unless a test gives `steadyClock` and
+    // `utcClock`; the hosts speak the build's protocols unless a test gives its own.
+    UpdateExchange(SettingsFile& settings, PasswordStore& passwords, const std::string& currentAddress,
                    platform::IDebugList& debugList, UpdateState& state, HostListed isListed, THttpClient& http,
                    std::string serviceBase = UpdateServiceBase, const platform::ISteadyClock* steadyClock = nullptr,
-                   const platform::IUtcClock* utcClock = nullptr);
+                   const platform::IUtcClock* utcClock = nullptr, ProtocolTable protocols = ProtocolTable());
 
     // The update service of every host that names none of its own: the "service" key of the
     // program's own section, or the build's when the key is absent or empty.
     ServiceAddress ConfiguredService();
     const UpdateRetries& Retries() const { return retries_; }
+    // How the host is tried again, by the protocol that its section names.
+    TryRule TryRuleOf(const std::string& host);
 
     // Starts the request for the host in UpdatingHost and returns; the outcome's handler runs later.
     void SendUpdate();
 
-    void HTTPSuccess();
-    void HTTPFailure();
-    void HTTPAuthenticationNeeded();
-    void HTTPConnectionFailed();
-    void HTTPInvalidHost();
+    void HTTPSuccess(const HttpClientReply& reply);
+    void HTTPFailure(const HttpClientReply& reply);
+    void HTTPAuthenticationNeeded(const HttpClientReply& reply);
+    void HTTPConnectionFailed(const HttpClientReply& reply);
+    void HTTPInvalidHost(const HttpClientReply& reply);
 
 private:
+    bool UntilSettled() const { return protocol_->Rule() == TryRule::UntilSettled; }
+    void Send(UpdateRequest request);
+    void Ended(HttpEnding ending, const HttpClientReply& reply);
+    void Apply(UpdateOutcome outcome);
+    void Apply(outcome::Confirmed confirmed);
+    void Apply(outcome::Refused refused);
+    void Apply(outcome::TryLater tryLater);
+    void Apply(outcome::NextRequest next);
+    void Apply(outcome::AlreadyTold);
     void EndWith(const std::string& outcome);
-    void StorePointsTo(const std::string& host, const std::string& address);
-    void SendDynDns2(const std::string& host, const std::string& base, const HostSetup& setup,
-                     const PasswordStore::Result& password);
-    void DynDns2Replied();
-    void DynDns2Confirmed(const DynDns2Reply& reply);
-    // Ends the exchange with `outcome`; a dyndns2 host then waits by `rule` before it is tried
+    // A host whose protocol tries it until settled: the wait that now starts before it is tried
     // again for the same address.
-    void EndWith(const std::string& outcome, RetryRule rule);
-    // A dyndns2 service that answered with an HTTP error: it may say how long to leave it alone.
-    void WaitAfterHttpError(const std::string& host);
-    void Confirmed(const std::string& host, const std::string& address);
+    void WaitToTryAgain(const std::string& host, const outcome::TryLater& tryLater);
     // Ends the exchange with `outcome` and holds the host back until it is set up anew.
     void Refused(const std::string& outcome, std::string_view word);
+    void Confirmed(const std::string& host, const std::string& address);
+    void StorePointsTo(const std::string& host, const std::string& address);
 
     SettingsFile& settings_;
     PasswordStore& passwords_;
-    const platform::ITextField& currentAddress_;
+    const std::string& currentAddress_;
     platform::IDebugList& debugList_;
     UpdateState& state_;
     HostListed isListed_;
@@ -80,9 +87,9 @@ private:
     platform::SystemUtcClock systemUtcClock_;
     const platform::IUtcClock& utcClock_;
     UpdateRetries retries_;
-    CredentialNotes credentialNotes_;
-    bool dyndns2_ = false; // of the exchange under way, or the last one
-    std::string sent_;     // the address that a dyndns2 request carried ("": none)
+    ProtocolTable protocols_;
+    UpdateProtocol* protocol_; // of the exchange under way, or the last one
+    std::string address_;      // the address that the exchange under way is for ("": none)
 };
 
 } // namespace quorvik

@@ -9,8 +9,8 @@
 
 namespace quorvik {
 
-// Why a dyndns2 attempt did not settle its host, which decides how long the host waits before it
-// is tried again for the same address.
+// Why an attempt did not settle a host that its protocol tries until settled, which decides how
+// long the host waits before it is tried again for the same address.
 enum class RetryRule {
     // The service could not be reached: a lookup, a connection or a secure handshake that failed,
     // or a time-out. An outage is often over in minutes, so the host is tried again after 1 minute,
@@ -22,11 +22,11 @@ enum class RetryRule {
     Answered,
 };
 
-// When a dyndns2 host is tried again for the address it was last tried for. A wait starts when an
-// attempt ends, by its rule; an attempt that ends without telling (an error on the way to the
-// request) waits as for an answer. A new address starts the rows afresh, and so does a change of
-// rule. An outcome that settles the host (the address confirmed, or the host refused) forgets the
-// wait. Kept for the run: a host tried in an earlier run is due again at once.
+// When a host that its protocol tries until settled is tried again for the address it was last
+// tried for. A wait starts when an attempt ends, by its rule; an attempt that ends without telling
+// (an error on the way to the request) waits as for an answer. A new address starts the rows afresh, and so does a
+// change of rule. An outcome that settles the host (the address confirmed, or the host refused) forgets the wait. Kept
+// for the run: a host tried in an earlier run is due again at once.
 class UpdateRetries {
 public:
     static constexpr std::chrono::milliseconds kFirstUnreachedWait = std::chrono::minutes(1);

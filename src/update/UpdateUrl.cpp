@@ -28,14 +28,4 @@ std::string PercentEncode(std::string_view value) {
     return encoded;
 }
 
-std::string BuildUpdateUrl(std::string_view serviceBase, std::string_view host, std::string_view password,
-                           std::string_view address) {
-    std::string url(serviceBase);
-    url += "/cgi-bin/cgi_updateip.exe";
-    url += "?username=" + PercentEncode(host);
-    url += "&password=" + PercentEncode(password);
-    url += "&IPAddress=" + PercentEncode(address);
-    return url;
-}
-
 } // namespace quorvik

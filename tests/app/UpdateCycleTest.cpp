@@ -202,6 +202,25 @@ TEST_F(UpdateCycle, ATickDuringAnExchangeRefreshesTheAddressAndTheSuccessStoresT
     EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.9");
 }
 
+TEST_F(UpdateCycle, TextTypedIntoTheAddressFieldIsNeitherSentNorStored) {
+    // The field shows the cycle's address; what the user types there stands for no address.
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    controls.txtCurrentIP.value = "typed by the user";
+    Answer("1015");
+    EXPECT_EQ(Debug().back(), "   Host points to: 10.0.0.7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+
+    controls.lstStatusHosts.UserSelect("alpha");
+    controls.cmdUpdate.Click();
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_THAT(SentQuery(1), ::testing::EndsWith("&IPAddress=10.0.0.7"));
+    EXPECT_EQ(Read("alpha", "lasttried"), "10.0.0.7");
+    Answer("1015");
+    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+}
+
 TEST_F(UpdateCycle, TheEmptyAddressOfAFailedLookupIsTriedOnce) {
     SetAddress(""); // the host name does not resolve
     StartWith("[alpha]\npassword=pw\n");

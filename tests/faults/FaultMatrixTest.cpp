@@ -71,21 +71,23 @@ std::string TenMebibytesOf1015() {
 class FaultMatrixTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     FaultMatrixTest() : server(GetParam().script, GetParam().start) {
-        http.OnSuccess = [this] { exchange->HTTPSuccess(); };
-        http.OnFailure = [this] { exchange->HTTPFailure(); };
-        http.OnAuthenticationNeeded = [this] { exchange->HTTPAuthenticationNeeded(); };
-        http.OnConnectionFailed = [this] { exchange->HTTPConnectionFailed(); };
-        http.OnInvalidHost = [this] { exchange->HTTPInvalidHost(); };
+        http.OnSuccess = [this](const HttpClientReply& reply) { exchange->HTTPSuccess(reply); };
+        http.OnFailure = [this](const HttpClientReply& reply) { exchange->HTTPFailure(reply); };
+        http.OnAuthenticationNeeded = [this](const HttpClientReply& reply) {
+            exchange->HTTPAuthenticationNeeded(reply);
+        };
+        http.OnConnectionFailed = [this](const HttpClientReply& reply) { exchange->HTTPConnectionFailed(reply); };
+        http.OnInvalidHost = [this](const HttpClientReply& reply) { exchange->HTTPInvalidHost(reply); };
         passwords.Write(host, password);
         settings.WriteString(host, "pointsto", untouched);
         exchange = std::make_unique<UpdateExchange>(
-            settings, passwords, txtCurrentIP, lstDebug, state, [](const std::string&) { return true; }, http,
+            settings, passwords, currentAddress, lstDebug, state, [](const std::string&) { return true; }, http,
             server.Base());
     }
 
     // One update as the cycle starts it, pumped until the in-flight state ends or a bound passes.
     bool RunUpdate(const std::string& address) {
-        txtCurrentIP.value = address;
+        currentAddress = address;
         lstDebug.lines.clear();
         state.Begin(host);
         exchange->SendUpdate();
@@ -100,7 +102,7 @@ protected:
     SettingsFile settings{files, folder.PathOf("quorvik.INI")};
     test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
-    test::FakeTextField txtCurrentIP;
+    std::string currentAddress; // the update cycle's
     test::FakeDebugList lstDebug;
     UpdateState state;
     test::QueuedMainThread mainThread;

@@ -2,10 +2,10 @@
 
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
-#include "update/DynDns2.h"
 #include "update/HttpClient.h"
 #include "update/UpdateServiceBase.h"
-#include "update/UpdateUrl.h"
+#include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/DynDns2Protocol.h"
 
 #include <optional>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "update/ReplyCode.h"
+#include "update/protocols/BuiltInProtocol.h"
 
 #include <gtest/gtest.h>
 

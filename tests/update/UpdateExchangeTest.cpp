@@ -11,6 +11,7 @@
 #include "support/FakeHttpTransport.h"
 #include "support/FakeWidgets.h"
 #include "support/TempFolder.h"
+#include "update/UpdateProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,16 @@ using Lines = std::vector<std::string>;
 class UpdateExchangeTest : public ::testing::Test {
 protected:
     UpdateExchangeTest() {
-        http.OnSuccess = [this] { exchange.HTTPSuccess(); };
-        http.OnFailure = [this] { exchange.HTTPFailure(); };
-        http.OnAuthenticationNeeded = [this] { exchange.HTTPAuthenticationNeeded(); };
-        http.OnConnectionFailed = [this] { exchange.HTTPConnectionFailed(); };
-        http.OnInvalidHost = [this] { exchange.HTTPInvalidHost(); };
+        http.OnSuccess = [this](const HttpClientReply& reply) { exchange.HTTPSuccess(reply); };
+        http.OnFailure = [this](const HttpClientReply& reply) { exchange.HTTPFailure(reply); };
+        http.OnAuthenticationNeeded = [this](const HttpClientReply& reply) {
+            exchange.HTTPAuthenticationNeeded(reply);
+        };
+        http.OnConnectionFailed = [this](const HttpClientReply& reply) { exchange.HTTPConnectionFailed(reply); };
+        http.OnInvalidHost = [this](const HttpClientReply& reply) { exchange.HTTPInvalidHost(reply); };
         passwords.Write("home.example", "secret");
         settings.WriteString("home.example", "pointsto", "1.1.1.1");
-        txtCurrentIP.value = "10.0.0.7";
+        currentAddress = "10.0.0.7";
     }
 
     void Start(const std::string& host) {
@@ -61,16 +64,16 @@ protected:
     SettingsFile settings{store, folder.PathOf("Quorvik.INI")};
     test::FakeCipher cipher;
     PasswordStore passwords{settings, cipher};
-    test::FakeTextField txtCurrentIP;
+    std::string currentAddress; // the update cycle's
     test::FakeDebugList lstDebug;
     UpdateState state;
     std::set<std::string> listed{"home.example", "other.example"};
     test::FakeHttpTransport transport;
     THttpClient http{transport};
-    UpdateExchange exchange{settings,     passwords,
-                            txtCurrentIP, lstDebug,
-                            state,        [this](const std::string& host) { return listed.contains(host); },
-                            http,         "http://service.test:8080"};
+    UpdateExchange exchange{settings,       passwords,
+                            currentAddress, lstDebug,
+                            state,          [this](const std::string& host) { return listed.contains(host); },
+                            http,           "http://service.test:8080"};
 };
 
 TEST_F(UpdateExchangeTest, SendsTheHostsPasswordAndCurrentAddressAndWaits) {
@@ -186,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdateExchangeTest, SuccessConfirmsTheAddressShownWhenTheReplyArrives) {
     Start("home.example");
-    txtCurrentIP.value = "10.0.0.8"; // a tick during the exchange
+    currentAddress = "10.0.0.8"; // a tick during the exchange
     ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
     EXPECT_NE(transport.requests[0].url.find("IPAddress=10.0.0.7"), std::string::npos);
     EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.8"}));
@@ -211,6 +214,87 @@ TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
     EXPECT_EQ(state.UpdatingHost, "");
     store.refuseWrites = false;
     EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
+}
+
+// A protocol that finds the host's record first and then updates it: two requests in one exchange.
+class LookUpThenUpdate final : public UpdateProtocol {
+public:
+    TryRule Rule() const override { return TryRule::OncePerAddress; }
+    UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList&) override {
+        base_ = inputs.serviceBase;
+        return UpdateRequest{base_ + "/records?name=" + inputs.host, {}};
+    }
+    UpdateOutcome Read(const ReplyInputs& inputs) override {
+        if (inputs.ending != HttpEnding::Success) {
+            return ReadTransportEnding(inputs);
+        }
+        const std::string& body = inputs.reply.body;
+        if (body.starts_with("record ")) {
+            return outcome::NextRequest{
+                UpdateRequest{base_ + "/records/" + body.substr(7) + "?ip=" + std::string(inputs.address), {}}};
+        }
+        return outcome::Confirmed{"Host points to: " + std::string(inputs.address), std::string(inputs.address)};
+    }
+
+private:
+    std::string base_;
+};
+
+ProtocolTable OnlyLookUpThenUpdate() {
+    std::vector<ProtocolTable::Named> protocols;
+    protocols.emplace_back("", std::make_unique<LookUpThenUpdate>());
+    return ProtocolTable(std::move(protocols));
+}
+
+class UpdateExchangeStepsTest : public UpdateExchangeTest {
+protected:
+    UpdateExchangeStepsTest() {
+        http.OnSuccess = [this](const HttpClientReply& reply) { steps.HTTPSuccess(reply); };
+        http.OnFailure = [this](const HttpClientReply& reply) { steps.HTTPFailure(reply); };
+    }
+    void StartSteps(const std::string& host) {
+        state.Begin(host);
+        steps.SendUpdate();
+    }
+
+    UpdateExchange steps{settings,
+                         passwords,
+                         currentAddress,
+                         lstDebug,
+                         state,
+                         [](const std::string&) { return true; },
+                         http,
+                         "http://service.test:8080",
+                         nullptr,
+                         nullptr,
+                         OnlyLookUpThenUpdate()};
+};
+
+TEST_F(UpdateExchangeStepsTest, AnExchangeGoesOnThroughItsNextRequestAndEndsWithItsLastReply) {
+    StartSteps("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "record 42"));
+    ASSERT_EQ(transport.requests.size(), 2u);
+    EXPECT_EQ(transport.requests[0].url, "http://service.test:8080/records?name=home.example");
+    EXPECT_EQ(transport.requests[1].url, "http://service.test:8080/records/42?ip=10.0.0.7");
+    EXPECT_TRUE(lstDebug.lines.empty());
+    EXPECT_TRUE(state.UpdateBusy) << "one exchange, still under way";
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "updated"));
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7"}));
+    EXPECT_EQ(PointsTo("home.example"), "10.0.0.7");
+    EXPECT_FALSE(state.UpdateBusy);
+
+    // The next exchange starts from its first request again, and a failure of its second ends it.
+    currentAddress = "10.0.0.8";
+    StartSteps("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "record 42"));
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 503, ""));
+    ASSERT_EQ(transport.requests.size(), 4u);
+    EXPECT_EQ(transport.requests[2].url, "http://service.test:8080/records?name=home.example");
+    EXPECT_EQ(transport.requests[3].url, "http://service.test:8080/records/42?ip=10.0.0.8");
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Host points to: 10.0.0.7", "   Failure"}));
+    EXPECT_EQ(PointsTo("home.example"), "10.0.0.7");
+    EXPECT_FALSE(state.UpdateBusy);
+    EXPECT_FALSE(transport.Waiting());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "update/UpdateUrl.h"
 #include "update/HttpUrl.h"
+#include "update/protocols/BuiltInProtocol.h"
 
 #include <gtest/gtest.h>
 

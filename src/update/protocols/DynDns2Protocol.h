@@ -1,5 +1,8 @@
 #pragma once
 
+#include "update/CredentialNotes.h"
+#include "update/UpdateProtocol.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +47,21 @@ DynDns2Reply ReadDynDns2Reply(std::string_view body);
 // the one named when none was sent. None when the reply names another address than the one sent,
 // or something that is no address: the service has then not confirmed what was asked.
 std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::string_view sent);
+
+// The protocol that most providers speak: the host and the address in the query of an HTTP/1.1
+// GET that names Quorvik, the login and password as Basic credentials, and a word in the reply.
+// A host is tried until an answer settles it.
+class DynDns2Protocol final : public UpdateProtocol {
+public:
+    TryRule Rule() const override { return TryRule::UntilSettled; }
+    std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
+    UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
+    UpdateOutcome Read(const ReplyInputs& inputs) override;
+
+private:
+    UpdateOutcome ReadBody(const ReplyInputs& inputs) const;
+
+    CredentialNotes credentialNotes_;
+};
 
 } // namespace quorvik

@@ -1,8 +1,9 @@
-#include "update/DynDns2.h"
+#include "update/protocols/DynDns2Protocol.h"
 
 #include "address/IpAddress.h"
 #include "platform/AsciiText.h"
 #include "platform/SecretText.h"
+#include "update/HostSetup.h"
 #include "update/UpdateUrl.h"
 
 #include <array>
@@ -138,6 +139,71 @@ std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::stri
         return std::nullopt;
     }
     return std::string(sent);
+}
+
+std::optional<outcome::Refused> DynDns2Protocol::CheckSetup(const std::string& host, const HostSetup& setup) const {
+    const std::string problem = LoginProblem(setup.LoginFor(host));
+    if (problem.empty()) {
+        return std::nullopt;
+    }
+    return outcome::Refused{
+        "Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""), "login"};
+}
+
+UpdateRequest DynDns2Protocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) {
+    credentialNotes_.BeforeSending(inputs.host, inputs.serviceBase, inputs.setup, inputs.password, debugList);
+    HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    form.credentialLine =
+        "Authorization: " + BasicCredentials(inputs.setup.LoginFor(inputs.host), inputs.password.value);
+    return UpdateRequest{BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address), std::move(form)};
+}
+
+UpdateOutcome DynDns2Protocol::Read(const ReplyInputs& inputs) {
+    switch (inputs.ending) {
+    case HttpEnding::Success:
+        return ReadBody(inputs);
+    case HttpEnding::Failure:
+        // The service's answer to a wrong login or password.
+        if (inputs.reply.status == 401) {
+            return outcome::Refused{"Invalid Password", "401"};
+        }
+        break;
+    case HttpEnding::AuthenticationNeeded:
+        // The 401 that the failure before it has told of.
+        return outcome::AlreadyTold{};
+    case HttpEnding::ConnectionFailed:
+    case HttpEnding::InvalidHost:
+        break;
+    }
+    return ReadTransportEnding(inputs);
+}
+
+UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) const {
+    const DynDns2Reply reply = ReadDynDns2Reply(inputs.reply.body);
+    switch (reply.outcome) {
+    case DynDns2Outcome::Confirmed:
+        break;
+    case DynDns2Outcome::BadPassword:
+        return outcome::Refused{"Invalid Password", reply.word};
+    case DynDns2Outcome::BadHostName:
+        return outcome::Refused{"Invalid Hostname", reply.word};
+    case DynDns2Outcome::Refused:
+        return outcome::Refused{"Failure: " + reply.word, reply.word};
+    case DynDns2Outcome::TryLater:
+        return outcome::TryLater{"Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word),
+                                 RetryRule::Answered, std::nullopt};
+    }
+    const std::string sent(inputs.address);
+    const std::optional<std::string> confirmed = AddressConfirmed(reply, sent);
+    if (!confirmed) {
+        // The record may point anywhere but here: what the service said goes to the Debug page,
+        // and the host is tried again as after any answer that settles nothing.
+        return outcome::TryLater{"Failure: " + reply.Said() +
+                                     (sent.empty() ? " (no address sent)" : " (sent " + sent + ")"),
+                                 RetryRule::Answered, std::nullopt};
+    }
+    // The address sent, not the current one, which a tick may have changed during the request.
+    return outcome::Confirmed{"Host points to: " + *confirmed, *confirmed};
 }
 
 } // namespace quorvik

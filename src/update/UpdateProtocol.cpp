@@ -1,0 +1,42 @@
+#include "update/UpdateProtocol.h"
+
+#include "update/RetryAfter.h"
+
+namespace quorvik {
+
+std::optional<outcome::Refused> UpdateProtocol::CheckSetup(const std::string&, const HostSetup&) const {
+    return std::nullopt;
+}
+
+UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs) {
+    using platform::HttpTransportResult;
+    const HttpClientReply& reply = inputs.reply;
+    switch (inputs.ending) {
+    case HttpEnding::InvalidHost:
+        return outcome::TryLater{"Invalid Host", RetryRule::Unreached, std::nullopt};
+    case HttpEnding::ConnectionFailed:
+        // A refused certificate stays refused until the service mends it: it is not asked every minute.
+        return outcome::TryLater{"Connection Failed",
+                                 reply.result == HttpTransportResult::CertificateRefused ? RetryRule::Answered
+                                                                                         : RetryRule::Unreached,
+                                 std::nullopt};
+    case HttpEnding::AuthenticationNeeded:
+        return outcome::TryLater{"Authorization Needed", RetryRule::Answered, std::nullopt};
+    case HttpEnding::Success:
+    case HttpEnding::Failure:
+        break;
+    }
+    std::string line = reply.failureDetail.empty() ? std::string("Failure") : "Failure: " + reply.failureDetail;
+    // A reply that came (an HTTP error, a redirect that was not followed) is the service's answer;
+    // a reset or a time-out while it was awaited is a service that could not be reached.
+    if (reply.result != HttpTransportResult::Replied) {
+        return outcome::TryLater{std::move(line), RetryRule::Unreached, std::nullopt};
+    }
+    // A busy service may say how long to leave it alone.
+    const bool mayAskToWait = reply.status == 429 || reply.status == 503;
+    return outcome::TryLater{std::move(line), RetryRule::Answered,
+                             mayAskToWait ? RetryAfterWait(reply.retryAfter, reply.date, inputs.utcClock.SinceEpoch())
+                                          : std::nullopt};
+}
+
+} // namespace quorvik

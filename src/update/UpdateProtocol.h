@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/UtcClock.h"
+#include "platform/Widgets.h"
+#include "settings/PasswordStore.h"
+#include "update/HostSetup.h"
+#include "update/HttpClient.h"
+#include "update/UpdateRetries.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quorvik {
+
+// How the hosts of a protocol are tried again.
+enum class TryRule {
+    // Once for each address: whatever the outcome, the host waits for the address to change, and a
+    // refusal holds nothing back.
+    OncePerAddress,
+    // Until an answer settles the host: a passing failure waits by the rules of UpdateRetries, and
+    // the host is tried again for the same address; a refusal, or a server or setup that cannot be
+    // used, holds the host until its setup changes.
+    UntilSettled,
+};
+
+// One request of an update exchange.
+struct UpdateRequest {
+    std::string url; // may carry the secret: wiped once it has been handed to the client
+    HttpRequestForm form;
+    // A request's method and body belong here, beside the form, once the client can send them.
+};
+
+// What a protocol builds a host's first request from.
+struct RequestInputs {
+    const std::string& host;
+    const HostSetup& setup;
+    std::string_view serviceBase; // scheme, host name and port of the service the host uses
+    // The address the attempt is for, as it was written to "lasttried" ("": none, and the service
+    // takes the request's source address).
+    std::string_view address;
+    // The update cycle's current address as the request goes out: a wait for the keyring on the
+    // way there may have let a tick change it.
+    std::string_view currentAddress;
+    const PasswordStore::Result& password;
+};
+
+// Which of the client's events ended the request.
+enum class HttpEnding { Success, Failure, AuthenticationNeeded, ConnectionFailed, InvalidHost };
+
+// What a protocol reads one ending of a request from.
+struct ReplyInputs {
+    HttpEnding ending;
+    const HttpClientReply& reply;
+    std::string_view address;            // as in RequestInputs
+    std::string_view currentAddress;     // the update cycle's, as the reply arrives
+    const platform::IUtcClock& utcClock; // for a Retry-After date that comes without a Date line
+};
+
+// What one ending of a request means for the host. Each outcome but AlreadyTold ends the exchange
+// with its line on the Debug page, indented under the attempt's "Updating Host:" line.
+namespace outcome {
+// The service points the host to `address`, which is stored as its "pointsto".
+struct Confirmed {
+    std::string line;
+    std::string address;
+};
+// The service will not take the host as it is set up; `word` is kept in its "refused" key.
+struct Refused {
+    std::string line;
+    std::string word;
+};
+// Nothing is settled: the host is tried again by its protocol's rule, after `rule`'s wait or
+// after the one the service asked for itself.
+struct TryLater {
+    std::string line;
+    RetryRule rule = RetryRule::Answered;
+    std::optional<std::chrono::seconds> askedWait;
+};
+// The exchange goes on with another request, whose ending is read in turn.
+struct NextRequest {
+    UpdateRequest request;
+};
+// The ending adds nothing to the outcome that an earlier ending of the same reply told.
+struct AlreadyTold {};
+} // namespace outcome
+
+using UpdateOutcome =
+    std::variant<outcome::Confirmed, outcome::Refused, outcome::TryLater, outcome::NextRequest, outcome::AlreadyTold>;
+
+// How a host of one protocol is updated: the requests it sends, how it reads each ending, and how
+// it is tried again. The exchange drives it and names none; the table in protocols/ maps the
+// "protocol" key to one.
+class UpdateProtocol {
+public:
+    virtual ~UpdateProtocol() = default;
+
+    virtual TryRule Rule() const = 0;
+    // Why the host cannot be sent as it is set up; none when it can.
+    virtual std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const;
+    // The exchange's first request. Notes on how the host is set up go to `debugList` (never a
+    // value).
+    virtual UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) = 0;
+    virtual UpdateOutcome Read(const ReplyInputs& inputs) = 0;
+};
+
+// How every protocol reads an ending that brought no reply of its own to read: the service not
+// found, not reached, its certificate refused, an HTTP error (a wait that a 429 or 503 asks for
+// included), a redirect not followed, a time-out. A 401 reads as a failure followed by
+// "Authorization Needed". Not for the Success ending, which each protocol reads itself.
+UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs);
+
+} // namespace quorvik

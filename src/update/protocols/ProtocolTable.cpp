@@ -1,0 +1,46 @@
+#include "update/protocols/ProtocolTable.h"
+
+#include "platform/AsciiText.h"
+#include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/DynDns2Protocol.h"
+
+namespace quorvik {
+
+namespace {
+
+template <typename Protocol> std::unique_ptr<UpdateProtocol> Make() {
+    return std::make_unique<Protocol>();
+}
+
+struct Row {
+    std::string_view name; // the "protocol" value that picks it
+    std::unique_ptr<UpdateProtocol> (*make)();
+};
+
+// A new protocol is a unit of this folder and a row here.
+constexpr Row kRows[] = {
+    {"", Make<BuiltInProtocol>},
+    {"dyndns2", Make<DynDns2Protocol>},
+};
+
+} // namespace
+
+ProtocolTable::ProtocolTable() {
+    protocols_.reserve(std::size(kRows));
+    for (const Row& row : kRows) {
+        protocols_.emplace_back(std::string(row.name), row.make());
+    }
+}
+
+ProtocolTable::ProtocolTable(std::vector<Named> protocols) : protocols_(std::move(protocols)) {}
+
+UpdateProtocol& ProtocolTable::For(std::string_view value) {
+    for (const auto& [name, protocol] : protocols_) {
+        if (ascii::EqualIgnoringCase(name, value)) {
+            return *protocol;
+        }
+    }
+    return *protocols_.front().second;
+}
+
+} // namespace quorvik

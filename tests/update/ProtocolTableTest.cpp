@@ -1,0 +1,26 @@
+#include "update/protocols/ProtocolTable.h"
+
+#include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/DynDns2Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvik::test {
+namespace {
+
+TEST(ProtocolTable, NamesDynDns2InAnyCaseAndLeavesEveryOtherValueToTheBuiltInProtocol) {
+    ProtocolTable table;
+    for (const char* value : {"dyndns2", "DynDNS2", "DYNDNS2"}) {
+        EXPECT_NE(dynamic_cast<DynDns2Protocol*>(&table.For(value)), nullptr) << value;
+    }
+    // A value that this build does not know sends what the build always sent.
+    for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duckdns", "custom"}) {
+        EXPECT_NE(dynamic_cast<BuiltInProtocol*>(&table.For(value)), nullptr) << '"' << value << '"';
+    }
+    EXPECT_EQ(&table.For("dyndns2"), &table.For("DynDns2")) << "one of each for the run";
+}
+
+} // namespace
+} // namespace quorvik::test
