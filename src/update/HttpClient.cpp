@@ -209,8 +209,8 @@ void THttpClient::FollowRedirect(const platform::HttpReply& reply) {
         return;
     }
     if (form_.method != platform::HttpMethod::Get && !KeepsTheMethod(reply.status)) {
-        failureDetail_ = "Redirect of a " + std::string(platform::HttpMethodName(form_.method)) + " refused (HTTP " +
-                         std::to_string(reply.status) + ")";
+        reply_.failureDetail = "Redirect of a " + std::string(platform::HttpMethodName(form_.method)) +
+                               " refused (HTTP " + std::to_string(reply.status) + ")";
         Finish(OnFailure);
         return;
     }

@@ -28,9 +28,8 @@ enum class TryRule {
 
 // One request of an update exchange.
 struct UpdateRequest {
-    std::string url; // may carry the secret: wiped once it has been handed to the client
-    HttpRequestForm form;
-    // A request's method and body belong here, beside the form, once the client can send them.
+    std::string url;      // may carry the secret: wiped once it has been handed to the client
+    HttpRequestForm form; // its method and body too, for a provider's API that changes a record
 };
 
 // What a protocol builds a host's first request from.
