@@ -2,7 +2,9 @@
 
 #include "platform/AsciiText.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
+#include "update/protocols/FreeDnsProtocol.h"
 
 namespace quorvik {
 
@@ -21,6 +23,9 @@ struct Row {
 constexpr Row kRows[] = {
     {"", Make<BuiltInProtocol>},
     {"dyndns2", Make<DynDns2Protocol>},
+    // Providers whose token travels in the URL.
+    {"duckdns", Make<DuckDnsProtocol>},
+    {"freedns", Make<FreeDnsProtocol>},
 };
 
 } // namespace
