@@ -5,7 +5,9 @@
 #include "update/HttpClient.h"
 #include "update/UpdateServiceBase.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
+#include "update/protocols/FreeDnsProtocol.h"
 
 #include <optional>
 #include <ostream>
@@ -64,6 +66,28 @@ inline std::string ExpectedDynDns2Request(const std::string& base) {
            "\r\n"
            "Connection: close\r\n"
            "\r\n";
+}
+
+// The updates of the providers whose token travels in the URL, to a service at `base`
+// (service.test and a port), and the request that every transport must send for each, byte for
+// byte: the token encoded in the request line, no credentials line.
+struct TokenUrlCase {
+    const char* name;
+    std::string (*url)(const std::string& base);
+    std::string pathAndQuery;
+};
+
+inline std::vector<TokenUrlCase> TokenUrlCases() {
+    return {TokenUrlCase{"DuckDns",
+                         [](const std::string& base) { return BuildDuckDnsUrl(base, "home", "t0k/en", "10.0.0.7"); },
+                         "/update?domains=home&token=t0k%2Fen&ip=10.0.0.7"},
+            TokenUrlCase{"FreeDns", [](const std::string& base) { return BuildFreeDnsUrl(base, "t0k/en", "10.0.0.7"); },
+                         "/u/t0k%2Fen/?ip=10.0.0.7"}};
+}
+
+inline std::string ExpectedTokenUrlRequest(const std::string& base, const TokenUrlCase& c) {
+    return "GET " + c.pathAndQuery + " HTTP/1.1\r\nHost: " + base.substr(base.find("://") + 3) +
+           "\r\nUser-Agent: Quorvik/" + QuorvikVersion + "\r\nConnection: close\r\n\r\n";
 }
 
 // Changes sent to a provider's API, and the request that every transport must send for each to a

@@ -170,6 +170,32 @@ TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
     EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
 }
 
+// Each twice in a row, then the built-in update, which must not keep anything of them.
+TEST_F(CurlClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const TokenUrlCase& c : TokenUrlCases()) {
+            SCOPED_TRACE(c.name);
+            events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(UpdateRequestUrl(base));
+
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
+        }
+    }
+}
+
 // Each change twice in a row, then the built-in update, which must not keep anything of them.
 TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
     for (const bool secure : {false, true}) {
