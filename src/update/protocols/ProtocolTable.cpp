@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CloudflareProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 
 namespace quorvik {
@@ -21,6 +22,7 @@ struct Row {
 constexpr Row kRows[] = {
     {"", Make<BuiltInProtocol>},
     {"dyndns2", Make<DynDns2Protocol>},
+    {"cloudflare", Make<CloudflareProtocol>},
 };
 
 } // namespace
