@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 const std::string kToken = "tok-5ecret-0123456789";
 const std::string kZoneId = "023e105f4ecef8ad9ca31a8372d0c353";
 const std::string kRecordId = "372e67954025e0ba6aaa6d586b9e0b59";
-const std::string kApi = "http://api.test:8080/client/v4/zones";
+const std::string kApi = "https://api.test:8443/client/v4/zones";
 const std::string kZones = "GET " + kApi + "?name=";
 const std::string kRecords = "GET " + kApi + "/" + kZoneId + "/dns_records?type=A&name=home.lan.example.com";
 const std::string kPatch = "PATCH " + kApi + "/" + kZoneId + "/dns_records/" + kRecordId;
@@ -58,10 +58,10 @@ class CloudflareCycle : public MainWindowFixture {
 protected:
     static constexpr const char* kAddress = "203.0.113.7";
 
-    void StartWith(const std::string& keys = "") {
+    void StartWith(const std::string& keys = "", const std::string& server = "server=api.test:8443\n") {
         SetAddress(kAddress);
-        WriteSettings("[config]\nconnection=1\n[home.lan.example.com]\npassword=" + kToken +
-                      "\nprotocol=cloudflare\nserver=http://api.test:8080\n" + keys);
+        WriteSettings("[config]\nconnection=1\n[home.lan.example.com]\npassword=" + kToken + "\nprotocol=cloudflare\n" +
+                      server + keys);
         Start();
     }
     void Answer(const Reply& reply) {
@@ -239,6 +239,70 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"NotReached", "", Then(kZoneFound, {{0, ""}}), Then(kZoneWalk, {kRecords}), "   Connection Failed",
                      "<none>", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudflareCycle, AsksTheApiOverHttpsUnlessTheServerSaysOtherwise) {
+    const struct {
+        std::string server;
+        std::string first;
+        Lines notes; // before the outcome
+    } cases[] = {
+        {"", "https://api.cloudflare.com/client/v4/zones?name=lan.example.com", {}},
+        {"server=http://127.0.0.1:8080/\n",
+         "http://127.0.0.1:8080/client/v4/zones?name=lan.example.com",
+         {"   Warning: Token sent without encryption (the server is http://)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        http.requests.clear();
+        controls.lstDebug.lines.clear();
+        StartWith("", c.server);
+        // Twice, the second after a failure: the note is given once a run.
+        for (int round = 0; round < 2; ++round) {
+            SetAddress(round == 0 ? "203.0.113.7" : "203.0.113.8");
+            Tick();
+            ASSERT_EQ(http.requests.size(), static_cast<std::size_t>(round + 1));
+            EXPECT_EQ(http.requests.back().url, c.first);
+            Answer({503, ""});
+        }
+        Lines expected{"Updating Host: \"home.lan.example.com\""};
+        expected.insert(expected.end(), c.notes.begin(), c.notes.end());
+        expected.insert(expected.end(),
+                        {"   Failure: HTTP 503", "Updating Host: \"home.lan.example.com\"", "   Failure: HTTP 503"});
+        EXPECT_EQ(Debug(), expected);
+        window.reset();
+    }
+}
+
+TEST_F(CloudflareCycle, ATokenThatCannotBeSentIsSaidAndTheRefusalHolds) {
+    SetAddress(kAddress);
+    WriteSettings("[config]\nconnection=1\n[home.lan.example.com]\npassword=two words\nprotocol=cloudflare\n"
+                  "server=api.test:8443\n");
+    Start();
+    Tick();
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_THAT(http.requests[0].headerLines,
+                ::testing::Not(::testing::Contains(::testing::StartsWith("Authorization"))));
+    Answer({400, Error(6003, "Invalid request headers")});
+    EXPECT_THAT(
+        Debug(),
+        ElementsAre("Updating Host: \"home.lan.example.com\"",
+                    "   Cannot Use Token: Holds a blank or a character that is not printable ASCII (sent without it)",
+                    "   Invalid Password"));
+    EXPECT_NE(Read("home.lan.example.com", "refused", ""), "");
+}
+
+TEST_F(CloudflareCycle, AHeldHostIsReleasedByAnEditedZone) {
+    StartWith();
+    Tick();
+    AnswerAll({{200, NoZone()}, {200, NoZone()}});
+    SetAddress("203.0.113.8");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 2u) << "held";
+    WriteSettings(SettingsText() + "zone=example.com\n");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 3u) << "released by the zone";
+    EXPECT_EQ(Sent(2), (Lines{kZones + "example.com"}));
+}
 
 const std::vector<Reply> kFullUpdate =
     Then(kZoneFound, {{200, Records("198.51.100.1")}, {200, Changed("203.0.113.7")}});

@@ -63,6 +63,9 @@ UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, plat
     if (const std::string problem = CloudflareTokenProblem(token_); !problem.empty()) {
         debugList.Append("   Cannot Use Token: " + problem + " (sent without it)");
     }
+    if (base_.starts_with("http://") && clearText_.First(host_)) {
+        debugList.Append("   Warning: Token sent without encryption (the server is http://)");
+    }
 
     Known& known = known_[host_];
     const std::string setupKey = base_ + "\n" + zone_ + "\n" + TypeName();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/OncePerHost.h"
 #include "update/UpdateProtocol.h"
 #include "update/protocols/CloudflareApi.h"
 
@@ -55,6 +56,7 @@ private:
     std::string TypeName() const;
 
     std::map<std::string, Known, std::less<>> known_; // by host
+    OncePerHost clearText_;
     // The exchange under way.
     std::string host_;
     std::string base_;
