@@ -236,6 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Then(kZoneFound, {{200, Records("198.51.100.1")}, {200, Changed("198.51.100.1")}}),
                      Then(kZoneWalk, {kRecords, kPatch}),
                      "   Failure: The record holds 198.51.100.1 (sent 203.0.113.7)", "<none>", false},
+        ExchangeCase{
+            "PatchNamesSomethingElse", "",
+            Then(kZoneFound, {{200, Records("198.51.100.1")}, {200, Changed("a\\u0001b" + std::string(60, 'c'))}}),
+            Then(kZoneWalk, {kRecords, kPatch}),
+            "   Failure: The record holds a?b" + std::string(43, 'c') + " (sent 203.0.113.7)", "<none>", false},
         ExchangeCase{"NotReached", "", Then(kZoneFound, {{0, ""}}), Then(kZoneWalk, {kRecords}), "   Connection Failed",
                      "<none>", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -366,6 +371,19 @@ TEST_F(CloudflareCycle, LooksAStaleIdUpOnceAgain) {
     EXPECT_EQ(Debug().back(), "   Failure: Error 81044: Record does not exist.");
     EXPECT_FALSE(http.Waiting());
     EXPECT_EQ(Read("home.lan.example.com", "refused", ""), "");
+}
+
+TEST_F(CloudflareCycle, WithoutAnAddressNothingIsChanged) {
+    StartWith();
+    Tick();
+    AnswerAll(kFullUpdate);
+    const std::size_t before = http.requests.size();
+    SetAddress("");
+    Tick();
+    ASSERT_TRUE(http.Waiting());
+    AnswerAll({{200, Records("203.0.113.7")}});
+    EXPECT_EQ(Sent(before), (Lines{kRecords})) << "the kept record looked up, never given empty content";
+    EXPECT_EQ(Debug().back(), "   Failure: No address to send");
 }
 
 TEST_F(CloudflareCycle, ASetupChangeForgetsTheKeptIds) {

@@ -13,6 +13,17 @@ namespace {
 // A cut shorter than this shows too little of a token to matter, and masking it would hide words.
 constexpr std::size_t kLeastMaskedTail = 4;
 
+// Longer than the text of any address, so that what is kept of a longer content never reads as one.
+constexpr std::size_t kMaxContentShown = 46;
+
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text.substr(0, kMaxContentShown)) {
+        shown += (c > 0x20 && c < 0x7F) ? c : '?';
+    }
+    return shown;
+}
+
 bool SameAddress(std::string_view a, std::string_view b) {
     const std::optional<IpAddress> left = IpAddress::Parse(a);
     const std::optional<IpAddress> right = IpAddress::Parse(b);
@@ -57,6 +68,7 @@ UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, plat
     const std::optional<IpAddress> address = IpAddress::Parse(inputs.address);
     // The record holds the address as the API writes it back: a mapped IPv4 address as a dotted quad.
     address_ = address ? address->Text() : std::string(inputs.address);
+    sent_ = inputs.address;
     type_ = address && !address->IsIpv4() ? CloudflareRecordType::AAAA : CloudflareRecordType::A;
     zoneLookedUpAgain_ = false;
     recordLookedUpAgain_ = false;
@@ -72,7 +84,10 @@ UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, plat
     if (known.setupKey != setupKey) {
         known = Known{setupKey, IsCloudflareId(zone_) ? zone_ : std::string(), {}};
     }
-    UpdateOutcome first = !known.recordId.empty() ? AskChange() : !known.zoneId.empty() ? AskRecords() : LookUpZone();
+    // Without an address the record is looked up alone, and nothing is changed.
+    UpdateOutcome first = !known.recordId.empty() && !address_.empty() ? AskChange()
+                          : !known.zoneId.empty()                      ? AskRecords()
+                                                                       : LookUpZone();
     return std::move(std::get<outcome::NextRequest>(first).request);
 }
 
@@ -168,7 +183,7 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
             return Finish(outcome::TryLater{"Failure: No address to send", RetryRule::Answered, std::nullopt});
         }
         if (SameAddress(answer.content, address_)) {
-            return Finish(outcome::Confirmed{"Host points to: " + address_, address_});
+            return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_});
         }
         return AskChange();
     case CloudflareLookup::None:
@@ -201,11 +216,11 @@ UpdateOutcome CloudflareProtocol::ReadChange(const ReplyInputs& inputs) {
     switch (answer.change) {
     case CloudflareChange::Confirmed:
         if (!SameAddress(answer.content, address_)) {
-            return Finish(outcome::TryLater{"Failure: The record holds " + Masked(answer.content).substr(0, 46) +
-                                                " (sent " + address_ + ")",
+            return Finish(outcome::TryLater{"Failure: The record holds " + Printable(Masked(answer.content)) +
+                                                " (sent " + sent_ + ")",
                                             RetryRule::Answered, std::nullopt});
         }
-        return Finish(outcome::Confirmed{"Host points to: " + address_, address_});
+        return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_});
     case CloudflareChange::Gone:
         // The record kept for the run was deleted, or its zone: both are found again, once.
         if (!recordLookedUpAgain_) {

@@ -60,9 +60,10 @@ private:
     // The exchange under way.
     std::string host_;
     std::string base_;
-    std::string token_; // wiped when the exchange ends
-    std::string address_;
-    std::string zone_; // as zone= gives it; empty: looked up
+    std::string token_;   // wiped when the exchange ends
+    std::string address_; // as the record holds it
+    std::string sent_;    // as the update cycle gave it, which the confirmation stores
+    std::string zone_;    // as zone= gives it; empty: looked up
     CloudflareRecordType type_ = CloudflareRecordType::A;
     std::vector<std::string> candidates_; // zone names still to ask for, the one asked first
     Step step_ = Step::Zones;
