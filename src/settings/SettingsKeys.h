@@ -38,6 +38,9 @@ inline constexpr std::string_view kPointsTo = "pointsto";
 inline constexpr std::string_view kProtocol = "protocol";
 inline constexpr std::string_view kServer = "server";
 inline constexpr std::string_view kLogin = "login";
+// Set by hand in a Cloudflare host's section: its zone, as a name or as the zone's id (32 hex
+// digits, which needs no look-up); absent: found by the host's parent names.
+inline constexpr std::string_view kZone = "zone";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

@@ -21,6 +21,12 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
     for (const std::string_view key : {keys::kProtocol, keys::kServer, keys::kLogin, keys::kPassword}) {
         add(settings.ReadString(host, key, ""));
     }
+    // Only where it is set, so that the hold of a host without one outlasts the upgrade that
+    // brought the key.
+    if (const std::string zone = settings.ReadString(host, keys::kZone, ""); !zone.empty()) {
+        add(keys::kZone);
+        add(zone);
+    }
     static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string text(16, '0');
     for (int i = 15; i >= 0; --i, hash >>= 4) {
@@ -33,7 +39,7 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
 
 HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
     return HostSetup{settings.ReadString(host, keys::kProtocol, ""), settings.ReadString(host, keys::kServer, ""),
-                     settings.ReadString(host, keys::kLogin, "")};
+                     settings.ReadString(host, keys::kLogin, ""), settings.ReadString(host, keys::kZone, "")};
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

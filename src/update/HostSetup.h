@@ -12,6 +12,7 @@ struct HostSetup {
     std::string protocol; // as written; the protocol table reads it
     std::string server;   // the host's own update service; empty: the one for every host
     std::string login;    // the account name of a protocol that logs in; empty: the host name
+    std::string zone;     // the zone of a protocol that asks for one; empty: looked up
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.
@@ -19,7 +20,7 @@ struct HostSetup {
 };
 
 // A host that a service refused is held back from automatic updates until the keys that set it
-// up ("protocol", "server", "login", "password") change: a new password with Edit, or the file
+// up ("protocol", "server", "login", "password", "zone") change: a new password with Edit, or the file
 // edited. The hold is kept in the host's "refused" key, so that it outlasts the run.
 bool IsHeld(SettingsFile& settings, const std::string& host);
 // Throws SettingsError when the file cannot be written.

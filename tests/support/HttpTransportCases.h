@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/UtcClock.h"
+#include "support/FakeWidgets.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
 #include "update/HttpClient.h"
 #include "update/UpdateServiceBase.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CloudflareProtocol.h"
 #include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
@@ -131,6 +134,72 @@ inline std::string ExpectedPatchRequest(const std::string& base, const PatchCase
            "\r\nAuthorization: Bearer t0k-en\r\nUser-Agent: Quorvik/" + QuorvikVersion + "\r\nConnection: close\r\n" +
            (c.contentType.empty() ? "" : c.contentType + "\r\n") + "Content-Length: " + std::to_string(c.body.size()) +
            "\r\n\r\n" + c.body;
+}
+
+// A host in a Cloudflare zone updated twice through the protocol itself, against a stand-in of
+// the API at `base` (service.test and a port): the zone and record look-ups and the change, then,
+// with the ids kept, the change alone. The replies, and the requests that every transport must
+// send for them, byte for byte.
+inline const std::string kCloudflareZoneId = "023e105f4ecef8ad9ca31a8372d0c353";
+inline const std::string kCloudflareRecordId = "372e67954025e0ba6aaa6d586b9e0b59";
+
+inline std::string CloudflareRecord(const std::string& content) {
+    return R"({"id":")" + kCloudflareRecordId + R"(","type":"A","name":"home.example.com","content":")" + content +
+           R"(","proxied":false,"ttl":300,"comment":"kept"})";
+}
+
+inline std::vector<ScriptedReply> CloudflareReplies() {
+    const auto ok = [](const std::string& result) {
+        return ScriptedReply::Http(200, "OK", R"({"success":true,"errors":[],"messages":[],"result":)" + result + "}");
+    };
+    return {ok(R"([{"id":")" + kCloudflareZoneId + R"(","name":"example.com"}])"),
+            ok("[" + CloudflareRecord("198.51.100.1") + "]"), ok(CloudflareRecord("203.0.113.7")),
+            ok(CloudflareRecord("203.0.113.8"))};
+}
+
+inline std::vector<std::string> ExpectedCloudflareRequests(const std::string& base) {
+    const std::string lines = "Host: " + base.substr(base.find("://") + 3) +
+                              "\r\nAuthorization: Bearer t0k-en_1\r\nUser-Agent: Quorvik/" + QuorvikVersion +
+                              "\r\nConnection: close\r\n";
+    const std::string records = "/client/v4/zones/" + kCloudflareZoneId + "/dns_records";
+    const auto patch = [&](const std::string& address) {
+        const std::string body = R"({"content":")" + address + "\"}";
+        return "PATCH " + records + "/" + kCloudflareRecordId + " HTTP/1.1\r\n" + lines +
+               "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    return {"GET /client/v4/zones?name=example.com HTTP/1.1\r\n" + lines + "\r\n",
+            "GET " + records + "?type=A&name=home.example.com HTTP/1.1\r\n" + lines + "\r\n", patch("203.0.113.7"),
+            patch("203.0.113.8")};
+}
+
+// Runs one update of home.example.com for `address` through `http`, whose `run(url, form)` sends
+// a request and waits for its event, recorded in `events`; returns the outcome's Debug line.
+template <typename Run>
+std::string RunCloudflareUpdate(CloudflareProtocol& protocol, THttpClient& http, const std::vector<std::string>& events,
+                                const std::string& base, const std::string& address, Run run) {
+    const HostSetup setup{"cloudflare", base, "", ""};
+    const PasswordStore::Result token{PasswordStore::State::Clear, "t0k-en_1"};
+    FakeDebugList notes;
+    const platform::SystemUtcClock clock;
+    UpdateRequest request =
+        protocol.FirstRequest(RequestInputs{"home.example.com", setup, base, address, address, token}, notes);
+    for (int step = 0; step < 4; ++step) {
+        run(request.url, std::move(request.form));
+        const HttpClientReply reply{http.Result(),     http.Status(), http.Body(),
+                                    http.RetryAfter(), http.Date(),   http.FailureDetail()};
+        const HttpEnding ending =
+            !events.empty() && events.back().starts_with("Success:") ? HttpEnding::Success : HttpEnding::Failure;
+        UpdateOutcome outcome = protocol.Read(ReplyInputs{ending, reply, address, address, clock});
+        if (auto* next = std::get_if<outcome::NextRequest>(&outcome)) {
+            request = std::move(next->request);
+            continue;
+        }
+        if (const auto* confirmed = std::get_if<outcome::Confirmed>(&outcome)) {
+            return confirmed->line;
+        }
+        return "not confirmed";
+    }
+    return "too many requests";
 }
 
 // One way a service may answer, and the HTTP client's events over a real transport that it

@@ -1,6 +1,7 @@
 #include "update/protocols/ProtocolTable.h"
 
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CloudflareProtocol.h"
 #include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
@@ -16,6 +17,9 @@ TEST(ProtocolTable, NamesDynDns2InAnyCaseAndLeavesEveryOtherValueToTheBuiltInPro
     ProtocolTable table;
     for (const char* value : {"dyndns2", "DynDNS2", "DYNDNS2"}) {
         EXPECT_NE(dynamic_cast<DynDns2Protocol*>(&table.For(value)), nullptr) << value;
+    }
+    for (const char* value : {"cloudflare", "Cloudflare"}) {
+        EXPECT_NE(dynamic_cast<CloudflareProtocol*>(&table.For(value)), nullptr) << value;
     }
     // A value that this build does not know sends what the build always sent.
     for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duck", "custom"}) {

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CloudflareProtocol.h"
 #include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
@@ -26,6 +27,7 @@ constexpr Row kRows[] = {
     // Providers whose token travels in the URL.
     {"duckdns", Make<DuckDnsProtocol>},
     {"freedns", Make<FreeDnsProtocol>},
+    {"cloudflare", Make<CloudflareProtocol>},
 };
 
 } // namespace

@@ -224,6 +224,24 @@ TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
     }
 }
 
+// A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
+TEST_F(CurlClientTest, SendsExactlyACloudflareHostsRequests) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        events.clear();
+        ScriptedHttpServer server(CloudflareReplies());
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
+        CloudflareProtocol protocol;
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run), "Host points to: 203.0.113.7");
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run), "Host points to: 203.0.113.8");
+        EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
+    }
+}
+
 TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(UpdateRequestUrl(server));

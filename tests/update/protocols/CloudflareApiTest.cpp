@@ -3,6 +3,7 @@
 // failing and hostile, read into what they mean.
 
 #include "update/protocols/CloudflareApi.h"
+#include "update/protocols/CloudflareProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,29 @@ TEST(CloudflareHostileReplyTest, NeverThrowsAndShowsOnlyShortPrintableText) {
                 }
             }
         }
+    }
+}
+
+} // namespace
+} // namespace quorvik::test
+
+namespace quorvik::test {
+namespace {
+
+TEST(CloudflareZoneCandidatesTest, AreTheParentNamesNearestFirstAndNeverATopLevelName) {
+    const struct {
+        const char* host;
+        std::vector<std::string> zones;
+    } cases[] = {
+        {"a.b.example.com", {"b.example.com", "example.com"}},
+        {"home.example.co.uk", {"example.co.uk", "co.uk"}},
+        {"home.example.com.", {"example.com"}},
+        // The zone's own name: its apex record is the host's.
+        {"example.com", {"example.com"}},
+        {"localhost", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CloudflareZoneCandidates(c.host), c.zones) << c.host;
     }
 }
 
