@@ -12,6 +12,7 @@ struct HostSetup {
     std::string protocol; // as written; the protocol table reads it
     std::string server;   // the host's own update service; empty: the one for every host
     std::string login;    // the account name of a protocol that logs in; empty: the host name
+    std::string success;  // a custom URL's confirming text; empty: any 2xx confirms
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.

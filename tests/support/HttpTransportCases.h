@@ -1,11 +1,15 @@
 #pragma once
 
+#include "support/FakeWidgets.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
 #include "update/HttpClient.h"
 #include "update/UpdateServiceBase.h"
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CustomProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
+#include "update/protocols/Presets.h"
+#include "update/protocols/ProtocolTable.h"
 
 #include <optional>
 #include <ostream>
@@ -64,6 +68,71 @@ inline std::string ExpectedDynDns2Request(const std::string& base) {
            "\r\n"
            "Connection: close\r\n"
            "\r\n";
+}
+
+// A host's first request as its protocol builds it for host "my.host" at address 10.0.0.7, with
+// `setup`'s keys (where "server" is the base of a service, "@base" stands for the test server's)
+// and its password, and the request that every transport must send for it, byte for byte.
+struct ProtocolRequestCase {
+    const char* name;
+    std::string protocol; // a value of the "protocol" key
+    HostSetup setup;
+    std::string password;
+    // The request line's target, the Authorization line (empty: none) and the User-Agent line.
+    std::string target;
+    std::string credentialLine;
+    std::string agentLine;
+
+    friend void PrintTo(const ProtocolRequestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+inline std::vector<ProtocolRequestCase> ProtocolRequestCases() {
+    const std::string agent = std::string("User-Agent: Quorvik/") + QuorvikVersion;
+    return {
+        // Each value encoded where it stands; "%%41" is a literal "%41", not an "A".
+        ProtocolRequestCase{"CustomUrl",
+                            "custom",
+                            {.server = "@base/set?h=%h&u=%u&p=%p&ip=%i&x=%%41&y=%7e", .login = "me@home"},
+                            "p&w d",
+                            "/set?h=my.host&u=me%40home&p=p%26w%20d&ip=10.0.0.7&x=%2541&y=%7e",
+                            "",
+                            agent},
+        // A server of the host's own wins over the preset's.
+        ProtocolRequestCase{"NoIpWantsAContact",
+                            "noip",
+                            {.server = "@base", .login = "acct"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myip=10.0.0.7",
+                            "Authorization: Basic YWNjdDpwOncgZA==",
+                            agent + " " + QuorvikContact},
+        ProtocolRequestCase{"DeSecKeepsTheOtherFamily",
+                            "desec",
+                            {.server = "@base"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myipv4=10.0.0.7&myipv6=preserve",
+                            "Authorization: Basic bXkuaG9zdDpwOncgZA==",
+                            agent},
+    };
+}
+
+// What `c`'s protocol hands the client for a service at `base`.
+inline UpdateRequest ProtocolRequest(const ProtocolRequestCase& c, const std::string& base) {
+    HostSetup setup = c.setup;
+    setup.protocol = c.protocol;
+    if (setup.server.starts_with("@base")) {
+        setup.server = base + setup.server.substr(5);
+    }
+    const PasswordStore::Result password{PasswordStore::State::Protected, c.password};
+    FakeDebugList notes;
+    const std::string host = "my.host";
+    ProtocolTable table;
+    return table.For(c.protocol)
+        .FirstRequest(RequestInputs{host, setup, base, "10.0.0.7", "10.0.0.7", password}, notes);
+}
+
+inline std::string ExpectedProtocolRequest(const ProtocolRequestCase& c, const std::string& base) {
+    return "GET " + c.target + " HTTP/1.1\r\nHost: " + base.substr(base.find("://") + 3) + "\r\n" +
+           (c.credentialLine.empty() ? "" : c.credentialLine + "\r\n") + c.agentLine + "\r\nConnection: close\r\n\r\n";
 }
 
 // Changes sent to a provider's API, and the request that every transport must send for each to a

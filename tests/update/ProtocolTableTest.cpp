@@ -1,10 +1,14 @@
 #include "update/protocols/ProtocolTable.h"
 
 #include "update/protocols/BuiltInProtocol.h"
+#include "update/protocols/CustomProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
+#include "update/protocols/Presets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace quorvik::test {
@@ -16,10 +20,24 @@ TEST(ProtocolTable, NamesDynDns2InAnyCaseAndLeavesEveryOtherValueToTheBuiltInPro
         EXPECT_NE(dynamic_cast<DynDns2Protocol*>(&table.For(value)), nullptr) << value;
     }
     // A value that this build does not know sends what the build always sent.
-    for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duckdns", "custom"}) {
+    for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duckdns", "customurl", "no-ip"}) {
         EXPECT_NE(dynamic_cast<BuiltInProtocol*>(&table.For(value)), nullptr) << '"' << value << '"';
     }
     EXPECT_EQ(&table.For("dyndns2"), &table.For("DynDns2")) << "one of each for the run";
+}
+
+TEST(ProtocolTable, NamesTheCustomUrlAndEachPresetInAnyCase) {
+    ProtocolTable table;
+    EXPECT_NE(dynamic_cast<CustomProtocol*>(&table.For("Custom")), nullptr);
+    for (const Preset& preset : Presets()) {
+        std::string upper(preset.name);
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
+        UpdateProtocol& protocol = table.For(upper);
+        EXPECT_NE(dynamic_cast<DynDns2Protocol*>(&protocol), nullptr) << preset.name;
+        // Its own, with the preset's provider: not the plain dyndns2 protocol.
+        EXPECT_NE(&protocol, &table.For("dyndns2")) << preset.name;
+    }
 }
 
 } // namespace

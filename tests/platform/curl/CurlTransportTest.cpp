@@ -170,6 +170,30 @@ TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
     EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
 }
 
+// Each twice, over http and https, so that nothing of one request stays for the next.
+TEST_F(CurlClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresets) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
+            SCOPED_TRACE(c.name);
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            for (int round = 0; round < 2; ++round) {
+                events.clear();
+                UpdateRequest request = ProtocolRequest(c, base);
+                Run(request.url, std::move(request.form));
+                EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
+            }
+            ASSERT_EQ(server.Requests().size(), 2u);
+            EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
+            EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
+        }
+    }
+}
+
 // Each change twice in a row, then the built-in update, which must not keep anything of them.
 TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
     for (const bool secure : {false, true}) {
