@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         PassingFailure{"LookupTimedOut", HttpTransportResult::LookupTimedOut, 0, "", "   Invalid Host",
                        kUnreachedWaits},
         PassingFailure{"TimedOutOrReset", HttpTransportResult::Failed, 0, "", "   Failure", kUnreachedWaits},
+        // A status came, then the reply broke off: no HTTP error to name.
+        PassingFailure{"CutShortAfterItsStatus", HttpTransportResult::Failed, 200, "goo", "   Failure",
+                       kUnreachedWaits},
         // The service answered: it is not pressed.
         PassingFailure{"ServerTrouble", HttpTransportResult::Replied, 200, "911", "   Failure: 911", kAnsweredWaits},
         PassingFailure{"DnsError", HttpTransportResult::Replied, 200, "dnserr", "   Failure: dnserr", kAnsweredWaits},
