@@ -102,7 +102,7 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
         // Tried once for each address: a failure waits for the address to change.
         return false;
     }
-    if (!serviceUsable && SettingsFile->ReadString(host, keys::kServer, "").empty()) {
+    if (!serviceUsable && !Exchange->HasOwnService(host)) {
         return false;
     }
     // A host tried until settled waits, once refused, for its section to change, even when the

@@ -41,6 +41,8 @@ inline constexpr std::string_view kLogin = "login";
 // Set by hand in a Cloudflare host's section: its zone, as a name or as the zone's id (32 hex
 // digits, which needs no look-up); absent: found by the host's parent names.
 inline constexpr std::string_view kZone = "zone";
+// Set by hand for a custom URL: text whose presence in the reply's body confirms the update.
+inline constexpr std::string_view kSuccess = "success";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

@@ -53,6 +53,11 @@ TryRule UpdateExchange::TryRuleOf(const std::string& host) {
     return protocols_.For(settings_.ReadString(host, keys::kProtocol, "")).Rule();
 }
 
+bool UpdateExchange::HasOwnService(const std::string& host) {
+    const HostSetup setup = HostSetup::Read(settings_, host);
+    return protocols_.For(setup.protocol).ServiceOf(setup).has_value();
+}
+
 void UpdateExchange::SendUpdate() {
     // Every way out that does not leave a request under way ends the in-flight state: a state left
     // set would stop every later update for the rest of the run.
@@ -69,13 +74,12 @@ void UpdateExchange::SendUpdate() {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
             retries_.Started(host, address_);
         }
-        const ServiceAddress service =
-            setup.server.empty() ? ConfiguredService() : ReadServiceAddress(setup.server, "https");
+        const std::optional<ServiceAddress> ownService = protocol_->ServiceOf(setup);
+        const ServiceAddress service = ownService ? *ownService : ConfiguredService();
         if (!service.Usable()) {
-            const std::string outcome =
-                (setup.server.empty() ? "Cannot Use Service: " : "Cannot Use Server: ") + service.problem;
+            const std::string outcome = (ownService ? "Cannot Use Server: " : "Cannot Use Service: ") + service.problem;
             // A host's own server, once refused, waits for its section to change.
-            if (UntilSettled() && !setup.server.empty()) {
+            if (UntilSettled() && ownService) {
                 Refused(outcome, "server");
             } else {
                 EndWith(outcome);

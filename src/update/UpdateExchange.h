@@ -46,6 +46,8 @@ public:
     const UpdateRetries& Retries() const { return retries_; }
     // How the host is tried again, by the protocol that its section names.
     TryRule TryRuleOf(const std::string& host);
+    // Whether the host goes to a service of its own rather than to ConfiguredService().
+    bool HasOwnService(const std::string& host);
 
     // Starts the request for the host in UpdatingHost and returns; the outcome's handler runs later.
     void SendUpdate();

@@ -8,7 +8,14 @@ std::optional<outcome::Refused> UpdateProtocol::CheckSetup(const std::string&, c
     return std::nullopt;
 }
 
-UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs) {
+std::optional<ServiceAddress> UpdateProtocol::ServiceOf(const HostSetup& setup) const {
+    if (setup.server.empty()) {
+        return std::nullopt;
+    }
+    return ReadServiceAddress(setup.server, "https");
+}
+
+UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status) {
     using platform::HttpTransportResult;
     const HttpClientReply& reply = inputs.reply;
     switch (inputs.ending) {
@@ -26,7 +33,11 @@ UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs) {
     case HttpEnding::Failure:
         break;
     }
-    std::string line = reply.failureDetail.empty() ? std::string("Failure") : "Failure: " + reply.failureDetail;
+    // Only an HTTP error has a status to name: a reply cut short may have brought a 200 first.
+    const bool httpError = reply.result == HttpTransportResult::Replied && reply.status >= 400;
+    std::string line = !reply.failureDetail.empty()                 ? "Failure: " + reply.failureDetail
+                       : status == StatusInLine::Named && httpError ? "Failure: HTTP " + std::to_string(reply.status)
+                                                                    : std::string("Failure");
     // A reply that came (an HTTP error, a redirect that was not followed) is the service's answer;
     // a reset or a time-out while it was awaited is a service that could not be reached.
     if (reply.result != HttpTransportResult::Replied) {

@@ -5,6 +5,7 @@
 #include "settings/PasswordStore.h"
 #include "update/HostSetup.h"
 #include "update/HttpClient.h"
+#include "update/ServiceAddress.h"
 #include "update/UpdateRetries.h"
 
 #include <chrono>
@@ -99,6 +100,9 @@ public:
     virtual TryRule Rule() const = 0;
     // Why the host cannot be sent as it is set up; none when it can.
     virtual std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const;
+    // The service of the host's own "server" key (a protocol with a provider of its own may stand
+    // in for an absent one); none: the service of every host.
+    virtual std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const;
     // The exchange's first request. Notes on how the host is set up go to `debugList` (never a
     // value).
     virtual UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) = 0;
@@ -109,6 +113,9 @@ public:
 // found, not reached, its certificate refused, an HTTP error (a wait that a 429 or 503 asks for
 // included), a redirect not followed, a time-out. A 401 reads as a failure followed by
 // "Authorization Needed". Not for the Success ending, which each protocol reads itself.
-UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs);
+// `status` says whether the line of an HTTP error names its status ("Failure: HTTP 503"), which
+// the built-in protocol's line never did.
+enum class StatusInLine { Left, Named };
+UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status = StatusInLine::Left);
 
 } // namespace quorvik

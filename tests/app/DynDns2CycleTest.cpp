@@ -159,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ServerTrouble", 200, "911", "   Failure: 911", "<none>", false},
         ReplyCase{"SomethingElse", 200, "<html>oops</html>", "   Failure: <html>oops</html>", "<none>", false},
         ReplyCase{"Empty", 200, "", "   Failure: Empty Reply", "<none>", false},
-        ReplyCase{"Status500", 500, "good", "   Failure", "<none>", false}),
+        // The name is another account's, or not active: sending it again changes nothing.
+        ReplyCase{"NotYours", 200, "!yours", "   Invalid Hostname", "<none>", true},
+        ReplyCase{"NotActive", 200, "!active\n", "   Invalid Hostname", "<none>", true},
+        ReplyCase{"BadSystem", 200, "badsys", "   Failure: badsys", "<none>", true},
+        ReplyCase{"Status500", 500, "good", "   Failure: HTTP 500", "<none>", false},
+        ReplyCase{"Status403", 403, "", "   Failure: HTTP 403", "<none>", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PassingFailure {
@@ -227,13 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
         PassingFailure{"LookupTimedOut", HttpTransportResult::LookupTimedOut, 0, "", "   Invalid Host",
                        kUnreachedWaits},
         PassingFailure{"TimedOutOrReset", HttpTransportResult::Failed, 0, "", "   Failure", kUnreachedWaits},
+        // A status came, then the reply broke off: no HTTP error to name.
+        PassingFailure{"CutShortAfterItsStatus", HttpTransportResult::Failed, 200, "goo", "   Failure",
+                       kUnreachedWaits},
         // The service answered: it is not pressed.
         PassingFailure{"ServerTrouble", HttpTransportResult::Replied, 200, "911", "   Failure: 911", kAnsweredWaits},
         PassingFailure{"DnsError", HttpTransportResult::Replied, 200, "dnserr", "   Failure: dnserr", kAnsweredWaits},
         PassingFailure{"AnotherAddress", HttpTransportResult::Replied, 200, "good 10.0.0.9",
                        "   Failure: good 10.0.0.9 (sent 10.0.0.7)", kAnsweredWaits},
-        PassingFailure{"Status500", HttpTransportResult::Replied, 500, "", "   Failure", kAnsweredWaits},
-        PassingFailure{"Status503", HttpTransportResult::Replied, 503, "", "   Failure", kAnsweredWaits},
+        PassingFailure{"Status500", HttpTransportResult::Replied, 500, "", "   Failure: HTTP 500", kAnsweredWaits},
+        PassingFailure{"Status503", HttpTransportResult::Replied, 503, "", "   Failure: HTTP 503", kAnsweredWaits},
         PassingFailure{"CertificateRefused", HttpTransportResult::CertificateRefused, 0, "", "   Connection Failed",
                        kAnsweredWaits}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -306,36 +314,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 503,
                                 {"Retry-After: 120"},
                                 {2min, 2min},
-                                {"   Failure", "   Service Asked To Wait: next try in 2 minutes"}},
+                                {"   Failure: HTTP 503", "   Service Asked To Wait: next try in 2 minutes"}},
                       AskedWait{"TooManyRequests",
                                 429,
                                 {"Retry-After: 90"},
                                 {90s, 90s},
-                                {"   Failure", "   Service Asked To Wait: next try in 90 seconds"}},
+                                {"   Failure: HTTP 429", "   Service Asked To Wait: next try in 90 seconds"}},
                       AskedWait{"TooShort",
                                 503,
                                 {"Retry-After: 5"},
                                 {1min, 1min},
-                                {"   Failure", "   Service Asked To Wait: next try in 1 minute"}},
+                                {"   Failure: HTTP 503", "   Service Asked To Wait: next try in 1 minute"}},
                       AskedWait{"TooLong",
                                 429,
                                 {"Retry-After: 86400"},
                                 {4h, 4h},
-                                {"   Failure", "   Service Asked To Wait: next try in 4 hours"}},
+                                {"   Failure: HTTP 429", "   Service Asked To Wait: next try in 4 hours"}},
                       // Against the reply's own date, whatever this machine's clock says.
                       AskedWait{"DateAgainstTheReplysDate",
                                 503,
                                 {"Retry-After: Sun, 06 Nov 1994 09:19:37 GMT", kDate},
                                 {30min, 30min},
-                                {"   Failure", "   Service Asked To Wait: next try in 30 minutes"}},
+                                {"   Failure: HTTP 503", "   Service Asked To Wait: next try in 30 minutes"}},
                       AskedWait{"DatePast",
                                 503,
                                 {"Retry-After: Sun, 06 Nov 1994 08:00:00 GMT", kDate},
                                 {1min, 1min},
-                                {"   Failure", "   Service Asked To Wait: next try in 1 minute"}},
+                                {"   Failure: HTTP 503", "   Service Asked To Wait: next try in 1 minute"}},
                       // Not asked: the rule for an answer.
-                      AskedWait{"Unreadable", 503, {"Retry-After: soon"}, {30min, 60min}, {"   Failure"}},
-                      AskedWait{"OtherStatus", 500, {"Retry-After: 120"}, {30min, 60min}, {"   Failure"}}),
+                      AskedWait{"Unreadable", 503, {"Retry-After: soon"}, {30min, 60min}, {"   Failure: HTTP 503"}},
+                      AskedWait{"OtherStatus", 500, {"Retry-After: 120"}, {30min, 60min}, {"   Failure: HTTP 500"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, ARetryAfterDateWithoutADateLineCountsFromTheSystemsClock) {

@@ -2,12 +2,16 @@
 
 #include "update/protocols/BuiltInProtocol.h"
 #include "update/protocols/CloudflareProtocol.h"
+#include "update/protocols/CustomProtocol.h"
 #include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
+#include "update/protocols/Presets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace quorvik::test {
@@ -22,7 +26,7 @@ TEST(ProtocolTable, NamesDynDns2InAnyCaseAndLeavesEveryOtherValueToTheBuiltInPro
         EXPECT_NE(dynamic_cast<CloudflareProtocol*>(&table.For(value)), nullptr) << value;
     }
     // A value that this build does not know sends what the build always sent.
-    for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duck", "custom"}) {
+    for (const char* value : {"", "dyndns", "dyndns2 ", " dyndns2", "dyndns2;", "duck", "customurl", "no-ip"}) {
         EXPECT_NE(dynamic_cast<BuiltInProtocol*>(&table.For(value)), nullptr) << '"' << value << '"';
     }
     EXPECT_EQ(&table.For("dyndns2"), &table.For("DynDns2")) << "one of each for the run";
@@ -38,6 +42,20 @@ TEST(ProtocolTable, NamesTheTokenUrlProvidersInAnyCase) {
     }
     EXPECT_EQ(table.For("duckdns").Rule(), TryRule::UntilSettled);
     EXPECT_EQ(table.For("freedns").Rule(), TryRule::UntilSettled);
+}
+
+TEST(ProtocolTable, NamesTheCustomUrlAndEachPresetInAnyCase) {
+    ProtocolTable table;
+    EXPECT_NE(dynamic_cast<CustomProtocol*>(&table.For("Custom")), nullptr);
+    for (const Preset& preset : Presets()) {
+        std::string upper(preset.name);
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
+        UpdateProtocol& protocol = table.For(upper);
+        EXPECT_NE(dynamic_cast<DynDns2Protocol*>(&protocol), nullptr) << preset.name;
+        // Its own, with the preset's provider: not the plain dyndns2 protocol.
+        EXPECT_NE(&protocol, &table.For("dyndns2")) << preset.name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/AsciiText.h"
 #include "platform/SecretText.h"
 #include "update/HostSetup.h"
+#include "update/UpdateServiceBase.h"
 #include "update/UpdateUrl.h"
 
 #include <array>
@@ -19,7 +20,16 @@ constexpr std::size_t kMaxWordLength = 32;
 // longer word never reads as one.
 constexpr std::size_t kMaxNamedLength = 46;
 
-constexpr std::array kRefusingWords{"badauth", "nohost", "notfqdn", "!donator", "numhost", "abuse", "badagent"};
+constexpr std::array kRefusingWords{"badauth",  "nohost",  "notfqdn", "!yours",   "!active",
+                                    "!donator", "numhost", "abuse",   "badagent", "badsys"};
+
+// What a provider that blocks anonymous clients reads: the program, its version and whom to ask.
+std::string UserAgentWithContact() {
+    return std::string("User-Agent: Quorvik/") + QuorvikVersion + " " + QuorvikContact;
+}
+
+// A name that a provider which reads the password alone takes as well as any.
+constexpr std::string_view kAnyLogin = "none";
 
 std::string EncodeBase64(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -78,7 +88,8 @@ DynDns2Outcome OutcomeOf(std::string_view word) {
     if (ascii::EqualIgnoringCase(word, "badauth")) {
         return DynDns2Outcome::BadPassword;
     }
-    if (ascii::EqualIgnoringCase(word, "nohost") || ascii::EqualIgnoringCase(word, "notfqdn")) {
+    if (ascii::EqualIgnoringCase(word, "nohost") || ascii::EqualIgnoringCase(word, "notfqdn") ||
+        ascii::EqualIgnoringCase(word, "!yours") || ascii::EqualIgnoringCase(word, "!active")) {
         return DynDns2Outcome::BadHostName;
     }
     for (const char* refusing : kRefusingWords) {
@@ -104,11 +115,12 @@ std::string LoginProblem(std::string_view login) {
     return login.find(':') == std::string_view::npos ? std::string() : std::string("Has a colon");
 }
 
-std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address) {
+std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address,
+                            std::string_view addressKey) {
     std::string url(serviceBase);
     url += "/nic/update?hostname=" + PercentEncode(host);
     if (!address.empty()) {
-        url += "&myip=" + PercentEncode(address);
+        url += "&" + std::string(addressKey) + "=" + PercentEncode(address);
     }
     return url;
 }
@@ -141,8 +153,15 @@ std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::stri
     return std::string(sent);
 }
 
+std::string DynDns2Protocol::LoginOf(const std::string& host, const HostSetup& setup) const {
+    if (preset_ && preset_->login == PresetLogin::Ignored && setup.login.empty()) {
+        return std::string(kAnyLogin);
+    }
+    return setup.LoginFor(host);
+}
+
 std::optional<outcome::Refused> DynDns2Protocol::CheckSetup(const std::string& host, const HostSetup& setup) const {
-    const std::string problem = LoginProblem(setup.LoginFor(host));
+    const std::string problem = LoginProblem(LoginOf(host, setup));
     if (problem.empty()) {
         return std::nullopt;
     }
@@ -150,12 +169,30 @@ std::optional<outcome::Refused> DynDns2Protocol::CheckSetup(const std::string& h
         "Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""), "login"};
 }
 
+std::optional<ServiceAddress> DynDns2Protocol::ServiceOf(const HostSetup& setup) const {
+    if (preset_ && setup.server.empty()) {
+        return ReadServiceAddress(preset_->server, "");
+    }
+    return UpdateProtocol::ServiceOf(setup);
+}
+
 UpdateRequest DynDns2Protocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) {
     credentialNotes_.BeforeSending(inputs.host, inputs.serviceBase, inputs.setup, inputs.password, debugList);
     HttpRequestForm form = HttpRequestForm::NamingQuorvik();
+    if (preset_ && preset_->userAgentWithContact) {
+        form.lines.front() = UserAgentWithContact();
+    }
     form.credentialLine =
-        "Authorization: " + BasicCredentials(inputs.setup.LoginFor(inputs.host), inputs.password.value);
-    return UpdateRequest{BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address), std::move(form)};
+        "Authorization: " + BasicCredentials(LoginOf(inputs.host, inputs.setup), inputs.password.value);
+    if (!preset_) {
+        return UpdateRequest{BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address), std::move(form)};
+    }
+    std::string url = BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address, preset_->ipv4Key);
+    if (preset_->preservesOtherFamily) {
+        // Left out, the IPv6 record would be deleted by an update of the IPv4 one.
+        url += "&" + std::string(preset_->ipv6Key) + "=preserve";
+    }
+    return UpdateRequest{std::move(url), std::move(form)};
 }
 
 UpdateOutcome DynDns2Protocol::Read(const ReplyInputs& inputs) {
@@ -167,7 +204,11 @@ UpdateOutcome DynDns2Protocol::Read(const ReplyInputs& inputs) {
         if (inputs.reply.status == 401) {
             return outcome::Refused{"Invalid Password", "401"};
         }
-        break;
+        // A forbidden host stays forbidden until the user acts: asking again would only look like abuse.
+        if (inputs.reply.status == 403 && inputs.reply.failureDetail.empty()) {
+            return outcome::Refused{"Failure: HTTP 403", "403"};
+        }
+        return ReadTransportEnding(inputs, StatusInLine::Named);
     case HttpEnding::AuthenticationNeeded:
         // The 401 that the failure before it has told of.
         return outcome::AlreadyTold{};

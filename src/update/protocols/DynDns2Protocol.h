@@ -2,6 +2,7 @@
 
 #include "update/CredentialNotes.h"
 #include "update/UpdateProtocol.h"
+#include "update/protocols/Presets.h"
 
 #include <optional>
 #include <string>
@@ -16,15 +17,16 @@ std::string BasicCredentials(std::string_view login, std::string_view password);
 std::string LoginProblem(std::string_view login);
 
 // The dyndns2 update address: the service's base, "/nic/update?hostname=" and the host, then
-// "&myip=" and the address unless the address is empty (the service then takes the request's
-// source address). Values are percent-encoded.
-std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address);
+// "&myip=" (or "&" and `addressKey` "=") and the address unless the address is empty (the service
+// then takes the request's source address). Values are percent-encoded.
+std::string BuildDynDns2Url(std::string_view serviceBase, std::string_view host, std::string_view address,
+                            std::string_view addressKey = "myip");
 
 // What a dyndns2 reply means for the host.
 enum class DynDns2Outcome {
     Confirmed,   // "good", "nochg": the host points to the address
     BadPassword, // "badauth"
-    BadHostName, // "nohost", "notfqdn"
+    BadHostName, // "nohost", "notfqdn", "!yours", "!active": the name is not this account's
     Refused,     // a word asking not to be sent again until the host is set up anew
     TryLater,    // the service's trouble ("911", "dnserr") or a word it does not document
 };
@@ -50,16 +52,25 @@ std::optional<std::string> AddressConfirmed(const DynDns2Reply& reply, std::stri
 
 // The protocol that most providers speak: the host and the address in the query of an HTTP/1.1
 // GET that names Quorvik, the login and password as Basic credentials, and a word in the reply.
-// A host is tried until an answer settles it.
+// A host is tried until an answer settles it. A preset's provider brings its server, its login,
+// its address keys and its User-Agent.
 class DynDns2Protocol final : public UpdateProtocol {
 public:
+    DynDns2Protocol() = default;
+    explicit DynDns2Protocol(const Preset& preset) : preset_(&preset) {}
+
     TryRule Rule() const override { return TryRule::UntilSettled; }
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
+    std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 
 private:
     UpdateOutcome ReadBody(const ReplyInputs& inputs) const;
+    // The name that goes into the credentials, as the preset's provider expects it.
+    std::string LoginOf(const std::string& host, const HostSetup& setup) const;
+
+    const Preset* preset_ = nullptr; // none: plain dyndns2, at the server that the host names
 
     CredentialNotes credentialNotes_;
 };

@@ -3,9 +3,11 @@
 #include "platform/AsciiText.h"
 #include "update/protocols/BuiltInProtocol.h"
 #include "update/protocols/CloudflareProtocol.h"
+#include "update/protocols/CustomProtocol.h"
 #include "update/protocols/DuckDnsProtocol.h"
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
+#include "update/protocols/Presets.h"
 
 namespace quorvik {
 
@@ -28,14 +30,28 @@ constexpr Row kRows[] = {
     {"duckdns", Make<DuckDnsProtocol>},
     {"freedns", Make<FreeDnsProtocol>},
     {"cloudflare", Make<CloudflareProtocol>},
+    {"custom", Make<CustomProtocol>},
 };
+
+// A preset is a row of the protocol it speaks, with the preset's data.
+std::unique_ptr<UpdateProtocol> MakePreset(const Preset& preset) {
+    if (preset.protocol == "dyndns2") {
+        return std::make_unique<DynDns2Protocol>(preset);
+    }
+    return nullptr;
+}
 
 } // namespace
 
 ProtocolTable::ProtocolTable() {
-    protocols_.reserve(std::size(kRows));
+    protocols_.reserve(std::size(kRows) + Presets().size());
     for (const Row& row : kRows) {
         protocols_.emplace_back(std::string(row.name), row.make());
+    }
+    for (const Preset& preset : Presets()) {
+        if (std::unique_ptr<UpdateProtocol> protocol = MakePreset(preset)) {
+            protocols_.emplace_back(std::string(preset.name), std::move(protocol));
+        }
     }
 }
 

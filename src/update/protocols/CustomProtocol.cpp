@@ -1,0 +1,64 @@
+#include "update/protocols/CustomProtocol.h"
+
+#include "update/HostSetup.h"
+#include "update/protocols/CustomUrl.h"
+
+namespace quorvik {
+
+std::optional<outcome::Refused> CustomProtocol::CheckSetup(const std::string&, const HostSetup& setup) const {
+    const std::string problem = CustomUrlProblem(setup.server);
+    if (problem.empty()) {
+        return std::nullopt;
+    }
+    return outcome::Refused{"Cannot Use Server: " + problem, "server"};
+}
+
+std::optional<ServiceAddress> CustomProtocol::ServiceOf(const HostSetup&) const {
+    // The host's "server" is a whole URL, judged by CheckSetup: it never goes to the service of
+    // every host, and no base of a service is read from it.
+    return ServiceAddress{};
+}
+
+UpdateRequest CustomProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
+    successText_ = inputs.setup.success;
+    CustomUrl filled = ExpandCustomUrl(
+        inputs.setup.server, CustomUrlValues{inputs.host, inputs.setup.login, inputs.password.value, inputs.address});
+    return UpdateRequest{std::move(filled.url), HttpRequestForm::NamingQuorvik()};
+}
+
+UpdateOutcome CustomProtocol::Read(const ReplyInputs& inputs) {
+    switch (inputs.ending) {
+    case HttpEnding::Success:
+    case HttpEnding::Failure:
+        break;
+    case HttpEnding::AuthenticationNeeded:
+        // The 401 that the failure before it has told of.
+        return outcome::AlreadyTold{};
+    case HttpEnding::ConnectionFailed:
+    case HttpEnding::InvalidHost:
+        return ReadTransportEnding(inputs);
+    }
+    const HttpClientReply& reply = inputs.reply;
+    // A redirect not followed, a time-out: the client's own failure, whatever status came last.
+    if (inputs.ending == HttpEnding::Failure &&
+        (reply.result != platform::HttpTransportResult::Replied || !reply.failureDetail.empty())) {
+        return ReadTransportEnding(inputs, StatusInLine::Named);
+    }
+    switch (ReadCustomReply(reply.status, reply.body, successText_)) {
+    case CustomReplyOutcome::Confirmed:
+        // The address sent, not the current one, which a tick may have changed during the request.
+        return outcome::Confirmed{"Host points to: " + std::string(inputs.address), std::string(inputs.address)};
+    case CustomReplyOutcome::InvalidPassword:
+        return outcome::Refused{"Invalid Password", std::to_string(reply.status)};
+    case CustomReplyOutcome::SuccessTextMissing:
+        return outcome::TryLater{"Failure: No Success Text In The Reply", RetryRule::Answered, std::nullopt};
+    case CustomReplyOutcome::HttpError:
+        break;
+    }
+    if (reply.status == 0) {
+        return outcome::TryLater{"Failure: Not An HTTP Reply", RetryRule::Answered, std::nullopt};
+    }
+    return ReadTransportEnding(inputs, StatusInLine::Named);
+}
+
+} // namespace quorvik
