@@ -9,10 +9,13 @@ std::optional<outcome::Refused> UpdateProtocol::CheckSetup(const std::string&, c
 }
 
 std::optional<ServiceAddress> UpdateProtocol::ServiceOf(const HostSetup& setup) const {
-    if (setup.server.empty()) {
-        return std::nullopt;
+    if (!setup.server.empty()) {
+        return ReadServiceAddress(setup.server, "https");
     }
-    return ReadServiceAddress(setup.server, "https");
+    if (const std::string_view own = OwnServer(); !own.empty()) {
+        return ReadServiceAddress(own, "");
+    }
+    return std::nullopt;
 }
 
 UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status) {

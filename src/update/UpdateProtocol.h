@@ -100,9 +100,12 @@ public:
     virtual TryRule Rule() const = 0;
     // Why the host cannot be sent as it is set up; none when it can.
     virtual std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const;
-    // The service of the host's own "server" key (a protocol with a provider of its own may stand
-    // in for an absent one); none: the service of every host.
+    // The service of the host's own "server" key, or else of the protocol's own provider; none:
+    // the service of every host.
     virtual std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const;
+    // The provider that a host of this protocol is sent to without a "server" key of its own
+    // (scheme, host and port); empty: the service of every host.
+    virtual std::string_view OwnServer() const { return {}; }
     // The exchange's first request. Notes on how the host is set up go to `debugList` (never a
     // value).
     virtual UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) = 0;

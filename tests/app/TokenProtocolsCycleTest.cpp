@@ -251,6 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {30min, 60min}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The service of every host is not theirs: one that cannot be used holds neither back.
+TEST_F(TokenProtocolsCycle, AnUnusableServiceOfEveryHostLeavesTheProvidersOwnServerInUse) {
+    SetAddress("10.0.0.7");
+    StartWith("service=ftp://nowhere.test\n" + Section(kDuckHost, "duckdns", ""));
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(http.requests[0].url, "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=10.0.0.7");
+}
+
 TEST_F(TokenProtocolsCycle, ANameThatDuckDnsCannotHoldIsRefusedAndHeldWithoutARequest) {
     SetAddress("10.0.0.7");
     StartWith(Section("home.example.com", "duckdns", "") + Section("a.home.duckdns.org", "duckdns", ""));

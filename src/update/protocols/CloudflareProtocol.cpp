@@ -62,7 +62,7 @@ CloudflareProtocol::~CloudflareProtocol() {
 UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) {
     WipeSecret(token_);
     host_ = inputs.host;
-    base_ = inputs.setup.server.empty() ? std::string(kCloudflareApiBase) : std::string(inputs.serviceBase);
+    base_ = std::string(inputs.serviceBase);
     token_ = inputs.password.value;
     zone_ = inputs.setup.zone;
     const std::optional<IpAddress> address = IpAddress::Parse(inputs.address);

@@ -26,6 +26,7 @@ public:
     ~CloudflareProtocol() override;
 
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    std::string_view OwnServer() const override { return kCloudflareApiBase; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 

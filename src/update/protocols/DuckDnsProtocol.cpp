@@ -48,7 +48,7 @@ std::optional<outcome::Refused> DuckDnsProtocol::CheckSetup(const std::string& h
 
 UpdateRequest DuckDnsProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
     token_.Keep(inputs.password.value);
-    const std::string_view base = inputs.setup.server.empty() ? kDuckDnsServer : inputs.serviceBase;
+    const std::string_view base = inputs.serviceBase;
     return UpdateRequest{
         BuildDuckDnsUrl(base, DuckDnsSubname(inputs.host).value_or(inputs.host), inputs.password.value, inputs.address),
         HttpRequestForm::NamingQuorvik()};

@@ -169,11 +169,8 @@ std::optional<outcome::Refused> DynDns2Protocol::CheckSetup(const std::string& h
         "Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""), "login"};
 }
 
-std::optional<ServiceAddress> DynDns2Protocol::ServiceOf(const HostSetup& setup) const {
-    if (preset_ && setup.server.empty()) {
-        return ReadServiceAddress(preset_->server, "");
-    }
-    return UpdateProtocol::ServiceOf(setup);
+std::string_view DynDns2Protocol::OwnServer() const {
+    return preset_ ? std::string_view(preset_->server) : std::string_view();
 }
 
 UpdateRequest DynDns2Protocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) {

@@ -61,7 +61,7 @@ public:
 
     TryRule Rule() const override { return TryRule::UntilSettled; }
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
-    std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const override;
+    std::string_view OwnServer() const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 

@@ -66,7 +66,7 @@ FreeDnsReply ReadFreeDnsReply(std::string_view body, std::string_view secret) {
 
 UpdateRequest FreeDnsProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
     token_.Keep(inputs.password.value);
-    const std::string_view base = inputs.setup.server.empty() ? kFreeDnsServer : inputs.serviceBase;
+    const std::string_view base = inputs.serviceBase;
     return UpdateRequest{BuildFreeDnsUrl(base, inputs.password.value, inputs.address),
                          HttpRequestForm::NamingQuorvik()};
 }

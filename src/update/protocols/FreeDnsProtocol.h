@@ -39,6 +39,7 @@ FreeDnsReply ReadFreeDnsReply(std::string_view body, std::string_view secret);
 class FreeDnsProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    std::string_view OwnServer() const override { return kFreeDnsServer; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 

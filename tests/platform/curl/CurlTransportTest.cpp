@@ -172,281 +172,286 @@ TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
 
 // Each twice in a row, then the built-in update, which must not keep anything of them.
 TEST_F(CurlClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
-    // Each twice, over http and https, so that nothing of one request stays for the next.
-    TEST_F(CurlClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresets) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const TokenUrlCase& c : TokenUrlCases()) {
+            SCOPED_TRACE(c.name);
+            events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(UpdateRequestUrl(base));
+
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
+        }
+    }
+}
+
+// Each change twice in a row, then the built-in update, which must not keep anything of them.
+TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const PatchCase& c : PatchCases()) {
+            SCOPED_TRACE(c.name);
+            events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            Run(base + kPatchPath, PatchForm(c));
+            Run(base + kPatchPath, PatchForm(c));
+            Run(UpdateRequestUrl(base));
+
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            for (const std::string& request : {requests[0], requests[1]}) {
+                EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
+                EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
             }
-            for (const TokenUrlCase& c : TokenUrlCases()) {
-                SCOPED_TRACE(c.name);
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
+        }
+    }
+}
+
+// A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
+TEST_F(CurlClientTest, SendsExactlyACloudflareHostsRequests) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        events.clear();
+        ScriptedHttpServer server(CloudflareReplies());
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
+        CloudflareProtocol protocol;
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run), "Host points to: 203.0.113.7");
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run), "Host points to: 203.0.113.8");
+        EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
+    }
+}
+
+TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(server));
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
+
+TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
+    ScriptedHttpServer server({GetParam().reply});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_EQ(http.Status(), 503);
+    EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
+    EXPECT_EQ(http.Date(), kRetryAfterDate);
+    // A reply without them leaves none of the last one's behind.
+    Run(Path(server, "/x"));
+    EXPECT_EQ(http.RetryAfter(), "");
+    EXPECT_EQ(http.Date(), "");
+}
+
+TEST_F(CurlClientTest, RefusedConnectionFails) {
+    const ClosedPort closed;
+    Run("http://127.0.0.1:" + std::to_string(closed.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, ConnectionNeverMadeFails) {
+    const FullListener full;
+    Run("http://127.0.0.1:" + std::to_string(full.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, UnresolvedNameIsAnInvalidHost) {
+    Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, NameLookupNeverAnsweredIsAnInvalidHost) {
+    SilentNameServer nameServer;
+    if (!nameServer.Start()) {
+        GTEST_SKIP() << "needs root to give the test its own resolver configuration";
+    }
+    Run("http://stalls.test/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
+    ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
+    Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, SendsExactlyTheUpdateRequestOverTls) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server)));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
+
+TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(http.Result(), GetParam().result);
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, CurlBadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CurlAddressCertificateTest : public CurlClientTest,
+                                   public ::testing::WithParamInterface<AddressCertificateCase> {};
+
+TEST_P(CurlAddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    const AddressCertificateCase& c = GetParam();
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
+        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
+        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, CurlAddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
+    ScriptedHttpServer silent({{"", Then::Hold}});
+    Run("https://127.0.0.1:" + std::to_string(silent.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
+    ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({
+        ScriptedReply::Http(302, "Found", "", {"Location: /second?a=1"}),
+        ScriptedReply::Http(301, "Moved", "",
+                            {"location:  http://other.test:" + std::to_string(second.Port()) + "/third"}),
+    });
+    Run(Path(first, "/first"));
+
+    ASSERT_EQ(first.Requests().size(), 2u);
+    EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + kAcceptAndTypeLines);
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, RedirectLoopEndsAfterFiveHops) {
+    ScriptedHttpServer server({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
+    Run(Path(server, "/loop"));
+    EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+}
+
+TEST_F(CurlClientTest, BodyIsCutAt64KiB) {
+    std::string large(100 * 1024, 'x');
+    large.replace(0, 4, "1015");
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", large)});
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:" + large.substr(0, 64 * 1024)}));
+}
+
+TEST_F(CurlClientTest, ProxyFromTheEnvironmentIsIgnored) {
+    ScriptedHttpServer proxy({ScriptedReply::Http(200, "OK", "from proxy")});
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    const std::vector<const char*> names{"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names) {
+        ::setenv(name, proxy.Base().c_str(), 1);
+    }
+    Run(Path(server, "/x"));
+    for (const char* name : names) {
+        ::unsetenv(name);
+    }
+    EXPECT_TRUE(proxy.Requests().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(CurlClientTest, CancelledRequestDeliversNothing) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    http.Get(Path(server, "/x"));
+    http.Cancel();
+    EXPECT_FALSE(mainThread.PumpUntil([this] { return !events.empty(); }, 300ms));
+}
+
+TEST(CurlTransportLifetimeTest, DestroyingWhileTheServerStallsEndsTheWorker) {
+    ScriptedHttpServer server({{"", Then::Hold}});
+    test::QueuedMainThread mainThread;
+    bool delivered = false;
+    {
+        curl::CurlTransport transport(mainThread);
+        platform::HttpRequest request;
+        request.url = server.Base() + "/x";
+        transport.Get(request, [&](platform::HttpReply) { delivered = true; });
+    }
+    mainThread.PumpUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(delivered);
+}
+
+// Each twice, over http and https, so that nothing of one request stays for the next.
+TEST_F(CurlClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresets) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
+            SCOPED_TRACE(c.name);
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            for (int round = 0; round < 2; ++round) {
                 events.clear();
-                ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
-                const std::string base = secure ? SecureBase(server) : Path(server, "");
-                Run(c.url(base), HttpRequestForm::NamingQuorvik());
-                Run(c.url(base), HttpRequestForm::NamingQuorvik());
-                Run(UpdateRequestUrl(base));
-
-                const std::vector<std::string> requests = server.Requests();
-                ASSERT_EQ(requests.size(), 3u);
-                EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
-                EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
-                EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-                EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
-                for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
-                    SCOPED_TRACE(c.name);
-                    ScriptedHttpServer server(
-                        {ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
-                    const std::string base = secure ? SecureBase(server) : Path(server, "");
-                    for (int round = 0; round < 2; ++round) {
-                        events.clear();
-                        UpdateRequest request = ProtocolRequest(c, base);
-                        Run(request.url, std::move(request.form));
-                        EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
-                    }
-                    ASSERT_EQ(server.Requests().size(), 2u);
-                    EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
-                    EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
-                }
+                UpdateRequest request = ProtocolRequest(c, base);
+                Run(request.url, std::move(request.form));
+                EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
             }
+            ASSERT_EQ(server.Requests().size(), 2u);
+            EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
+            EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
         }
+    }
+}
 
-        // Each change twice in a row, then the built-in update, which must not keep anything of them.
-        TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
-            for (const bool secure : {false, true}) {
-                SCOPED_TRACE(secure ? "https" : "http");
-                if (secure && !TlsFrontAvailable()) {
-                    GTEST_SKIP() << kNoTlsFront;
-                }
-                for (const PatchCase& c : PatchCases()) {
-                    SCOPED_TRACE(c.name);
-                    events.clear();
-                    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
-                    const std::string base = secure ? SecureBase(server) : Path(server, "");
-                    Run(base + kPatchPath, PatchForm(c));
-                    Run(base + kPatchPath, PatchForm(c));
-                    Run(UpdateRequestUrl(base));
-
-                    const std::vector<std::string> requests = server.Requests();
-                    ASSERT_EQ(requests.size(), 3u);
-                    for (const std::string& request : {requests[0], requests[1]}) {
-                        EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
-                        EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
-                    }
-                    EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-                    EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
-                }
-            }
-        }
-
-        // A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
-        TEST_F(CurlClientTest, SendsExactlyACloudflareHostsRequests) {
-            for (const bool secure : {false, true}) {
-                SCOPED_TRACE(secure ? "https" : "http");
-                if (secure && !TlsFrontAvailable()) {
-                    GTEST_SKIP() << kNoTlsFront;
-                }
-                events.clear();
-                ScriptedHttpServer server(CloudflareReplies());
-                const std::string base = secure ? SecureBase(server) : Path(server, "");
-                const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
-                CloudflareProtocol protocol;
-                EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run),
-                          "Host points to: 203.0.113.7");
-                EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run),
-                          "Host points to: 203.0.113.8");
-                EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
-            }
-        }
-
-        TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(server));
-
-            ASSERT_EQ(server.Requests().size(), 1u);
-            EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-        }
-
-        class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
-
-        TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
-            ScriptedHttpServer server({GetParam().reply});
-            Run(Path(server, "/x"));
-            EXPECT_EQ(events, GetParam().events);
-            EXPECT_EQ(server.Requests().size(), 1u);
-        }
-
-        INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
-                                 [](const auto& info) { return std::string(info.param.name); });
-
-        TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-            ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
-            Run(Path(server, "/x"));
-            EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-            EXPECT_EQ(http.Status(), 503);
-            EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
-            EXPECT_EQ(http.Date(), kRetryAfterDate);
-            // A reply without them leaves none of the last one's behind.
-            Run(Path(server, "/x"));
-            EXPECT_EQ(http.RetryAfter(), "");
-            EXPECT_EQ(http.Date(), "");
-        }
-
-        TEST_F(CurlClientTest, RefusedConnectionFails) {
-            const ClosedPort closed;
-            Run("http://127.0.0.1:" + std::to_string(closed.Port()) + "/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        }
-
-        TEST_F(CurlClientTest, ConnectionNeverMadeFails) {
-            const FullListener full;
-            Run("http://127.0.0.1:" + std::to_string(full.Port()) + "/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        }
-
-        TEST_F(CurlClientTest, UnresolvedNameIsAnInvalidHost) {
-            Run("http://nowhere.invalid/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
-        }
-
-        TEST_F(CurlClientTest, NameLookupNeverAnsweredIsAnInvalidHost) {
-            SilentNameServer nameServer;
-            if (!nameServer.Start()) {
-                GTEST_SKIP() << "needs root to give the test its own resolver configuration";
-            }
-            Run("http://stalls.test/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
-        }
-
-        TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
-            ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
-            Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        }
-
-        TEST_F(CurlClientTest, SendsExactlyTheUpdateRequestOverTls) {
-            if (!TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(SecureBase(server)));
-            ASSERT_EQ(server.Requests().size(), 1u);
-            EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-        }
-
-        class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-        TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
-            if (!TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-            EXPECT_EQ(http.Result(), GetParam().result);
-            EXPECT_EQ(server.Connections(), 0);
-        }
-
-        INSTANTIATE_TEST_SUITE_P(Certificates, CurlBadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                                 [](const auto& info) { return std::string(info.param.name); });
-
-        class CurlAddressCertificateTest : public CurlClientTest,
-                                           public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-        TEST_P(CurlAddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-            if (!TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            const AddressCertificateCase& c = GetParam();
-            for (const int round : {1, 2}) {
-                SCOPED_TRACE(round);
-                events.clear();
-                ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-                Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-                EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-                EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
-            }
-        }
-
-        INSTANTIATE_TEST_SUITE_P(Certificates, CurlAddressCertificateTest,
-                                 ::testing::ValuesIn(AddressCertificateCases()),
-                                 [](const auto& info) { return std::string(info.param.name); });
-
-        TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
-            ScriptedHttpServer silent({{"", Then::Hold}});
-            Run("https://127.0.0.1:" + std::to_string(silent.Port()) + "/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        }
-
-        TEST_F(CurlClientTest, RedirectIsAskedAgainWithItsOwnHost) {
-            ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
-            ScriptedHttpServer first({
-                ScriptedReply::Http(302, "Found", "", {"Location: /second?a=1"}),
-                ScriptedReply::Http(301, "Moved", "",
-                                    {"location:  http://other.test:" + std::to_string(second.Port()) + "/third"}),
-            });
-            Run(Path(first, "/first"));
-
-            ASSERT_EQ(first.Requests().size(), 2u);
-            EXPECT_EQ(first.Requests()[1], "GET /second?a=1 HTTP/1.0\r\nHost: service.test\r\n" + kAcceptAndTypeLines);
-            ASSERT_EQ(second.Requests().size(), 1u);
-            EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-        }
-
-        TEST_F(CurlClientTest, RedirectLoopEndsAfterFiveHops) {
-            ScriptedHttpServer server({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
-            Run(Path(server, "/loop"));
-            EXPECT_EQ(server.Requests().size(), 6u);
-            EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-        }
-
-        TEST_F(CurlClientTest, BodyIsCutAt64KiB) {
-            std::string large(100 * 1024, 'x');
-            large.replace(0, 4, "1015");
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", large)});
-            Run(Path(server, "/x"));
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:" + large.substr(0, 64 * 1024)}));
-        }
-
-        TEST_F(CurlClientTest, ProxyFromTheEnvironmentIsIgnored) {
-            ScriptedHttpServer proxy({ScriptedReply::Http(200, "OK", "from proxy")});
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            const std::vector<const char*> names{"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"};
-            for (const char* name : names) {
-                ::setenv(name, proxy.Base().c_str(), 1);
-            }
-            Run(Path(server, "/x"));
-            for (const char* name : names) {
-                ::unsetenv(name);
-            }
-            EXPECT_TRUE(proxy.Requests().empty());
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-        }
-
-        TEST_F(CurlClientTest, CancelledRequestDeliversNothing) {
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            http.Get(Path(server, "/x"));
-            http.Cancel();
-            EXPECT_FALSE(mainThread.PumpUntil([this] { return !events.empty(); }, 300ms));
-        }
-
-        TEST(CurlTransportLifetimeTest, DestroyingWhileTheServerStallsEndsTheWorker) {
-            ScriptedHttpServer server({{"", Then::Hold}});
-            test::QueuedMainThread mainThread;
-            bool delivered = false;
-            {
-                curl::CurlTransport transport(mainThread);
-                platform::HttpRequest request;
-                request.url = server.Base() + "/x";
-                transport.Get(request, [&](platform::HttpReply) { delivered = true; });
-            }
-            mainThread.PumpUntil([] { return false; }, 100ms);
-            EXPECT_FALSE(delivered);
-        }
-
-    } // namespace
+} // namespace
 } // namespace quorvik::test

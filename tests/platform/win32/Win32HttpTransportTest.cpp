@@ -83,304 +83,310 @@ TEST_F(Win32ClientTest, SendsExactlyTheDynDns2RequestThatTheLinuxBuildSends) {
 
 // A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
 TEST_F(Win32ClientTest, SendsExactlyACloudflareHostsRequestsThatTheLinuxBuildSends) {
-    // Each twice, over http and https, so that nothing of one request stays for the next.
-    TEST_F(Win32ClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresetsThatTheLinuxBuildSends) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            events.clear();
-            ScriptedHttpServer server(CloudflareReplies());
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
-            CloudflareProtocol protocol;
-            EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run),
-                      "Host points to: 203.0.113.7");
-            EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run),
-                      "Host points to: 203.0.113.8");
-            EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
-            for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
-                SCOPED_TRACE(c.name);
-                ScriptedHttpServer server(
-                    {ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
-                const std::string base = secure ? SecureBase(server) : Path(server, "");
-                for (int round = 0; round < 2; ++round) {
-                    events.clear();
-                    UpdateRequest request = ProtocolRequest(c, base);
-                    Run(request.url, std::move(request.form));
-                    EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
-                }
-                ASSERT_EQ(server.Requests().size(), 2u);
-                EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
-                EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
-            }
-        }
-    }
-
-    TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            Run(secure ? UpdateRequestUrl(SecureBase(server)) : UpdateRequestUrl(server));
-
-            ASSERT_EQ(server.Requests().size(), 1u);
-            EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-        }
-    }
-
-    // Each twice in a row, then the built-in update, which must not keep anything of them.
-    TEST_F(Win32ClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            for (const TokenUrlCase& c : TokenUrlCases()) {
-                SCOPED_TRACE(c.name);
-                events.clear();
-                ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
-                const std::string base = secure ? SecureBase(server) : Path(server, "");
-                Run(c.url(base), HttpRequestForm::NamingQuorvik());
-                Run(c.url(base), HttpRequestForm::NamingQuorvik());
-                Run(UpdateRequestUrl(base));
-
-                const std::vector<std::string> requests = server.Requests();
-                ASSERT_EQ(requests.size(), 3u);
-                EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
-                EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
-                EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-                EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
-            }
-        }
-    }
-
-    // Each change twice in a row, then the built-in update, which must not keep anything of them.
-    TEST_F(Win32ClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            for (const PatchCase& c : PatchCases()) {
-                SCOPED_TRACE(c.name);
-                events.clear();
-                ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
-                const std::string base = secure ? SecureBase(server) : Path(server, "");
-                Run(base + kPatchPath, PatchForm(c));
-                Run(base + kPatchPath, PatchForm(c));
-                Run(UpdateRequestUrl(base));
-
-                const std::vector<std::string> requests = server.Requests();
-                ASSERT_EQ(requests.size(), 3u);
-                for (const std::string& request : {requests[0], requests[1]}) {
-                    EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
-                    EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
-                }
-                EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-                EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
-            }
-        }
-    }
-
-    bool UnderWine() {
-        const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }
-
-    // Each way of answering, in the clear and through the secure channel.
-    class Win32OutcomeTest : public Win32ClientTest,
-                             public ::testing::WithParamInterface<std::tuple<TransportReplyCase, bool>> {};
-
-    TEST_P(Win32OutcomeTest, EndsInOneOutcome) {
-        const auto& [reply, secure] = GetParam();
-        if (UnderWine() && std::string_view(reply.name) == "ResetInsideBody") {
-            // Wine 8 reports a connection reset by the peer as an orderly close (FD_CLOSE without an
-            // error, then the end of the data), so the part that came reads as a whole reply there.
-            GTEST_SKIP() << "Wine does not report a reset after data";
-        }
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
         if (secure && !TlsFrontAvailable()) {
             GTEST_SKIP() << kNoTlsFront;
         }
-        ScriptedHttpServer server({reply.reply});
-        Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
-        EXPECT_EQ(events, reply.events);
-        EXPECT_EQ(server.Requests().size(), 1u);
+        events.clear();
+        ScriptedHttpServer server(CloudflareReplies());
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
+        CloudflareProtocol protocol;
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run), "Host points to: 203.0.113.7");
+        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run), "Host points to: 203.0.113.8");
+        EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
     }
+}
 
-    INSTANTIATE_TEST_SUITE_P(
-        Replies, Win32OutcomeTest, ::testing::Combine(::testing::ValuesIn(TransportReplyCases()), ::testing::Bool()),
-        [](const auto& info) {
-            return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "OverTls" : "");
-        });
-
-    class Win32BadServerTest : public Win32SecureTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-    TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
+TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        events.clear();
         ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        EXPECT_EQ(http.Result(), GetParam().result);
-        EXPECT_EQ(server.Connections(), 0);
+        Run(secure ? UpdateRequestUrl(SecureBase(server)) : UpdateRequestUrl(server));
+
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
+        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
     }
+}
 
-    INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                             [](const auto& info) { return std::string(info.param.name); });
-
-    class Win32AddressCertificateTest : public Win32SecureTest,
-                                        public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-    TEST_P(Win32AddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-        const AddressCertificateCase& c = GetParam();
-        for (const int round : {1, 2}) {
-            SCOPED_TRACE(round);
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-            EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-            EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+// Each twice in a row, then the built-in update, which must not keep anything of them.
+TEST_F(Win32ClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
         }
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Certificates, Win32AddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
-                             [](const auto& info) { return std::string(info.param.name); });
-
-    // One transport carries exchange after exchange: each new one ends the secure channel of the one
-    // before, whether that channel stood or its certificate was refused.
-    TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
-        for (const int round : {1, 2, 3}) {
-            SCOPED_TRACE(round);
+        for (const TokenUrlCase& c : TokenUrlCases()) {
+            SCOPED_TRACE(c.name);
             events.clear();
-            ScriptedHttpServer good({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(SecureBase(good)));
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-            EXPECT_EQ(good.Requests().size(), 1u);
-
-            events.clear();
-            ScriptedHttpServer refused({ScriptedReply::Http(200, "OK", "1015")});
-            Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
-            EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-            EXPECT_EQ(refused.Connections(), 0);
-        }
-    }
-
-    TEST_F(Win32ClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
-            }
-            ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
             const std::string base = secure ? SecureBase(server) : Path(server, "");
-            events.clear();
-            Run(base + "/x");
-            EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-            EXPECT_EQ(http.Status(), 503);
-            EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
-            EXPECT_EQ(http.Date(), kRetryAfterDate);
-            // A reply without them leaves none of the last one's behind.
-            Run((secure ? SecureBase(server) : base) + "/x");
-            EXPECT_EQ(http.RetryAfter(), "");
-            EXPECT_EQ(http.Date(), "");
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(c.url(base), HttpRequestForm::NamingQuorvik());
+            Run(UpdateRequestUrl(base));
+
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
         }
     }
+}
 
-    TEST_F(Win32ClientTest, AServerThatSpeaksNoTlsIsAFailedConnection) {
-        ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
-        Run("https://service.test:" + std::to_string(plain.Port()) + "/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    }
+// Each change twice in a row, then the built-in update, which must not keep anything of them.
+TEST_F(Win32ClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const PatchCase& c : PatchCases()) {
+            SCOPED_TRACE(c.name);
+            events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            Run(base + kPatchPath, PatchForm(c));
+            Run(base + kPatchPath, PatchForm(c));
+            Run(UpdateRequestUrl(base));
 
-    TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
-        ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
-        ScriptedHttpServer first({ScriptedReply::Http(
-            302, "Found", "", {"Location: http://other.test:" + std::to_string(second.Port()) + "/third"})});
-        Run(Path(first, "/first"));
-        ASSERT_EQ(second.Requests().size(), 1u);
-        EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
-        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-
-        events.clear();
-        ScriptedHttpServer loop({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
-        Run(Path(loop, "/loop"));
-        EXPECT_EQ(loop.Requests().size(), 6u);
-        EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-    }
-
-    TEST_F(Win32SecureTest, FollowsARedirectToHttpsAsAnyOther) {
-        ScriptedHttpServer secure({ScriptedReply::Http(200, "OK", "1015")});
-        ScriptedHttpServer first({ScriptedReply::Http(
-            302, "Found", "", {"Location: " + SecureBase(secure, TlsCertificate::Trusted, "other.test") + "/third"})});
-        Run(Path(first, "/first"));
-        ASSERT_EQ(secure.Requests().size(), 1u);
-        EXPECT_EQ(secure.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
-        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-    }
-
-    TEST_F(Win32ClientTest, ReadsNoMoreThanTheCapOfALongBody) {
-        for (const bool secure : {false, true}) {
-            SCOPED_TRACE(secure ? "https" : "http");
-            if (secure && !TlsFrontAvailable()) {
-                GTEST_SKIP() << kNoTlsFront;
+            const std::vector<std::string> requests = server.Requests();
+            ASSERT_EQ(requests.size(), 3u);
+            for (const std::string& request : {requests[0], requests[1]}) {
+                EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
+                EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
             }
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
-            Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
-            ASSERT_EQ(events.size(), 1u);
-            EXPECT_EQ(events[0].size(), std::string("Success:").size() + 64 * 1024);
-            EXPECT_TRUE(events[0].starts_with("Success:1015xx"));
+            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
+            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
         }
     }
+}
 
-    TEST_F(Win32ClientTest, AnUnknownHostAndARefusedConnectionHaveTheirOwnOutcomes) {
-        Run("http://nowhere.invalid/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Each way of answering, in the clear and through the secure channel.
+class Win32OutcomeTest : public Win32ClientTest,
+                         public ::testing::WithParamInterface<std::tuple<TransportReplyCase, bool>> {};
+
+TEST_P(Win32OutcomeTest, EndsInOneOutcome) {
+    const auto& [reply, secure] = GetParam();
+    if (UnderWine() && std::string_view(reply.name) == "ResetInsideBody") {
+        // Wine 8 reports a connection reset by the peer as an orderly close (FD_CLOSE without an
+        // error, then the end of the data), so the part that came reads as a whole reply there.
+        GTEST_SKIP() << "Wine does not report a reset after data";
+    }
+    if (secure && !TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    ScriptedHttpServer server({reply.reply});
+    Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
+    EXPECT_EQ(events, reply.events);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest,
+                         ::testing::Combine(::testing::ValuesIn(TransportReplyCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OverTls" : "");
+                         });
+
+class Win32BadServerTest : public Win32SecureTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
+
+TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
+    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+    EXPECT_EQ(http.Result(), GetParam().result);
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Win32AddressCertificateTest : public Win32SecureTest,
+                                    public ::testing::WithParamInterface<AddressCertificateCase> {};
+
+TEST_P(Win32AddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
+    const AddressCertificateCase& c = GetParam();
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
+        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
+        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, Win32AddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One transport carries exchange after exchange: each new one ends the secure channel of the one
+// before, whether that channel stood or its certificate was refused.
+TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
+    for (const int round : {1, 2, 3}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        ScriptedHttpServer good({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(good)));
+        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+        EXPECT_EQ(good.Requests().size(), 1u);
 
         events.clear();
-        int closedPort = 0;
-        {
-            const ScriptedHttpServer gone({ScriptedReply::Http(200, "OK", "")});
-            closedPort = gone.Port();
-        }
-        Run("http://127.0.0.1:" + std::to_string(closedPort) + "/x");
+        ScriptedHttpServer refused({ScriptedReply::Http(200, "OK", "1015")});
+        Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
         EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-
-        // The system's own lookup of a name that does not exist.
-        events.clear();
-        Run("http://no-such-host.invalid/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+        EXPECT_EQ(refused.Connections(), 0);
     }
+}
 
-    TEST_F(Win32ClientTest, AServiceThatDripsIsCutOffAtTheExchangesTimeOut) {
-        ScriptedHttpServer server({{"HTTP/1.0 200 OK\r\n\r\n1", Then::Hold}});
-        const auto start = std::chrono::steady_clock::now();
-        Run(Path(server, "/x"));
+TEST_F(Win32ClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+        const std::string base = secure ? SecureBase(server) : Path(server, "");
+        events.clear();
+        Run(base + "/x");
         EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+        EXPECT_EQ(http.Status(), 503);
+        EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
+        EXPECT_EQ(http.Date(), kRetryAfterDate);
+        // A reply without them leaves none of the last one's behind.
+        Run((secure ? SecureBase(server) : base) + "/x");
+        EXPECT_EQ(http.RetryAfter(), "");
+        EXPECT_EQ(http.Date(), "");
     }
+}
 
-    TEST_F(Win32ClientTest, AHandshakeThatNeverEndsCountsAsConnecting) {
-        // A server that takes the connection and says nothing: the client's hello goes unanswered.
-        ScriptedHttpServer silent({{"", Then::Hold}});
-        Run("https://service.test:" + std::to_string(silent.Port()) + "/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    }
+TEST_F(Win32ClientTest, AServerThatSpeaksNoTlsIsAFailedConnection) {
+    ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
+    Run("https://service.test:" + std::to_string(plain.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
 
-    TEST_F(Win32ClientTest, ACancelledExchangeNeverReports) {
-        ScriptedHttpServer server({{"", Then::Hold}});
-        bool reported = false;
-        platform::HttpRequest request;
-        request.url = Path(server, "/x");
-        transport.Get(request, [&](platform::HttpReply) { reported = true; });
-        transport.Cancel();
-        PumpUntil([] { return false; }, 300ms);
-        EXPECT_FALSE(reported);
+TEST_F(Win32ClientTest, FollowsRedirectsWithAHostLineForEachAndStopsAfterFive) {
+    ScriptedHttpServer second({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({ScriptedReply::Http(
+        302, "Found", "", {"Location: http://other.test:" + std::to_string(second.Port()) + "/third"})});
+    Run(Path(first, "/first"));
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+
+    events.clear();
+    ScriptedHttpServer loop({ScriptedReply::Http(302, "Found", "", {"Location: /loop"})});
+    Run(Path(loop, "/loop"));
+    EXPECT_EQ(loop.Requests().size(), 6u);
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+}
+
+TEST_F(Win32SecureTest, FollowsARedirectToHttpsAsAnyOther) {
+    ScriptedHttpServer secure({ScriptedReply::Http(200, "OK", "1015")});
+    ScriptedHttpServer first({ScriptedReply::Http(
+        302, "Found", "", {"Location: " + SecureBase(secure, TlsCertificate::Trusted, "other.test") + "/third"})});
+    Run(Path(first, "/first"));
+    ASSERT_EQ(secure.Requests().size(), 1u);
+    EXPECT_EQ(secure.Requests()[0], "GET /third HTTP/1.0\r\nHost: other.test\r\n" + kAcceptAndTypeLines);
+    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
+}
+
+TEST_F(Win32ClientTest, ReadsNoMoreThanTheCapOfALongBody) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015" + std::string(10 << 20, 'x'))});
+        Run(secure ? SecureBase(server) + "/x" : Path(server, "/x"));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].size(), std::string("Success:").size() + 64 * 1024);
+        EXPECT_TRUE(events[0].starts_with("Success:1015xx"));
     }
+}
+
+TEST_F(Win32ClientTest, AnUnknownHostAndARefusedConnectionHaveTheirOwnOutcomes) {
+    Run("http://nowhere.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+
+    events.clear();
+    int closedPort = 0;
+    {
+        const ScriptedHttpServer gone({ScriptedReply::Http(200, "OK", "")});
+        closedPort = gone.Port();
+    }
+    Run("http://127.0.0.1:" + std::to_string(closedPort) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+
+    // The system's own lookup of a name that does not exist.
+    events.clear();
+    Run("http://no-such-host.invalid/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"InvalidHost"}));
+}
+
+TEST_F(Win32ClientTest, AServiceThatDripsIsCutOffAtTheExchangesTimeOut) {
+    ScriptedHttpServer server({{"HTTP/1.0 200 OK\r\n\r\n1", Then::Hold}});
+    const auto start = std::chrono::steady_clock::now();
+    Run(Path(server, "/x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+}
+
+TEST_F(Win32ClientTest, AHandshakeThatNeverEndsCountsAsConnecting) {
+    // A server that takes the connection and says nothing: the client's hello goes unanswered.
+    ScriptedHttpServer silent({{"", Then::Hold}});
+    Run("https://service.test:" + std::to_string(silent.Port()) + "/x");
+    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+}
+
+TEST_F(Win32ClientTest, ACancelledExchangeNeverReports) {
+    ScriptedHttpServer server({{"", Then::Hold}});
+    bool reported = false;
+    platform::HttpRequest request;
+    request.url = Path(server, "/x");
+    transport.Get(request, [&](platform::HttpReply) { reported = true; });
+    transport.Cancel();
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(reported);
+}
+
+// Each twice, over http and https, so that nothing of one request stays for the next.
+TEST_F(Win32ClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresetsThatTheLinuxBuildSends) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
+            SCOPED_TRACE(c.name);
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
+            const std::string base = secure ? SecureBase(server) : Path(server, "");
+            for (int round = 0; round < 2; ++round) {
+                events.clear();
+                UpdateRequest request = ProtocolRequest(c, base);
+                Run(request.url, std::move(request.form));
+                EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
+            }
+            ASSERT_EQ(server.Requests().size(), 2u);
+            EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
+            EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
+        }
+    }
+}
 
 } // namespace
 } // namespace quorvik::test
