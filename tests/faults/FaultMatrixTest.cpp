@@ -1,7 +1,7 @@
 // How the update exchange ends for every way the service can misbehave: the real libcurl client
 // against a scripted server on 127.0.0.1, the exchange's handlers writing the debug lines into a
 // settings file on disk. Each row checks the outcome line, that the in-flight state ends, and that
-// the next update then starts and goes through. The README's reliability matrix is this table.
+// the next update then starts and goes through. The fault matrix of docs/reliability.md is this table.
 
 #include "support/ScriptedHttpServer.h"
 
