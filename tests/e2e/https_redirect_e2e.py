@@ -18,7 +18,6 @@ certificate bundle cannot be had here).
 
 import argparse
 import base64
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -32,12 +31,11 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support", "desktop"))
 
 import quorvik_e2e as linux  # noqa: E402
-from desktop import Failure, Skip, wait_until  # noqa: E402
+from desktop import Failure, wait_until  # noqa: E402
+from secure_service import SERVICE_NAME, TestAuthority  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
-AUTHORITY = os.path.join(HERE, "..", "support", "tls", "test-authority.py")
 TEST_SECONDS = 150
-PROVIDER_NAME = "service.test"  # a name of the authority's trusted certificate
 HOST = "alpha"
 LOGIN = "acct"
 PASSWORD = "pw of alpha"
@@ -46,42 +44,24 @@ REFUSED_LINE = "   Failure: Redirect to plain http refused"
 QUIET_SECONDS = 3
 
 
-def load_authority():
-    script = importlib.util.spec_from_file_location("test_authority", AUTHORITY)
-    module = importlib.util.module_from_spec(script)
-    script.loader.exec_module(module)
-    return module
-
-
 class RedirectingProvider:
     """The https provider with its redirect, and the plain-http address it points to."""
 
     def __init__(self, work):
-        authority = load_authority()
-        if not os.path.isfile(authority.BUNDLE):
-            raise Skip("no system certificate bundle at %s to stand in for" % authority.BUNDLE)
-        folder = os.path.join(work, "tls")
-        os.makedirs(folder)
-        contexts = authority.make_certificates(folder)
-        # Inside the test's own mount namespace: nothing outside it trusts this authority.
-        result = subprocess.run(["mount", "--bind", os.path.join(folder, "bundle.pem"), authority.BUNDLE],
-                                stderr=subprocess.PIPE, timeout=10)
-        if result.returncode != 0:
-            raise Skip("cannot bind the test authority over %s: %s" % (authority.BUNDLE,
-                                                                     result.stderr.decode().strip()))
+        authority = TestAuthority(work)
         self.plain = UpdateService("127.0.0.1", 0, [Reply("good 192.0.2.10")])
-        location = "http://%s:%d/nic/update?hostname=%s" % (PROVIDER_NAME, self.plain.port, HOST)
+        location = "http://%s:%d/nic/update?hostname=%s" % (SERVICE_NAME, self.plain.port, HOST)
         self.secure = UpdateService("127.0.0.1", 0, [Reply("", status="302 Found", headers=["Location: " + location])])
-        self.port = authority.serve_port(contexts["trusted"], self.secure.port)
+        self.port = authority.front(self.secure.port)
 
     def settings(self):
         return ("[config]\r\nconnection=1\r\n[%s]\r\npassword=%s\r\nprotocol=dyndns2\r\nserver=https://%s:%d\r\n"
-                "login=%s\r\n" % (HOST, PASSWORD, PROVIDER_NAME, self.port, LOGIN))
+                "login=%s\r\n" % (HOST, PASSWORD, SERVICE_NAME, self.port, LOGIN))
 
     def expected_start(self, address):
         credentials = base64.b64encode(("%s:%s" % (LOGIN, PASSWORD)).encode()).decode()
         return ("GET /nic/update?hostname=%s&myip=%s HTTP/1.1\r\nHost: %s:%d\r\nAuthorization: Basic %s\r\n"
-                % (HOST, address, PROVIDER_NAME, self.port, credentials)).encode()
+                % (HOST, address, SERVICE_NAME, self.port, credentials)).encode()
 
     def stop(self):
         self.secure.stop()
@@ -92,7 +72,7 @@ class RedirectSteps:
     """The steps both builds share; the class that mixes them in starts the program."""
 
     def set_up(self):
-        self.network = linux.Network(self.work, PROVIDER_NAME)
+        self.network = linux.Network(self.work, SERVICE_NAME)
         self.provider = RedirectingProvider(self.work)
         with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
                        newline="") as out:

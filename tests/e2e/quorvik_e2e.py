@@ -328,6 +328,9 @@ class ProgramOnDesktop:
 
 
 class EndToEnd(ProgramOnDesktop):
+    # What no line of the Debug page and nothing in the program's output may hold.
+    secrets = (PASSWORD, PASSWORD_IN_QUERY)
+
     def __init__(self, args, work, artifacts="e2e"):
         super().__init__(args, work, artifacts, "quorvik")
         self.data_home = os.path.join(work, "data")
@@ -643,9 +646,9 @@ class EndToEnd(ProgramOnDesktop):
             raise Failure("Quorvik ended with status %d" % status)
         with open(self.log_path, errors="replace") as log:
             output = log.read()
-        for secret in (PASSWORD, PASSWORD_IN_QUERY):
+        for secret in self.secrets:
             if secret in output:
-                raise Failure("Quorvik's output holds the password")
+                raise Failure("Quorvik's output holds a secret of the test's host")
 
     # -- what a user sees -------------------------------------------------------------------
 
@@ -692,7 +695,7 @@ class EndToEnd(ProgramOnDesktop):
         if lines != expected:
             raise Failure("the Debug page shows %r, not %r" % (lines, expected))
         for line in lines:
-            if PASSWORD in line or PASSWORD_IN_QUERY in line or "cgi-bin" in line:
+            if any(secret in line for secret in self.secrets) or "cgi-bin" in line:
                 raise Failure("a debug line gives away the request: %r" % line)
         self.open_page("Status")
 
