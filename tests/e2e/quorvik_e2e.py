@@ -222,6 +222,12 @@ class ProgramOnDesktop:
 
     status_light = IMG_STATUS
     tabs = TAB
+    first_status_host = FIRST_STATUS_HOST
+    current_address_field = TXT_CURRENT_IP
+    # The keys that select the whole text of a field.
+    select_all_keys = ("ctrl+a",)
+    # What no line of the Debug page and nothing in the program's output may hold.
+    secrets = (PASSWORD, PASSWORD_IN_QUERY)
 
     def __init__(self, args, work, artifacts, program):
         self.args = args
@@ -298,6 +304,20 @@ class ProgramOnDesktop:
         region = self.screen_region((x - 4, y - 4), (40, 40))
         wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
 
+    def expect_field(self, place, text, caption):
+        seen = []
+
+        def probe():
+            self.desktop.click(self.window, *place)
+            value = self.desktop.copied_text(self.window, *self.select_all_keys, "ctrl+c")
+            seen.append(value)
+            return value == text
+
+        try:
+            wait_until(8, probe, "%r in %s" % (text, caption))
+        except Failure:
+            raise Failure("%s shows %r, not %r" % (caption, seen[-1] if seen else None, text))
+
     def _settings_with(self, section, key):
         values = read_settings(self.settings_path).get(section, {})
         return values if key in values else None
@@ -309,6 +329,12 @@ class ProgramOnDesktop:
             region = self.desktop.geometry(self.window)
         self.desktop.screenshot(path, region)
         return path
+
+    def expect_no_secret_in_the_output(self):
+        with open(self.log_path, errors="replace") as log:
+            output = log.read()
+        if any(secret in output for secret in self.secrets):
+            raise Failure("Quorvik's output holds a secret of the test's host")
 
     def stop(self):
         self.processes.stop_all()
@@ -328,9 +354,6 @@ class ProgramOnDesktop:
 
 
 class EndToEnd(ProgramOnDesktop):
-    # What no line of the Debug page and nothing in the program's output may hold.
-    secrets = (PASSWORD, PASSWORD_IN_QUERY)
-
     def __init__(self, args, work, artifacts="e2e"):
         super().__init__(args, work, artifacts, "quorvik")
         self.data_home = os.path.join(work, "data")
@@ -644,11 +667,7 @@ class EndToEnd(ProgramOnDesktop):
         self.shot("closed")
         if status != 0:
             raise Failure("Quorvik ended with status %d" % status)
-        with open(self.log_path, errors="replace") as log:
-            output = log.read()
-        for secret in self.secrets:
-            if secret in output:
-                raise Failure("Quorvik's output holds a secret of the test's host")
+        self.expect_no_secret_in_the_output()
 
     # -- what a user sees -------------------------------------------------------------------
 
@@ -665,20 +684,6 @@ class EndToEnd(ProgramOnDesktop):
             if match and self.desktop.is_top_level(match.group(1)):
                 return str(int(match.group(1), 16))  # as xdotool names windows
         return None
-
-    def expect_field(self, place, text, caption):
-        seen = []
-
-        def probe():
-            self.desktop.click(self.window, *place)
-            value = self.desktop.copied_text(self.window, "ctrl+a", "ctrl+c")
-            seen.append(value)
-            return value == text
-
-        try:
-            wait_until(8, probe, "%r in %s" % (text, caption))
-        except Failure:
-            raise Failure("%s shows %r, not %r" % (caption, seen[-1] if seen else None, text))
 
     def expect_debug_lines(self, expected):
         self.open_page("Debug")

@@ -54,6 +54,7 @@ def in_page(x, y):
 
 
 FIRST_STATUS_HOST = in_page(40, 8 + 8)
+TXT_CURRENT_IP = in_page(16 + 60, 136 + 10)
 IMG_STATUS = in_page(208, 8 + 64)
 FIRST_HOST = in_page(80, 8 + 8)
 CMD_ADD = in_page(168 + 37, 8 + 20)
@@ -64,6 +65,10 @@ HOST_LIST = (in_page(2, 10), (157, 149))
 class WineEndToEnd(linux.ProgramOnDesktop):
     status_light = IMG_STATUS
     tabs = TAB
+    first_status_host = FIRST_STATUS_HOST
+    current_address_field = TXT_CURRENT_IP
+    # A Win32 edit control takes no Ctrl+A.
+    select_all_keys = ("Home", "shift+End")
 
     def __init__(self, args, work):
         super().__init__(args, work, "wine-e2e", "quorvik.exe")
@@ -334,6 +339,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
             raise Failure("Quorvik ended with status %d" % status)
         wait_until(10, lambda: not self.desktop.visible_windows(TRAY_TITLE), "the tray icon to go")
         self.shot("closed")
+        self.expect_no_secret_in_the_output()
 
     # -- what a user sees -------------------------------------------------------------------
 
