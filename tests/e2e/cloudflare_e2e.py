@@ -24,8 +24,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Failure, wait_until  # noqa: E402
-from quorvik_e2e import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, EndToEnd, Network, read_settings,  # noqa: E402
-                         run_end_to_end, run_in_namespace)
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, read_settings,  # noqa: E402
+                                run_end_to_end, run_in_namespace)
+from quorvik_e2e import EndToEnd  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
 THIRD_ADDRESS = "203.0.113.5"
@@ -68,9 +69,7 @@ class CloudflareSteps:
     def write_settings(self, before, line_end):
         # The host as the user sets it up by hand; the token in the clear is used as it stands.
         lines = ["[%s]" % HOST, "password=" + TOKEN, "protocol=cloudflare", "server=http://%s:%d" % API]
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
-                       newline="") as out:
-            out.write(before + line_end.join(lines) + line_end)
+        self.write_settings_file(before + line_end.join(lines) + line_end)
 
     def expected(self, method, path, body=""):
         lines = ("%s %s HTTP/1.1\r\nHost: %s:%d\r\nAuthorization: Bearer %s\r\nUser-Agent: Quorvik/%s\r\n"

@@ -21,29 +21,24 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import quorvik_e2e as linux  # noqa: E402
+import program_on_desktop as shared  # noqa: E402
 from cloudflare_e2e import CloudflareSteps  # noqa: E402
 from quorvik_wine_e2e import WineEndToEnd  # noqa: E402
-from wine import WinePrefix  # noqa: E402
 
 TEST_SECONDS = 150
 
 
 class WineCloudflareEndToEnd(CloudflareSteps, WineEndToEnd):
     def __init__(self, args, work):
-        linux.ProgramOnDesktop.__init__(self, args, work, "cloudflare-wine-e2e", "quorvik.exe")
-        self.prefix = None
+        super().__init__(args, work, "cloudflare-wine-e2e")
 
     def run(self):
-        self.network = linux.Network(self.work, None)
+        self.network = shared.Network(self.work, None)
         self.start_the_api()
-        self.desktop.start(tray="openbox")
-        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
-        self.resolve_through_the_prefixs_hosts_file()
+        self.bring_up_wine()
         # The connection type is set, so that the program starts without its question.
         self.write_settings("[config]\r\nconnection=1\r\n", "\r\n")
-        self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
-                                            self.prefix.env(self.desktop.env), self.log_path)
+        self.start_program()
         self.window_goes_to_the_tray()
         self.the_update_is_confirmed()
         self.double_click_brings_it_back()
@@ -61,12 +56,12 @@ def main():
     for path in ("binary", "prefix", "artifacts"):
         setattr(args, path, os.path.abspath(getattr(args, path)))
 
-    if os.environ.get(linux.INSIDE_MARK) != "1":
+    if os.environ.get(shared.INSIDE_MARK) != "1":
         if not shutil.which("wine"):
-            return linux.skip("Wine is not installed")
-        return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
+            return shared.skip("Wine is not installed")
+        return shared.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
 
-    return linux.run_end_to_end(lambda work: WineCloudflareEndToEnd(args, work), "quorvik-cloudflare-wine-e2e-")
+    return shared.run_end_to_end(lambda work: WineCloudflareEndToEnd(args, work), "quorvik-cloudflare-wine-e2e-")
 
 
 if __name__ == "__main__":

@@ -26,9 +26,9 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support", "desktop"))
 
 from desktop import Failure, wait_until  # noqa: E402
-from quorvik_e2e import (FIRST_ADDRESS, FIRST_STATUS_HOST, INSIDE_MARK, SECOND_ADDRESS,  # noqa: E402
-                         TXT_CURRENT_IP, EndToEnd, Network, read_settings, run_end_to_end,
-                         run_in_namespace)
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, read_settings,  # noqa: E402
+                                run_end_to_end, run_in_namespace)
+from quorvik_e2e import FIRST_STATUS_HOST, TXT_CURRENT_IP, EndToEnd  # noqa: E402
 from secure_service import SERVICE_NAME, TestAuthority  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
@@ -51,9 +51,8 @@ class DuckDnsEndToEnd(EndToEnd):
         self.service = UpdateService("127.0.0.1", 0, [Reply("OK"), Reply("OK"), Reply("KO")])
         self.port = authority.front(self.service.port)
         # The host as the user sets it up by hand; the token in the clear is used as it stands.
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
-            out.write("[%s]\npassword=%s\nprotocol=duckdns\nserver=https://%s:%d\n"
-                      % (HOST, TOKEN, SERVICE_NAME, self.port))
+        self.write_settings_file("[%s]\npassword=%s\nprotocol=duckdns\nserver=https://%s:%d\n"
+                                 % (HOST, TOKEN, SERVICE_NAME, self.port))
         self.desktop.start()
 
         self.first_start_asks_the_connection_type()
