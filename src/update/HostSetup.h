@@ -7,13 +7,14 @@ namespace quorvik {
 
 class SettingsFile;
 
-// The keys of a host's section that the user sets by hand to choose how it is updated.
+// The keys of a host's section that the user sets by hand to choose how it is updated. Each is
+// empty unless given, so that a setup written in code names only the keys it sets.
 struct HostSetup {
-    std::string protocol; // as written; the protocol table reads it
-    std::string server;   // the host's own update service; empty: the one for every host
-    std::string login;    // the account name of a protocol that logs in; empty: the host name
-    std::string zone;     // the zone of a protocol that asks for one; empty: looked up
-    std::string success;  // a custom URL's confirming text; empty: any 2xx confirms
+    std::string protocol{}; // as written; the protocol table reads it
+    std::string server{};   // the host's own update service; empty: the one for every host
+    std::string login{};    // the account name of a protocol that logs in; empty: the host name
+    std::string zone{};     // the zone of a protocol that asks for one; empty: looked up
+    std::string success{};  // a custom URL's confirming text; empty: any 2xx confirms
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.

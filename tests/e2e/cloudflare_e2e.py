@@ -24,9 +24,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Failure, wait_until  # noqa: E402
-from quorvik_e2e import (FIRST_ADDRESS, FIRST_STATUS_HOST, INSIDE_MARK, SECOND_ADDRESS,  # noqa: E402
-                         TXT_CURRENT_IP, EndToEnd, Network, read_settings, run_end_to_end,
-                         run_in_namespace)
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, read_settings,  # noqa: E402
+                                run_end_to_end, run_in_namespace)
+from quorvik_e2e import EndToEnd  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
 THIRD_ADDRESS = "203.0.113.5"
@@ -48,9 +48,13 @@ def record(content):
     return {"id": RECORD_ID, "type": "A", "name": HOST, "content": content, "proxied": True, "ttl": 1}
 
 
-class CloudflareEndToEnd(EndToEnd):
-    def run(self):
-        self.network = Network(self.work, None)
+class CloudflareSteps:
+    """The steps that the Linux and the Windows build share; the program's own steps (its start,
+    the tray, the window, its close) come from the class beside this one."""
+
+    secrets = (TOKEN,)
+
+    def start_the_api(self):
         refusal = json.dumps({"success": False, "errors": [{"code": 9109, "message": "Invalid access token"}],
                               "messages": [], "result": None})
         self.replies = [Reply(answer([{"id": ZONE_ID, "name": "example.com"}])),
@@ -61,20 +65,11 @@ class CloudflareEndToEnd(EndToEnd):
             self.service = UpdateService(API[0], API[1], self.replies)
         except OSError as error:
             raise Failure("the scripted API cannot listen on %s:%d: %s" % (API + (error,)))
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
-            out.write("[%s]\npassword=%s\nprotocol=cloudflare\nserver=http://%s:%d\n" % (HOST, TOKEN, API[0], API[1]))
-        self.desktop.start()
 
-        self.first_start_asks_the_connection_type()
-        self.window_goes_to_the_tray()
-        self.the_update_is_confirmed()
-        self.double_click_brings_it_back()
-        self.a_refused_token_holds_the_host_across_an_address_change()
-        self.expect_debug_lines(['Updating Host: "%s"' % HOST,
-                                 "   Warning: Token sent without encryption (the server is http://)",
-                                 "   Host points to: " + FIRST_ADDRESS,
-                                 'Updating Host: "%s"' % HOST, "   Invalid Password"])
-        self.close_ends_the_program()
+    def write_settings(self, before, line_end):
+        # The host as the user sets it up by hand; the token in the clear is used as it stands.
+        lines = ["[%s]" % HOST, "password=" + TOKEN, "protocol=cloudflare", "server=http://%s:%d" % API]
+        self.write_settings_file(before + line_end.join(lines) + line_end)
 
     def expected(self, method, path, body=""):
         lines = ("%s %s HTTP/1.1\r\nHost: %s:%d\r\nAuthorization: Bearer %s\r\nUser-Agent: Quorvik/%s\r\n"
@@ -85,8 +80,8 @@ class CloudflareEndToEnd(EndToEnd):
 
     def expect_requests(self, wanted):
         requests = self.service.wait_for_request(len(wanted), 10)
-        if len(requests) < len(wanted):
-            raise Failure("%d of %d requests reached the API" % (len(requests), len(wanted)))
+        if requests is None:
+            raise Failure("%d of %d requests reached the API" % (len(self.service.requests()), len(wanted)))
         for number, (got, want) in enumerate(zip(requests, wanted), 1):
             if got != want:
                 raise Failure("request %d was\n  %r\nnot\n  %r" % (number, got, want))
@@ -108,20 +103,36 @@ class CloudflareEndToEnd(EndToEnd):
         # The ids found are kept: the change alone goes out.
         self.expect_requests(self.first_three + [self.change(SECOND_ADDRESS)])
         wait_until(5, lambda: self.host_keys().get("refused", "") != "", "the host to be held")
-        self.desktop.click(self.window, *FIRST_STATUS_HOST)
+        if self.host_keys().get("pointsto") != FIRST_ADDRESS:
+            raise Failure("after the refusal pointsto is %r, not %r" % (self.host_keys().get("pointsto"),
+                                                                      FIRST_ADDRESS))
+        self.desktop.click(self.window, *self.first_status_host)
         self.expect_light("red")
         self.network.point_name_at(THIRD_ADDRESS)
-        self.expect_field(TXT_CURRENT_IP, THIRD_ADDRESS, "Current IP Address")
+        self.expect_field(self.current_address_field, THIRD_ADDRESS, "Current IP Address")
         time.sleep(QUIET_SECONDS)
         if len(self.service.requests()) != 4:
             raise Failure("a host whose token was refused was sent again after the address changed")
         self.shot("held")
 
-    def close_ends_the_program(self):
-        super().close_ends_the_program()
-        with open(self.log_path, errors="replace") as log:
-            if TOKEN in log.read():
-                raise Failure("Quorvik's output holds the token")
+
+class CloudflareEndToEnd(CloudflareSteps, EndToEnd):
+    def run(self):
+        self.network = Network(self.work, None)
+        self.start_the_api()
+        self.write_settings("", "\n")
+        self.desktop.start()
+
+        self.first_start_asks_the_connection_type()
+        self.window_goes_to_the_tray()
+        self.the_update_is_confirmed()
+        self.double_click_brings_it_back()
+        self.a_refused_token_holds_the_host_across_an_address_change()
+        self.expect_debug_lines(['Updating Host: "%s"' % HOST,
+                                 "   Warning: Token sent without encryption (the server is http://)",
+                                 "   Host points to: " + FIRST_ADDRESS,
+                                 'Updating Host: "%s"' % HOST, "   Invalid Password"])
+        self.close_ends_the_program()
 
 
 def main():

@@ -24,9 +24,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
 from desktop import Failure, wait_until  # noqa: E402
-from quorvik_e2e import (FIRST_ADDRESS, FIRST_HOST, FIRST_STATUS_HOST, INSIDE_MARK, SECOND_ADDRESS,  # noqa: E402
-                         TXT_CURRENT_IP, EndToEnd, Network, read_settings, run_end_to_end,
-                         run_in_namespace)
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, read_settings,  # noqa: E402
+                                run_end_to_end, run_in_namespace)
+from quorvik_e2e import FIRST_HOST, FIRST_STATUS_HOST, TXT_CURRENT_IP, EndToEnd  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
 THIRD_ADDRESS = "203.0.113.5"
@@ -41,6 +41,8 @@ QUIET_SECONDS = 4
 
 
 class DynDns2EndToEnd(EndToEnd):
+    secrets = (PASSWORD, NEW_PASSWORD)
+
     def run(self):
         self.network = Network(self.work, None)
         self.replies = [Reply("good " + FIRST_ADDRESS), Reply("badauth"), Reply("good " + THIRD_ADDRESS)]
@@ -49,9 +51,8 @@ class DynDns2EndToEnd(EndToEnd):
         except OSError as error:
             raise Failure("the scripted provider cannot listen on %s:%d: %s" % (PROVIDER + (error,)))
         # The host as the user sets it up by hand; the password in the clear is used as it stands.
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
-            out.write("[%s]\npassword=%s\nprotocol=dyndns2\nserver=http://%s:%d\nlogin=%s\n"
-                      % (HOST, PASSWORD, PROVIDER[0], PROVIDER[1], LOGIN))
+        self.write_settings_file("[%s]\npassword=%s\nprotocol=dyndns2\nserver=http://%s:%d\nlogin=%s\n"
+                                 % (HOST, PASSWORD, PROVIDER[0], PROVIDER[1], LOGIN))
         self.desktop.start()
 
         self.first_start_asks_the_connection_type()
@@ -122,13 +123,6 @@ class DynDns2EndToEnd(EndToEnd):
         self.open_page("Status")
         self.expect_light("green")
         self.shot("updated-after-edit")
-
-    def close_ends_the_program(self):
-        super().close_ends_the_program()
-        with open(self.log_path, errors="replace") as log:
-            output = log.read()
-        if NEW_PASSWORD in output or PASSWORD in output:
-            raise Failure("Quorvik's output holds a password")
 
 
 def main():

@@ -24,8 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from desktop import Failure, wait_until  # noqa: E402
 from dyndns2_e2e import HOST, LOGIN, PASSWORD, PROVIDER, DynDns2EndToEnd  # noqa: E402
-from quorvik_e2e import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, run_end_to_end,  # noqa: E402
-                         run_in_namespace)
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, run_end_to_end,  # noqa: E402
+                                run_in_namespace)
 from update_service import Reply, UpdateService  # noqa: E402
 
 OTHER_ADDRESS = "198.51.100.99"
@@ -45,9 +45,7 @@ class RetrySteps:
         # The host as the user sets it up by hand; the password in the clear is used as it stands.
         lines = ["[%s]" % HOST, "password=" + PASSWORD, "protocol=dyndns2",
                  "server=http://%s:%d" % PROVIDER, "login=" + LOGIN]
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
-                       newline="") as out:
-            out.write(self.settings_before + line_end.join(lines) + line_end)
+        self.write_settings_file(self.settings_before + line_end.join(lines) + line_end)
 
     def an_unreached_provider_is_tried_again_after_a_minute(self):
         # The attempt writes "lasttried" as it starts; nothing listens, so it ends at once.

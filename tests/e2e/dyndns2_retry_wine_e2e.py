@@ -22,11 +22,10 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import quorvik_e2e as linux  # noqa: E402
+import program_on_desktop as shared  # noqa: E402
 from dyndns2_e2e import DynDns2EndToEnd  # noqa: E402
 from dyndns2_retry_e2e import TEST_SECONDS, RetrySteps  # noqa: E402
 from quorvik_wine_e2e import WineEndToEnd  # noqa: E402
-from wine import WinePrefix  # noqa: E402
 
 
 class WineDynDns2RetryEndToEnd(RetrySteps, WineEndToEnd):
@@ -35,19 +34,16 @@ class WineDynDns2RetryEndToEnd(RetrySteps, WineEndToEnd):
     expected = DynDns2EndToEnd.expected
     expect_dyndns2_request = DynDns2EndToEnd.expect_dyndns2_request
     host_keys = DynDns2EndToEnd.host_keys
+    secrets = DynDns2EndToEnd.secrets
 
     def __init__(self, args, work):
-        linux.ProgramOnDesktop.__init__(self, args, work, "dyndns2-retry-wine-e2e", "quorvik.exe")
-        self.prefix = None
+        super().__init__(args, work, "dyndns2-retry-wine-e2e")
 
     def run(self):
-        self.network = linux.Network(self.work, None)
-        self.desktop.start(tray="openbox")
-        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
-        self.resolve_through_the_prefixs_hosts_file()
+        self.network = shared.Network(self.work, None)
+        self.bring_up_wine()
         self.write_settings("\r\n")
-        self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
-                                            self.prefix.env(self.desktop.env), self.log_path)
+        self.start_program()
         self.window_goes_to_the_tray()
         self.an_unreached_provider_is_tried_again_after_a_minute()
         self.another_address_confirms_nothing()
@@ -67,12 +63,12 @@ def main():
     for path in ("binary", "prefix", "artifacts"):
         setattr(args, path, os.path.abspath(getattr(args, path)))
 
-    if os.environ.get(linux.INSIDE_MARK) != "1":
+    if os.environ.get(shared.INSIDE_MARK) != "1":
         if not shutil.which("wine"):
-            return linux.skip("Wine is not installed")
-        return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
+            return shared.skip("Wine is not installed")
+        return shared.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
 
-    return linux.run_end_to_end(lambda work: WineDynDns2RetryEndToEnd(args, work), "quorvik-dyndns2-retry-wine-e2e-")
+    return shared.run_end_to_end(lambda work: WineDynDns2RetryEndToEnd(args, work), "quorvik-dyndns2-retry-wine-e2e-")
 
 
 if __name__ == "__main__":

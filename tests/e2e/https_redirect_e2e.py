@@ -18,7 +18,6 @@ certificate bundle cannot be had here).
 
 import argparse
 import base64
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -31,13 +30,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support", "desktop"))
 
-import quorvik_e2e as linux  # noqa: E402
-from desktop import Failure, Skip, wait_until  # noqa: E402
+import program_on_desktop as shared  # noqa: E402
+from quorvik_e2e import EndToEnd  # noqa: E402
+from desktop import Failure  # noqa: E402
+from secure_service import SERVICE_NAME, TestAuthority  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
-AUTHORITY = os.path.join(HERE, "..", "support", "tls", "test-authority.py")
 TEST_SECONDS = 150
-PROVIDER_NAME = "service.test"  # a name of the authority's trusted certificate
 HOST = "alpha"
 LOGIN = "acct"
 PASSWORD = "pw of alpha"
@@ -46,42 +45,24 @@ REFUSED_LINE = "   Failure: Redirect to plain http refused"
 QUIET_SECONDS = 3
 
 
-def load_authority():
-    script = importlib.util.spec_from_file_location("test_authority", AUTHORITY)
-    module = importlib.util.module_from_spec(script)
-    script.loader.exec_module(module)
-    return module
-
-
 class RedirectingProvider:
     """The https provider with its redirect, and the plain-http address it points to."""
 
     def __init__(self, work):
-        authority = load_authority()
-        if not os.path.isfile(authority.BUNDLE):
-            raise Skip("no system certificate bundle at %s to stand in for" % authority.BUNDLE)
-        folder = os.path.join(work, "tls")
-        os.makedirs(folder)
-        contexts = authority.make_certificates(folder)
-        # Inside the test's own mount namespace: nothing outside it trusts this authority.
-        result = subprocess.run(["mount", "--bind", os.path.join(folder, "bundle.pem"), authority.BUNDLE],
-                                stderr=subprocess.PIPE, timeout=10)
-        if result.returncode != 0:
-            raise Skip("cannot bind the test authority over %s: %s" % (authority.BUNDLE,
-                                                                     result.stderr.decode().strip()))
+        authority = TestAuthority(work)
         self.plain = UpdateService("127.0.0.1", 0, [Reply("good 192.0.2.10")])
-        location = "http://%s:%d/nic/update?hostname=%s" % (PROVIDER_NAME, self.plain.port, HOST)
+        location = "http://%s:%d/nic/update?hostname=%s" % (SERVICE_NAME, self.plain.port, HOST)
         self.secure = UpdateService("127.0.0.1", 0, [Reply("", status="302 Found", headers=["Location: " + location])])
-        self.port = authority.serve_port(contexts["trusted"], self.secure.port)
+        self.port = authority.front(self.secure.port)
 
     def settings(self):
         return ("[config]\r\nconnection=1\r\n[%s]\r\npassword=%s\r\nprotocol=dyndns2\r\nserver=https://%s:%d\r\n"
-                "login=%s\r\n" % (HOST, PASSWORD, PROVIDER_NAME, self.port, LOGIN))
+                "login=%s\r\n" % (HOST, PASSWORD, SERVICE_NAME, self.port, LOGIN))
 
     def expected_start(self, address):
         credentials = base64.b64encode(("%s:%s" % (LOGIN, PASSWORD)).encode()).decode()
         return ("GET /nic/update?hostname=%s&myip=%s HTTP/1.1\r\nHost: %s:%d\r\nAuthorization: Basic %s\r\n"
-                % (HOST, address, PROVIDER_NAME, self.port, credentials)).encode()
+                % (HOST, address, SERVICE_NAME, self.port, credentials)).encode()
 
     def stop(self):
         self.secure.stop()
@@ -91,12 +72,12 @@ class RedirectingProvider:
 class RedirectSteps:
     """The steps both builds share; the class that mixes them in starts the program."""
 
+    secrets = (PASSWORD,)
+
     def set_up(self):
-        self.network = linux.Network(self.work, PROVIDER_NAME)
+        self.network = shared.Network(self.work, SERVICE_NAME)
         self.provider = RedirectingProvider(self.work)
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
-                       newline="") as out:
-            out.write(self.provider.settings())
+        self.write_settings_file(self.provider.settings())
 
     def redirect_is_refused(self, number, address, seconds):
         requests = self.provider.secure.wait_for_request(number, seconds)
@@ -112,7 +93,7 @@ class RedirectSteps:
         if len(self.provider.secure.requests()) != number:
             raise Failure("%d requests reached the https provider, not %d" %
                           (len(self.provider.secure.requests()), number))
-        keys = linux.read_settings(self.settings_path).get(HOST, {})
+        keys = shared.read_settings(self.settings_path).get(HOST, {})
         if "pointsto" in keys:
             raise Failure("the host was confirmed (pointsto=%s) though its provider never was" % keys["pointsto"])
         if self.quorvik.poll() is not None:
@@ -124,10 +105,10 @@ class RedirectSteps:
         self.shot("refused-%d" % number)
 
     def both_updates_are_refused(self, first_seconds):
-        self.redirect_is_refused(1, linux.FIRST_ADDRESS, first_seconds)
+        self.redirect_is_refused(1, shared.FIRST_ADDRESS, first_seconds)
         # A new address is tried at once, over the same road.
-        self.network.point_name_at(linux.SECOND_ADDRESS)
-        self.redirect_is_refused(2, linux.SECOND_ADDRESS, 10)
+        self.network.point_name_at(shared.SECOND_ADDRESS)
+        self.redirect_is_refused(2, shared.SECOND_ADDRESS, 10)
 
     def stop(self):
         super().stop()
@@ -135,29 +116,20 @@ class RedirectSteps:
             self.provider.stop()
 
 
-class LinuxRedirect(RedirectSteps, linux.EndToEnd):
+class LinuxRedirect(RedirectSteps, EndToEnd):
     def __init__(self, args, work):
         super().__init__(args, work, "https-redirect-e2e")
 
     def run(self):
         self.set_up()
         self.desktop.start()
-        env = dict(self.desktop.env)
-        for name, folder in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"), ("XDG_DATA_HOME", "data"),
-                             ("XDG_CONFIG_HOME", "config")):
-            env[name] = os.path.join(self.work, folder)
-            os.makedirs(env[name], mode=0o700, exist_ok=True)
-        env.update({"DBUS_SESSION_BUS_ADDRESS": "disabled:", "QT_QPA_PLATFORM": "xcb"})
-        self.quorvik = self.processes.start("quorvik", [self.binary], env, self.log_path)
+        self.start_program()
         self.window_goes_to_the_tray()
         self.double_click_brings_it_back()
         self.both_updates_are_refused(10)
         self.expect_debug_lines(['Updating Host: "%s"' % HOST, REFUSED_LINE, 'Updating Host: "%s"' % HOST,
                                  REFUSED_LINE])
         self.close_ends_the_program()
-        with open(self.log_path, errors="replace") as log:
-            if PASSWORD in log.read():
-                raise Failure("Quorvik's output holds the password")
 
 
 def wine_redirect(args, work):
@@ -165,29 +137,22 @@ def wine_redirect(args, work):
 
     class WineRedirect(RedirectSteps, wine.WineEndToEnd):
         def __init__(self, args, work):
-            linux.ProgramOnDesktop.__init__(self, args, work, "https-redirect-wine-e2e", "quorvik.exe")
-            self.prefix = None
+            super().__init__(args, work, "https-redirect-wine-e2e")
 
         def run(self):
             self.set_up()
-            self.desktop.start(tray="openbox")
-            self.prefix = wine.WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
-            self.resolve_through_the_prefixs_hosts_file()
+            self.bring_up_wine()
             # Each update in a run of its own: here the second https exchange of one run ends
             # quorvik.exe (its TLS teardown, which the transport's own tests follow), and this test
             # is about the redirect. Wine's start, its TLS stack's first load included, is slow on
             # a loaded machine.
-            self.start()
-            self.redirect_is_refused(1, linux.FIRST_ADDRESS, 60)
+            self.start_program()
+            self.redirect_is_refused(1, shared.FIRST_ADDRESS, 60)
             self.end()
-            self.network.point_name_at(linux.SECOND_ADDRESS)
-            self.start()
-            self.redirect_is_refused(2, linux.SECOND_ADDRESS, 60)
+            self.network.point_name_at(shared.SECOND_ADDRESS)
+            self.start_program()
+            self.redirect_is_refused(2, shared.SECOND_ADDRESS, 60)
             self.end()
-
-        def start(self):
-            self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
-                                                self.prefix.env(self.desktop.env), self.log_path)
 
         def end(self):
             # Wine's own end of the process, as the desktop test ends its second copy: how the
@@ -214,14 +179,14 @@ def main():
         if getattr(args, path):
             setattr(args, path, os.path.abspath(getattr(args, path)))
 
-    if os.environ.get(linux.INSIDE_MARK) != "1":
+    if os.environ.get(shared.INSIDE_MARK) != "1":
         if args.prefix and not shutil.which("wine"):
-            return linux.skip("Wine is not installed")
-        return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
+            return shared.skip("Wine is not installed")
+        return shared.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
 
     if args.prefix:
-        return linux.run_end_to_end(lambda work: wine_redirect(args, work), "quorvik-https-redirect-wine-e2e-")
-    return linux.run_end_to_end(lambda work: LinuxRedirect(args, work), "quorvik-https-redirect-e2e-")
+        return shared.run_end_to_end(lambda work: wine_redirect(args, work), "quorvik-https-redirect-wine-e2e-")
+    return shared.run_end_to_end(lambda work: LinuxRedirect(args, work), "quorvik-https-redirect-e2e-")
 
 
 if __name__ == "__main__":

@@ -15,17 +15,14 @@ Exit status: 0 passed, 1 failed, 77 skipped (the namespace or the X server canno
 """
 
 import argparse
-import ipaddress
 import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.parse
 
 # Nothing written into the source tree: the helpers are imported without leaving compiled copies.
 sys.dont_write_bytecode = True
@@ -33,26 +30,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The test desktop's Python side, from the tests' support library.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
-from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
+from desktop import Failure, wait_until  # noqa: E402
+from program_on_desktop import (FIRST_ADDRESS, HOST, INSIDE_MARK, SECOND_ADDRESS, Network,  # noqa: E402
+                                ProgramOnDesktop, read_settings, run_end_to_end, run_in_namespace,
+                                service_address)
 from update_service import Reply, UpdateService, page  # noqa: E402
-
-TEST_SECONDS = 120
-INSIDE_MARK = "QUORVIK_E2E_INSIDE_NAMESPACE"
-MACHINE_NAME = "quorvik-e2e"
-# Documentation addresses: they exist only in the test's hosts file and never leave the namespace.
-FIRST_ADDRESS = "192.0.2.10"
-SECOND_ADDRESS = "198.51.100.7"
-HOST = "alpha"
-PASSWORD = "p&ss word"
-PASSWORD_IN_QUERY = "p%26ss%20word"
 
 # Places in the main window, from its layout (src/platform/MainWindowLayout.h): the pages'
 # controls sit at their places within the page, and the page control puts the page's origin at
 # PAGE within the window.
 PAGE = (2, 25)
 TAB = {"Status": (30, 13), "Hosts": (88, 13), "Debug": (145, 13)}
-# The tabs' row at the window's top, above every page.
-TAB_ROW_HEIGHT = 22
 
 
 def in_page(x, y):
@@ -71,263 +59,17 @@ CMD_DELETE = in_page(168 + 37, 120 + 20)
 LST_DEBUG = in_page(2 + 119, 8 + 76)
 HOST_LIST = (in_page(0, 8), (161, 153))
 
-# The lamps' lit colours, as the status light and the icons draw them.
-LIT = {"red": "#FF0000", "yellow": "#FFFF00", "green": "#00FF00"}
-
-
-# -- the namespace --------------------------------------------------------------------------------
-
-# No process namespace: Xvfb must see the machine's other X servers' lock files with their real
-# process ids, or it would take their display. The test's processes die with it all the same, each
-# by its parent-death signal.
-NAMESPACE = ["unshare", "--mount", "--net", "--uts", "--fork", "--kill-child"]
-
-
-def run_in_namespace(argv, script=__file__, seconds=TEST_SECONDS):
-    """Runs the script (this one unless told) again inside a namespace of its own."""
-    if not shutil.which("unshare"):
-        return skip("unshare is not installed")
-    probe = subprocess.run(NAMESPACE + ["true"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
-    if probe.returncode != 0:
-        return skip("cannot make a private mount, network and host-name namespace here: "
-                    + probe.stdout.decode(errors="replace").strip())
-    env = dict(os.environ, **{INSIDE_MARK: "1"})
-    command = ["timeout", "--kill-after=5", str(seconds + 10)] + NAMESPACE + [
-        "--", sys.executable, os.path.abspath(script)] + argv
-    status = subprocess.run(command, env=env).returncode
-    if status == 124:
-        print("FAIL: the test did not finish within %d s" % (seconds + 10), flush=True)
-        return 1
-    return status
-
-
-def skip(reason):
-    print("SKIP: " + reason, flush=True)
-    return 77
-
-
-class Network:
-    """The namespace's name, resolver files and loopback, set up from inside it."""
-
-    def __init__(self, work, service_host):
-        self.hosts = os.path.join(work, "hosts")
-        self._service_host = service_host
-        try:
-            socket.sethostname(MACHINE_NAME)
-        except OSError as error:
-            raise Skip("cannot set the namespace's host name: %s" % error)
-        self.point_name_at(FIRST_ADDRESS)
-        nsswitch = os.path.join(work, "nsswitch.conf")
-        with open(nsswitch, "w") as out:
-            out.write(_nsswitch_with_files_only())
-        for source, target in ((self.hosts, "/etc/hosts"), (nsswitch, "/etc/nsswitch.conf")):
-            result = subprocess.run(["mount", "--bind", source, target], stderr=subprocess.PIPE, timeout=10)
-            if result.returncode != 0:
-                raise Skip("cannot bind %s in the namespace: %s" % (target, result.stderr.decode().strip()))
-        # The X server's socket folder of its own: inside the namespace the test's X server finds
-        # display 0 free and would otherwise replace the socket of the machine's own display 0.
-        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
-        result = subprocess.run(
-            ["mount", "-t", "tmpfs", "-o", "mode=1777,size=1m", "quorvik-e2e-x11", "/tmp/.X11-unix"],
-            stderr=subprocess.PIPE, timeout=10)
-        if result.returncode != 0:
-            raise Skip("cannot give the X server a socket folder of its own: " + result.stderr.decode().strip())
-        result = subprocess.run(["ip", "link", "set", "lo", "up"], stderr=subprocess.PIPE, timeout=10)
-        if result.returncode != 0:
-            raise Skip("cannot bring up the namespace's loopback: " + result.stderr.decode().strip())
-
-    def point_name_at(self, address):
-        lines = ["127.0.0.1 localhost"]
-        if self._service_host:
-            lines.append("127.0.0.1 " + self._service_host)
-        lines.append(address + " " + MACHINE_NAME)
-        # Rewritten in place: the bind mount shows this very file, so it must stay the same file.
-        # Written over and then cut to length, never truncated first: a tick that read the file
-        # while it stood empty would find no address and send the update with an empty one.
-        rewrite_in_place(self.hosts, "\n".join(lines) + "\n")
-
-
-def rewrite_in_place(path, text):
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
-    try:
-        os.write(fd, text.encode())
-        os.ftruncate(fd, len(text.encode()))
-    finally:
-        os.close(fd)
-
-
-def _nsswitch_with_files_only():
-    # The machine's own file with the hosts line alone changed: no lookup leaves the namespace.
-    try:
-        with open("/etc/nsswitch.conf") as f:
-            lines = [line for line in f.read().splitlines() if not line.startswith("hosts:")]
-    except OSError:
-        lines = []
-    return "\n".join(lines + ["hosts: files"]) + "\n"
-
-
-def service_address(base):
-    """(listen address, port, host name to map to loopback or None, Host header) for the base."""
-    parts = urllib.parse.urlsplit(base)
-    if parts.scheme != "http" or not parts.hostname:
-        raise Skip("the scripted service speaks plain HTTP only; this build calls %s" % base)
-    port = parts.port or 80
-    try:
-        address = ipaddress.ip_address(parts.hostname)
-    except ValueError:
-        # A name: the test's hosts file points it at loopback inside the namespace.
-        return "127.0.0.1", port, parts.hostname, parts.hostname
-    if address.version != 4 or not address.is_loopback:
-        raise Skip("the scripted service listens on loopback only; this build calls %s" % base)
-    return str(address), port, None, parts.hostname
-
-
-def expected_request(host_header, address):
-    return (
-        "GET /cgi-bin/cgi_updateip.exe?username=" + HOST + "&password=" + PASSWORD_IN_QUERY
-        + "&IPAddress=" + address + " HTTP/1.0\r\n"
-        "Host: " + host_header + "\r\n"
-        "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-        "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-        "Content-type: application/x-www-form-urlencoded\r\n"
-        "\r\n").encode()
-
-
-# -- the settings file ----------------------------------------------------------------------------
-
-def read_settings(path):
-    """{section: {key: value}} of an INI file, or {} when there is none."""
-    sections = {}
-    current = None
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-    except FileNotFoundError:
-        return sections
-    for line in text.splitlines():
-        if line.startswith("[") and line.rstrip().endswith("]"):
-            current = sections.setdefault(line.rstrip()[1:-1], {})
-        elif current is not None and "=" in line:
-            key, value = line.split("=", 1)
-            current[key] = value
-    return sections
-
-
-# -- the test -------------------------------------------------------------------------------------
-
-class ProgramOnDesktop:
-    """What the end-to-end tests of the real program share, on Linux and under Wine: a copy of the
-    program in a folder of the test's own, the test desktop, pictures, the settings file, and the
-    window's status light."""
-
-    status_light = IMG_STATUS
-    tabs = TAB
-
-    def __init__(self, args, work, artifacts, program):
-        self.args = args
-        self.work = work
-        self.artifacts = os.path.join(args.artifacts, artifacts)
-        os.makedirs(self.artifacts, exist_ok=True)
-        # Only this run's pictures: a stale one would tell of a failure that did not happen.
-        for name in os.listdir(self.artifacts):
-            if name.endswith(".png"):
-                os.remove(os.path.join(self.artifacts, name))
-        self.processes = Processes()
-        self.desktop = Desktop(work, self.processes)
-        self.service = None
-        self.quorvik = None
-        self.window = None
-        self.shots = 0
-        self.open_tab = None  # (window, caption) of the page that open_page last opened
-        self.folder = os.path.join(work, "program")
-        os.makedirs(self.folder)
-        # A copy of the built program in a folder of the test's own, so that its settings file,
-        # which lies beside it, starts absent and stays out of the build tree.
-        self.binary = os.path.join(self.folder, program)
-        shutil.copy2(args.binary, self.binary)
-        self.settings_path = os.path.join(self.folder, "quorvik.INI")
-        self.log_path = os.path.join(work, "quorvik.log")
-
-    def open_page(self, caption):
-        # A click can be lost while the window settles (just back from the tray, on a busy
-        # machine): the page counts as open once the window's face below its tabs has changed,
-        # and the tab is clicked again until it has. A tab of the page already open changes
-        # nothing, so the page open in this window (Status in a new one) is not clicked for again.
-        if self.page_open_in_window() == caption:
-            return
-        before = self.colours_below_tabs()
-        for _ in range(3):
-            self.desktop.click(self.window, *self.tabs[caption])
-            deadline = time.monotonic() + 2
-            while time.monotonic() < deadline:
-                if self.colours_below_tabs() != before:
-                    self.open_tab = (self.window, caption)
-                    time.sleep(0.3)
-                    return
-                time.sleep(0.1)
-
-    def page_open_in_window(self):
-        window, caption = self.open_tab or (None, None)
-        return caption if window == self.window else "Status"
-
-    def colours_below_tabs(self):
-        _, _, width, height = self.desktop.geometry(self.window)
-        return self.desktop.colours(self.screen_region((0, TAB_ROW_HEIGHT), (width, height - TAB_ROW_HEIGHT)))
-
-    def answer_prompt(self, title, text):
-        prompt = wait_until(10, lambda: self.desktop.visible_windows(title), "the prompt " + title)[0]
-        self.desktop.type_text(prompt, text)
-        self.desktop.key(prompt, "Return")
-        wait_until(5, lambda: not self.desktop.exists(prompt) or not self.desktop.is_viewable(prompt),
-                   "the prompt to close")
-
-    def screen_region(self, origin, size):
-        left, top, _, _ = self.desktop.geometry(self.window)
-        return left + origin[0], top + origin[1], size[0], size[1]
-
-    def colours_of_region(self, region):
-        return self.desktop.colours(self.screen_region(*region))
-
-    def _lit(self, region):
-        counts = self.desktop.colours(region)
-        return [name for name, colour in LIT.items() if counts.get(colour, 0) >= 4]
-
-    def expect_light(self, colour):
-        # A few pixels around the light's designed place, so that a pixel of layout does not matter.
-        x, y = self.status_light
-        region = self.screen_region((x - 4, y - 4), (40, 40))
-        wait_until(8, lambda: self._lit(region) == [colour], "the %s status light" % colour)
-
-    def _settings_with(self, section, key):
-        values = read_settings(self.settings_path).get(section, {})
-        return values if key in values else None
-
-    def shot(self, name, window_only=False, region=None):
-        self.shots += 1
-        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
-        if window_only:
-            region = self.desktop.geometry(self.window)
-        self.desktop.screenshot(path, region)
-        return path
-
-    def stop(self):
-        self.processes.stop_all()
-        if self.service:
-            self.service.stop()
-
-    def report_failure(self, message):
-        print("FAIL: " + message, flush=True)
-        try:
-            print("screenshot: " + self.shot("failure"), flush=True)
-        except Exception as error:  # the display may be what failed
-            print("no screenshot: %s" % error, flush=True)
-        if os.path.exists(self.log_path):
-            with open(self.log_path, errors="replace") as log:
-                for line in log.read().splitlines()[-30:]:
-                    print("quorvik: " + line)
-
 
 class EndToEnd(ProgramOnDesktop):
+    tabs = TAB
+    status_light = IMG_STATUS
+    first_status_host = FIRST_STATUS_HOST
+    current_address_field = TXT_CURRENT_IP
+    host_list = HOST_LIST
+    first_host = FIRST_HOST
+    add_button = CMD_ADD
+    delete_button = CMD_DELETE
+
     def __init__(self, args, work, artifacts="e2e"):
         super().__init__(args, work, artifacts, "quorvik")
         self.data_home = os.path.join(work, "data")
@@ -361,7 +103,9 @@ class EndToEnd(ProgramOnDesktop):
         self.delete_host()
         self.close_ends_the_program()
 
-    def first_start_asks_the_connection_type(self):
+    def start_program(self):
+        """The program as the test desktop's session starts it: on X, with a home, runtime, data and
+        configuration folder of the test's own and no session bus."""
         env = dict(self.desktop.env)
         home = os.path.join(self.work, "home")
         runtime = os.path.join(self.work, "runtime")
@@ -377,6 +121,9 @@ class EndToEnd(ProgramOnDesktop):
         })
         self.quorvik_env = env
         self.quorvik = self.processes.start("quorvik", [self.binary], env, self.log_path)
+
+    def first_start_asks_the_connection_type(self):
+        self.start_program()
         box = wait_until(20, lambda: self.desktop.visible_windows("^Choose Connection Type"),
                          'the question "Choose Connection Type"')[0]
         if self.desktop.visible_windows("^Quorvik$"):
@@ -425,34 +172,8 @@ class EndToEnd(ProgramOnDesktop):
         self.expect_field(TXT_CURRENT_IP, FIRST_ADDRESS, "Current IP Address")
         self.shot("back-from-the-tray")
 
-    def add_host(self):
-        self.open_page("Hosts")
-        self.empty_list_white = self.colours_of_region(HOST_LIST).get("#FFFFFF", 0)
-        self.desktop.click(self.window, *CMD_ADD)
-        self.answer_prompt("^Enter Hostname", HOST)
-        self.answer_prompt("^Enter Password", PASSWORD)
-        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"), "the Add confirmation")[0]
-        self.shot("add-confirmation")
-        self.desktop.key(confirm, "y")
-        self.confirmed_at = time.monotonic()
-        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) < self.empty_list_white - 20,
-                   "the host to show in the Hosts list")
-        self.shot("host-added")
-
     def first_update_reaches_the_service(self):
-        requests = self.service.wait_for_request(1, 2.0 - (time.monotonic() - self.confirmed_at))
-        if not requests:
-            raise Failure("no update request reached the service within 2 s of the confirmation")
-        self.expect_request(requests[0], FIRST_ADDRESS)
-        host = wait_until(5, lambda: self._settings_with(HOST, "pointsto"), "pointsto in the settings file")
-        stored = host.get("password", "")
-        if not stored or PASSWORD in stored or PASSWORD_IN_QUERY in stored:
-            raise Failure("the settings file keeps the password in the clear: %r" % stored)
-        for key, value in (("lasttried", FIRST_ADDRESS), ("pointsto", FIRST_ADDRESS)):
-            if host.get(key) != value:
-                raise Failure("%s is %r, not %r" % (key, host.get(key), value))
-        if not re.fullmatch(r"\S+ \d{1,2} \d{4} \d{2}\S\d{2}", host.get("lastupdate", "")):
-            raise Failure("lastupdate %r is not of the form \"mmm d yyyy hh:nn\"" % host.get("lastupdate"))
+        super().first_update_reaches_the_service(2.0)
         if not os.listdir(os.path.join(self.data_home, "quorvik")):
             raise Failure("no password key was kept under XDG_DATA_HOME/quorvik")
 
@@ -616,21 +337,6 @@ class EndToEnd(ProgramOnDesktop):
         self.readme_picture("hosts", self.shot("hosts-page", window_only=True))
         self.readme_picture("tray", self.shot("tray-icon", region=self.tray_icon_region))
 
-    def delete_host(self):
-        self.open_page("Hosts")
-        self.desktop.click(self.window, *FIRST_HOST)
-        self.desktop.click(self.window, *CMD_DELETE)
-        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"),
-                             "the Delete confirmation")[0]
-        self.shot("delete-confirmation")
-        self.desktop.key(confirm, "y")
-        wait_until(5, lambda: HOST not in read_settings(self.settings_path), "the host's section to be erased")
-        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) >= self.empty_list_white,
-                   "the Hosts list to be empty")
-        if "config" not in read_settings(self.settings_path):
-            raise Failure("Delete took the connection type with it")
-        self.shot("host-deleted")
-
     def close_ends_the_program(self):
         self.desktop.run([self.args.close_window, self.window])
         wait_until(10, lambda: not self.desktop.exists(self.icon), "the tray icon to go")
@@ -641,11 +347,7 @@ class EndToEnd(ProgramOnDesktop):
         self.shot("closed")
         if status != 0:
             raise Failure("Quorvik ended with status %d" % status)
-        with open(self.log_path, errors="replace") as log:
-            output = log.read()
-        for secret in (PASSWORD, PASSWORD_IN_QUERY):
-            if secret in output:
-                raise Failure("Quorvik's output holds the password")
+        self.expect_no_secret_in_the_output()
 
     # -- what a user sees -------------------------------------------------------------------
 
@@ -663,20 +365,6 @@ class EndToEnd(ProgramOnDesktop):
                 return str(int(match.group(1), 16))  # as xdotool names windows
         return None
 
-    def expect_field(self, place, text, caption):
-        seen = []
-
-        def probe():
-            self.desktop.click(self.window, *place)
-            value = self.desktop.copied_text(self.window, "ctrl+a", "ctrl+c")
-            seen.append(value)
-            return value == text
-
-        try:
-            wait_until(8, probe, "%r in %s" % (text, caption))
-        except Failure:
-            raise Failure("%s shows %r, not %r" % (caption, seen[-1] if seen else None, text))
-
     def expect_debug_lines(self, expected):
         self.open_page("Debug")
         self.desktop.click(self.window, *LST_DEBUG)
@@ -692,14 +380,9 @@ class EndToEnd(ProgramOnDesktop):
         if lines != expected:
             raise Failure("the Debug page shows %r, not %r" % (lines, expected))
         for line in lines:
-            if PASSWORD in line or PASSWORD_IN_QUERY in line or "cgi-bin" in line:
+            if any(secret in line for secret in self.secrets) or "cgi-bin" in line:
                 raise Failure("a debug line gives away the request: %r" % line)
         self.open_page("Status")
-
-    def expect_request(self, actual, address):
-        wanted = expected_request(self.host_header, address)
-        if actual != wanted:
-            raise Failure("the service received\n  %r\nnot\n  %r" % (actual, wanted))
 
     def readme_picture(self, name, source):
         if not self.args.readme_pictures:
@@ -722,30 +405,9 @@ def main():
             setattr(args, path, os.path.abspath(getattr(args, path)))
 
     if os.environ.get(INSIDE_MARK) != "1":
-        return run_in_namespace(sys.argv[1:])
+        return run_in_namespace(sys.argv[1:], script=__file__)
 
     return run_end_to_end(lambda work: EndToEnd(args, work), "quorvik-e2e-")
-
-
-def run_end_to_end(make_test, prefix):
-    """Runs the test that make_test(work) builds in a work folder of its own, which goes with it,
-    and gives the script's exit status: a failure leaves its picture and the program's output."""
-    work = tempfile.mkdtemp(prefix=prefix)
-    test = None
-    try:
-        test = make_test(work)
-        test.run()
-        print("PASS: %d screenshots in %s" % (test.shots, test.artifacts), flush=True)
-        return 0
-    except Skip as reason:
-        return skip(str(reason))
-    except Failure as failure:
-        test.report_failure(str(failure))
-        return 1
-    finally:
-        if test:
-            test.stop()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import quorvik_e2e as linux  # noqa: E402
+import program_on_desktop as shared  # noqa: E402
 from desktop import Failure, wait_until  # noqa: E402
 from update_service import Reply, UpdateService, page  # noqa: E402
 from wine import WinePrefix  # noqa: E402
@@ -39,8 +39,7 @@ TEST_SECONDS = 150
 # Address changes made through the hosts file; the request of each is timed from the change.
 ADDRESS_CHANGES = 10
 TRAY_TITLE = "^Wine System Tray$"
-HOST = linux.HOST
-PASSWORD = linux.PASSWORD
+HOST = shared.HOST
 
 # Places in the main window, from its layout (src/platform/MainWindowLayout.h): the controls sit
 # at their places within the page, and the tab control puts the page's origin at PAGE within the
@@ -54,6 +53,7 @@ def in_page(x, y):
 
 
 FIRST_STATUS_HOST = in_page(40, 8 + 8)
+TXT_CURRENT_IP = in_page(16 + 60, 136 + 10)
 IMG_STATUS = in_page(208, 8 + 64)
 FIRST_HOST = in_page(80, 8 + 8)
 CMD_ADD = in_page(168 + 37, 8 + 20)
@@ -61,34 +61,52 @@ CMD_DELETE = in_page(168 + 37, 120 + 20)
 HOST_LIST = (in_page(2, 10), (157, 149))
 
 
-class WineEndToEnd(linux.ProgramOnDesktop):
-    status_light = IMG_STATUS
+class WineEndToEnd(shared.ProgramOnDesktop):
     tabs = TAB
+    status_light = IMG_STATUS
+    first_status_host = FIRST_STATUS_HOST
+    current_address_field = TXT_CURRENT_IP
+    host_list = HOST_LIST
+    first_host = FIRST_HOST
+    add_button = CMD_ADD
+    delete_button = CMD_DELETE
+    # A Win32 edit control takes no Ctrl+A.
+    select_all_keys = ("Home", "shift+End")
 
-    def __init__(self, args, work):
-        super().__init__(args, work, "wine-e2e", "quorvik.exe")
+    def __init__(self, args, work, artifacts="wine-e2e"):
+        super().__init__(args, work, artifacts, "quorvik.exe")
         self.prefix = None
 
     def run(self):
-        listen, port, mapped_name, self.host_header = linux.service_address(self.args.service_base)
-        self.network = linux.Network(self.work, mapped_name)
+        listen, port, mapped_name, self.host_header = shared.service_address(self.args.service_base)
+        self.network = shared.Network(self.work, mapped_name)
         self.service = UpdateService(listen, port, [Reply(page("1015"))])
-        self.desktop.start(tray="openbox")
-        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
-        self.resolve_through_the_prefixs_hosts_file()
+        self.bring_up_wine()
         print("X server on %s with openbox; the service on %s:%d" % (self.desktop.env["DISPLAY"], listen, port),
               flush=True)
         self.first_start_asks_the_connection_type()
         self.window_goes_to_the_tray()
         self.double_click_brings_it_back()
         self.add_host()
-        self.first_update_reaches_the_service()
+        # Wine's window messages take their time on a loaded machine.
+        self.first_update_reaches_the_service(8)
         self.second_start_brings_the_running_copy_forward()
         self.hosts_file_changes_are_seen_at_once()
         self.pictures_of_the_pages()
         self.delete_host()
         self.a_copy_beside_a_unicode_file_keeps_it_unicode()
         self.close_ends_the_program()
+
+    def bring_up_wine(self):
+        """The desktop with openbox and Wine's own tray window, and a copy of the booted prefix
+        whose resolver reads the test's hosts file."""
+        self.desktop.start(tray="openbox")
+        self.prefix = WinePrefix(self.args.prefix, os.path.join(self.work, "prefix"))
+        self.resolve_through_the_prefixs_hosts_file()
+
+    def start_program(self):
+        self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
+                                            self.prefix.env(self.desktop.env), self.log_path)
 
     def resolve_through_the_prefixs_hosts_file(self):
         # On Windows the resolver reads the hosts file in drivers\etc, the one the program watches;
@@ -108,8 +126,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
     # -- steps ----------------------------------------------------------------------------------
 
     def first_start_asks_the_connection_type(self):
-        self.quorvik = self.processes.start("quorvik", self.prefix.command(self.binary),
-                                            self.prefix.env(self.desktop.env), self.log_path)
+        self.start_program()
         box = wait_until(60, lambda: self.desktop.visible_windows("^Choose Connection Type"),
                          'the question "Choose Connection Type"')[0]
         if self.desktop.visible_windows("^Quorvik$"):
@@ -117,7 +134,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.shot("connection-question")
         # "No" is cable/DSL: the address then comes from the machine's own name.
         self.answer_box(box, "n")
-        settings = wait_until(10, lambda: linux.read_settings(self.settings_path).get("config"),
+        settings = wait_until(10, lambda: shared.read_settings(self.settings_path).get("config"),
                               "the answer in the settings file")
         if settings.get("connection") != "1":
             raise Failure("the answer No stored connection=%r, not 1" % settings.get("connection"))
@@ -148,32 +165,6 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         if "_NET_WM_STATE_SKIP_TASKBAR" not in state:
             raise Failure("the window asks for a taskbar button: " + state.strip())
         self.shot("back-from-the-tray")
-
-    def add_host(self):
-        self.open_page("Hosts")
-        self.empty_list_white = self.colours_of_region(HOST_LIST).get("#FFFFFF", 0)
-        self.desktop.click(self.window, *CMD_ADD)
-        self.answer_prompt("^Enter Hostname", HOST)
-        self.answer_prompt("^Enter Password", PASSWORD)
-        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"), "the Add confirmation")[0]
-        self.shot("add-confirmation")
-        self.answer_box(confirm, "y")
-        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) < self.empty_list_white - 20,
-                   "the host to show in the Hosts list")
-
-    def first_update_reaches_the_service(self):
-        requests = self.service.wait_for_request(1, 5)
-        if not requests:
-            raise Failure("no update request reached the service within 5 s of the confirmation")
-        wanted = linux.expected_request(self.host_header, linux.FIRST_ADDRESS)
-        if requests[0] != wanted:
-            raise Failure("the service received\n  %r\nnot\n  %r" % (requests[0], wanted))
-        host = wait_until(5, lambda: self._settings_with(HOST, "pointsto"), "pointsto in the settings file")
-        if host.get("pointsto") != linux.FIRST_ADDRESS:
-            raise Failure("pointsto is %r, not %r" % (host.get("pointsto"), linux.FIRST_ADDRESS))
-        stored = host.get("password", "")
-        if not stored or PASSWORD in stored or linux.PASSWORD_IN_QUERY in stored:
-            raise Failure("the settings file keeps the password in the clear: %r" % stored)
 
     def second_start_brings_the_running_copy_forward(self):
         # Out of sight first, as the window is most of the time, then started again as from the
@@ -206,7 +197,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         if other.poll() is not None:
             raise Failure("the copy beside another settings file ended with status %d" % other.returncode)
         self.answer_box(box, "n")
-        wait_until(10, lambda: linux.read_settings(os.path.join(beside, "quorvik.INI")).get("config"),
+        wait_until(10, lambda: shared.read_settings(os.path.join(beside, "quorvik.INI")).get("config"),
                    "the other copy's answer in its own settings file")
         # Its window goes to the tray at its first activation, as the first copy's did; the test
         # ends it as a service manager would, without taking its window back.
@@ -220,7 +211,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         # The host's address moves through the hosts file, back and forth between two addresses:
         # each change is one request for the new address. How soon it comes is printed, not judged:
         # a change that Wine did not report would still come with the next one-second tick.
-        addresses = [linux.SECOND_ADDRESS, linux.FIRST_ADDRESS] * (ADDRESS_CHANGES // 2)
+        addresses = [shared.SECOND_ADDRESS, shared.FIRST_ADDRESS] * (ADDRESS_CHANGES // 2)
         latencies = []
         for number, address in enumerate(addresses, start=1):
             before = len(self.service.requests())
@@ -233,9 +224,10 @@ class WineEndToEnd(linux.ProgramOnDesktop):
             if not requests:
                 raise Failure("no update request within 5 s of change %d (to %s)" % (number, address))
             latencies.append((self.service.arrivals()[before][0] - changed) * 1000)
-            wanted = linux.expected_request(self.host_header, address)
-            if requests[-1] != wanted:
-                raise Failure("change %d: the service received\n  %r\nnot\n  %r" % (number, requests[-1], wanted))
+            try:
+                self.expect_request(requests[-1], address)
+            except Failure as failure:
+                raise Failure("change %d: %s" % (number, failure))
             wait_until(5, lambda: (self._settings_with(HOST, "pointsto") or {}).get("pointsto") == address,
                        "pointsto to follow change %d" % number)
         time.sleep(2)
@@ -265,19 +257,6 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         self.open_page("Debug")
         self.shot("debug-page", window_only=True)
 
-    def delete_host(self):
-        self.open_page("Hosts")
-        self.desktop.click(self.window, *FIRST_HOST)
-        self.desktop.click(self.window, *CMD_DELETE)
-        confirm = wait_until(10, lambda: self.desktop.visible_windows("^Please Verify"),
-                             "the Delete confirmation")[0]
-        self.answer_box(confirm, "y")
-        wait_until(5, lambda: HOST not in linux.read_settings(self.settings_path), "the host's section to be erased")
-        wait_until(5, lambda: self.colours_of_region(HOST_LIST).get("#FFFFFF", 0) >= self.empty_list_white,
-                   "the Hosts list to be empty")
-        if "config" not in linux.read_settings(self.settings_path):
-            raise Failure("Delete took the connection type with it")
-
     def a_copy_beside_a_unicode_file_keeps_it_unicode(self):
         # As Notepad saves "Unicode": UTF-16 LE after its mark, with letters of the Western code
         # page, in which the program holds the host's name and sends it.
@@ -292,7 +271,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
         other = self.processes.start("quorvik unicode", self.prefix.command(os.path.join(beside, "quorvik.exe")),
                                      self.prefix.env(self.desktop.env), os.path.join(self.work, "quorvik-unicode.log"))
         # Twice: the second update writes into the file that the first one wrote.
-        for number, address in enumerate([linux.FIRST_ADDRESS, linux.SECOND_ADDRESS], start=1):
+        for number, address in enumerate([shared.FIRST_ADDRESS, shared.SECOND_ADDRESS], start=1):
             if number == 2:
                 self.network.point_name_at(address)
             requests = self.service.wait_for_request(before + number, 30)
@@ -334,6 +313,7 @@ class WineEndToEnd(linux.ProgramOnDesktop):
             raise Failure("Quorvik ended with status %d" % status)
         wait_until(10, lambda: not self.desktop.visible_windows(TRAY_TITLE), "the tray icon to go")
         self.shot("closed")
+        self.expect_no_secret_in_the_output()
 
     # -- what a user sees -------------------------------------------------------------------
 
@@ -343,19 +323,6 @@ class WineEndToEnd(linux.ProgramOnDesktop):
             if self.desktop.is_top_level(window) and self.desktop.geometry(window)[2:] == (253, 193):
                 return window
         return None
-
-    def answer_box(self, box, key):
-        """Presses the button's letter until the box goes: a key that arrives while Wine is still
-        activating the new box is lost."""
-        for _ in range(5):
-            self.desktop.key(box, key)
-            try:
-                wait_until(1.5, lambda: not self.desktop.exists(box) or not self.desktop.is_viewable(box),
-                           "the box to close")
-                return
-            except Failure:
-                continue
-        raise Failure("the box did not take the key %r" % key)
 
     def stop(self):
         if self.prefix:
@@ -373,12 +340,12 @@ def main():
     for path in ("binary", "prefix", "artifacts"):
         setattr(args, path, os.path.abspath(getattr(args, path)))
 
-    if os.environ.get(linux.INSIDE_MARK) != "1":
+    if os.environ.get(shared.INSIDE_MARK) != "1":
         if not shutil.which("wine"):
-            return linux.skip("Wine is not installed")
-        return linux.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
+            return shared.skip("Wine is not installed")
+        return shared.run_in_namespace(sys.argv[1:], script=__file__, seconds=TEST_SECONDS)
 
-    return linux.run_end_to_end(lambda work: WineEndToEnd(args, work), "quorvik-wine-e2e-")
+    return shared.run_end_to_end(lambda work: WineEndToEnd(args, work), "quorvik-wine-e2e-")
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
 
-import quorvik_e2e as linux  # noqa: E402
+import program_on_desktop as shared  # noqa: E402
 from desktop import Failure, Skip, wait_until  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 from wine import WinePrefix  # noqa: E402
@@ -48,7 +48,7 @@ def front_port(kind, backend_port):
         return int(connection.makefile().readline())
 
 
-class WineHttps(linux.ProgramOnDesktop):
+class WineHttps(shared.ProgramOnDesktop):
     def __init__(self, args, work):
         super().__init__(args, work, "wine-https-e2e", "quorvik.exe")
         self.prefix = None
@@ -76,7 +76,7 @@ class WineHttps(linux.ProgramOnDesktop):
         if requests is None:
             raise Failure("%d of %d updates reached the service within %d s: %s" % (
                 len(self.service.requests()), len(confirmed), SECONDS, self.tried()))
-        address = linux.read_settings(self.settings_path)[confirmed[0]].get("lasttried", "")
+        address = shared.read_settings(self.settings_path)[confirmed[0]].get("lasttried", "")
         for host, request in zip(confirmed, requests):
             query = "hostname=" + host + ("&myip=" + address if address else "")
             if not request.startswith(("GET /nic/update?%s " % query).encode()):
@@ -84,7 +84,7 @@ class WineHttps(linux.ProgramOnDesktop):
         for host in confirmed:
             wait_until(5, lambda: (self._settings_with(host, "pointsto") or {}).get("pointsto") == address,
                        "%s's confirmed address in the settings file" % host)
-        settings = linux.read_settings(self.settings_path)
+        settings = shared.read_settings(self.settings_path)
         for host in REFUSED:
             if settings[host].get("lasttried") != address or "pointsto" in settings[host]:
                 raise Failure("%s, whose certificate is refused, stands as %r" % (host, settings[host]))
@@ -115,7 +115,7 @@ class WineHttps(linux.ProgramOnDesktop):
             out.write(("\r\n".join(lines) + "\r\n").encode())
 
     def tried(self):
-        settings = linux.read_settings(self.settings_path)
+        settings = shared.read_settings(self.settings_path)
         return ", ".join("%s %s" % (host, values.get("lasttried", "untried"))
                          for host, values in settings.items() if host != "config")
 
@@ -141,8 +141,8 @@ def main():
     for path in ("binary", "prefix", "artifacts"):
         setattr(args, path, os.path.abspath(getattr(args, path)))
     if "QUORVIK_TLS_FRONT" not in os.environ:
-        return linux.skip("needs the TLS front of tests/support/tls/test-authority.py (root)")
-    return linux.run_end_to_end(lambda work: WineHttps(args, work), "quorvik-wine-https-e2e-")
+        return shared.skip("needs the TLS front of tests/support/tls/test-authority.py (root)")
+    return shared.run_end_to_end(lambda work: WineHttps(args, work), "quorvik-wine-https-e2e-")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 #include "platform/curl/CurlGlobal.h"
 #include "update/HttpClient.h"
 
-#include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
+#include "support/HttpTransportTest.h"
 #include "support/QueuedMainThread.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -123,133 +124,20 @@ private:
     int fd_ = -1;
 };
 
-class CurlClientTest : public ::testing::Test {
-protected:
-    CurlClientTest() { RecordEvents(http, events); }
-
-    static curl::CurlTransportOptions TestHosts() {
-        curl::CurlTransportOptions options;
-        options.fixedHosts["service.test"] = "127.0.0.1";
-        options.fixedHosts["other.test"] = "127.0.0.1";
-        options.fixedHosts["nowhere.invalid"] = std::nullopt;
-        return options;
-    }
-
-    // Starts the exchange and pumps the user-interface queue until its outcome has fired.
-    void Run(const std::string& url, HttpRequestForm form = {}) {
-        http.Get(url, std::move(form));
-        EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
-        ASSERT_TRUE(mainThread.PumpUntil([this] { return !http.Busy(); }, 10s));
+// The libcurl transport on a queue of the test's own, which the test pumps as the user-interface
+// thread's.
+struct CurlBackend {
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        return mainThread.PumpUntil(done, limit);
     }
 
     test::QueuedMainThread mainThread;
-    curl::CurlTransport transport{mainThread, TestHosts()};
-    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
-    std::vector<std::string> events;
+    curl::CurlTransport transport{mainThread, TestHostOptions<curl::CurlTransportOptions>()};
 };
 
-TEST_F(CurlClientTest, SendsExactlyTheDynDns2Request) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
-    Run(DynDns2RequestUrl(Path(server, "")), DynDns2Form());
+class CurlClientTest : public HttpTransportTest<CurlBackend> {};
 
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(Path(server, "")));
-    EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
-}
-
-TEST_F(CurlClientTest, SendsExactlyTheDynDns2RequestOverTls) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
-    const std::string base = SecureBase(server);
-    Run(DynDns2RequestUrl(base), DynDns2Form());
-
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(base));
-    EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
-}
-
-// Each twice in a row, then the built-in update, which must not keep anything of them.
-TEST_F(CurlClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const TokenUrlCase& c : TokenUrlCases()) {
-            SCOPED_TRACE(c.name);
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            Run(c.url(base), HttpRequestForm::NamingQuorvik());
-            Run(c.url(base), HttpRequestForm::NamingQuorvik());
-            Run(UpdateRequestUrl(base));
-
-            const std::vector<std::string> requests = server.Requests();
-            ASSERT_EQ(requests.size(), 3u);
-            EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
-            EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
-            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
-        }
-    }
-}
-
-// Each change twice in a row, then the built-in update, which must not keep anything of them.
-TEST_F(CurlClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const PatchCase& c : PatchCases()) {
-            SCOPED_TRACE(c.name);
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            Run(base + kPatchPath, PatchForm(c));
-            Run(base + kPatchPath, PatchForm(c));
-            Run(UpdateRequestUrl(base));
-
-            const std::vector<std::string> requests = server.Requests();
-            ASSERT_EQ(requests.size(), 3u);
-            for (const std::string& request : {requests[0], requests[1]}) {
-                EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
-                EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
-            }
-            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
-        }
-    }
-}
-
-// A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
-TEST_F(CurlClientTest, SendsExactlyACloudflareHostsRequests) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        events.clear();
-        ScriptedHttpServer server(CloudflareReplies());
-        const std::string base = secure ? SecureBase(server) : Path(server, "");
-        const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
-        CloudflareProtocol protocol;
-        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run), "Host points to: 203.0.113.7");
-        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run), "Host points to: 203.0.113.8");
-        EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
-    }
-}
-
-TEST_F(CurlClientTest, SendsExactlyTheUpdateRequest) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(server));
-
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportRequestTest, CurlBackend);
 
 class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
 
@@ -306,17 +194,6 @@ TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
     ScriptedHttpServer plain({ScriptedReply::Http(200, "OK", "1015")});
     Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-}
-
-TEST_F(CurlClientTest, SendsExactlyTheUpdateRequestOverTls) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(SecureBase(server)));
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-    EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
 }
 
 class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
@@ -427,30 +304,6 @@ TEST(CurlTransportLifetimeTest, DestroyingWhileTheServerStallsEndsTheWorker) {
     }
     mainThread.PumpUntil([] { return false; }, 100ms);
     EXPECT_FALSE(delivered);
-}
-
-// Each twice, over http and https, so that nothing of one request stays for the next.
-TEST_F(CurlClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresets) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
-            SCOPED_TRACE(c.name);
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            for (int round = 0; round < 2; ++round) {
-                events.clear();
-                UpdateRequest request = ProtocolRequest(c, base);
-                Run(request.url, std::move(request.form));
-                EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
-            }
-            ASSERT_EQ(server.Requests().size(), 2u);
-            EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
-            EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
-        }
-    }
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "platform/win32/Win32HttpTransport.h"
 
 #include "Win32Pump.h"
-#include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
+#include "support/HttpTransportTest.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TlsFront.h"
 #include "update/HttpClient.h"
@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,30 +30,19 @@ namespace {
 using namespace std::chrono_literals;
 using Then = ScriptedReply::Then;
 
-class Win32ClientTest : public ::testing::Test {
-protected:
-    Win32ClientTest() { RecordEvents(http, events); }
-
-    static win32::Win32HttpTransportOptions TestHosts() {
-        win32::Win32HttpTransportOptions options;
-        options.fixedHosts["service.test"] = "127.0.0.1";
-        options.fixedHosts["other.test"] = "127.0.0.1";
-        options.fixedHosts["nowhere.invalid"] = std::nullopt;
-        return options;
-    }
-
-    // Starts the exchange and dispatches messages until its outcome has fired.
-    void Run(const std::string& url, HttpRequestForm form = {}) {
-        http.Get(url, std::move(form));
-        EXPECT_TRUE(http.Busy()) << "the outcome must not fire inside Get";
-        ASSERT_TRUE(PumpUntil([this] { return !http.Busy(); }, 10s));
+// The Windows transport, whose events come as the thread's window messages.
+struct Win32Backend {
+    static bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        return test::PumpUntil(done, limit);
     }
 
     platform::ExceptionGuard guard;
-    win32::Win32HttpTransport transport{guard, TestHosts()};
-    THttpClient http{transport, HttpClientTimeouts{500ms, 500ms, 1000ms}};
-    std::vector<std::string> events;
+    win32::Win32HttpTransport transport{guard, TestHostOptions<win32::Win32HttpTransportOptions>()};
 };
+
+class Win32ClientTest : public HttpTransportTest<Win32Backend> {};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32ClientTest, HttpTransportRequestTest, Win32Backend);
 
 // The tests that need the TLS front and nothing else.
 class Win32SecureTest : public Win32ClientTest {
@@ -63,111 +53,6 @@ protected:
         }
     }
 };
-
-TEST_F(Win32ClientTest, SendsExactlyTheDynDns2RequestThatTheLinuxBuildSends) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good 10.0.0.7")});
-        const std::string base = secure ? SecureBase(server) : Path(server, "");
-        Run(DynDns2RequestUrl(base), DynDns2Form());
-
-        ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(server.Requests()[0], ExpectedDynDns2Request(base));
-        EXPECT_EQ(events, (std::vector<std::string>{"Success:good 10.0.0.7"}));
-    }
-}
-
-// A Cloudflare host's look-ups and change, then the change alone with the ids kept for the run.
-TEST_F(Win32ClientTest, SendsExactlyACloudflareHostsRequestsThatTheLinuxBuildSends) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        events.clear();
-        ScriptedHttpServer server(CloudflareReplies());
-        const std::string base = secure ? SecureBase(server) : Path(server, "");
-        const auto run = [this](const std::string& url, HttpRequestForm form) { Run(url, std::move(form)); };
-        CloudflareProtocol protocol;
-        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.7", run), "Host points to: 203.0.113.7");
-        EXPECT_EQ(RunCloudflareUpdate(protocol, http, events, base, "203.0.113.8", run), "Host points to: 203.0.113.8");
-        EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
-    }
-}
-
-TEST_F(Win32ClientTest, SendsExactlyTheUpdateRequestThatTheLinuxBuildSends) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(secure ? UpdateRequestUrl(SecureBase(server)) : UpdateRequestUrl(server));
-
-        ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(server.Requests()[0], kExpectedUpdateRequest);
-        EXPECT_EQ(events, (std::vector<std::string>{"Success:1015"}));
-    }
-}
-
-// Each twice in a row, then the built-in update, which must not keep anything of them.
-TEST_F(Win32ClientTest, SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const TokenUrlCase& c : TokenUrlCases()) {
-            SCOPED_TRACE(c.name);
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "OK")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            Run(c.url(base), HttpRequestForm::NamingQuorvik());
-            Run(c.url(base), HttpRequestForm::NamingQuorvik());
-            Run(UpdateRequestUrl(base));
-
-            const std::vector<std::string> requests = server.Requests();
-            ASSERT_EQ(requests.size(), 3u);
-            EXPECT_EQ(requests[0], ExpectedTokenUrlRequest(base, c));
-            EXPECT_EQ(requests[1], ExpectedTokenUrlRequest(base, c));
-            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:OK", "Success:OK", "Success:OK"}));
-        }
-    }
-}
-
-// Each change twice in a row, then the built-in update, which must not keep anything of them.
-TEST_F(Win32ClientTest, SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const PatchCase& c : PatchCases()) {
-            SCOPED_TRACE(c.name);
-            events.clear();
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "{}")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            Run(base + kPatchPath, PatchForm(c));
-            Run(base + kPatchPath, PatchForm(c));
-            Run(UpdateRequestUrl(base));
-
-            const std::vector<std::string> requests = server.Requests();
-            ASSERT_EQ(requests.size(), 3u);
-            for (const std::string& request : {requests[0], requests[1]}) {
-                EXPECT_EQ(HeaderOf(request), HeaderOf(ExpectedPatchRequest(base, c)));
-                EXPECT_TRUE(request == ExpectedPatchRequest(base, c)) << "the body differs";
-            }
-            EXPECT_EQ(requests[2], kExpectedUpdateRequest);
-            EXPECT_EQ(events, (std::vector<std::string>{"Success:{}", "Success:{}", "Success:{}"}));
-        }
-    }
-}
 
 bool UnderWine() {
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -362,30 +247,6 @@ TEST_F(Win32ClientTest, ACancelledExchangeNeverReports) {
     transport.Cancel();
     PumpUntil([] { return false; }, 300ms);
     EXPECT_FALSE(reported);
-}
-
-// Each twice, over http and https, so that nothing of one request stays for the next.
-TEST_F(Win32ClientTest, SendsExactlyTheRequestsOfACustomUrlAndOfPresetsThatTheLinuxBuildSends) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        for (const ProtocolRequestCase& c : ProtocolRequestCases()) {
-            SCOPED_TRACE(c.name);
-            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "good"), ScriptedReply::Http(200, "OK", "good")});
-            const std::string base = secure ? SecureBase(server) : Path(server, "");
-            for (int round = 0; round < 2; ++round) {
-                events.clear();
-                UpdateRequest request = ProtocolRequest(c, base);
-                Run(request.url, std::move(request.form));
-                EXPECT_EQ(events, (std::vector<std::string>{"Success:good"}));
-            }
-            ASSERT_EQ(server.Requests().size(), 2u);
-            EXPECT_EQ(server.Requests()[0], ExpectedProtocolRequest(c, base));
-            EXPECT_EQ(server.Requests()[1], ExpectedProtocolRequest(c, base));
-        }
-    }
 }
 
 } // namespace
