@@ -72,6 +72,9 @@ public:
 
     // Every IPv4 address of this machine's interfaces, in the order the kernel lists them.
     virtual std::vector<InterfaceAddress> InterfaceIPv4() = 0;
+
+    // Every IPv6 address of this machine's interfaces, in the order the system lists them.
+    virtual std::vector<InterfaceIpv6Address> InterfaceIPv6() { return {}; }
 };
 
 } // namespace quorvik::platform
