@@ -74,7 +74,7 @@ public:
     virtual std::vector<InterfaceAddress> InterfaceIPv4() = 0;
 
     // Every IPv6 address of this machine's interfaces, in the order the system lists them.
-    virtual std::vector<InterfaceIpv6Address> InterfaceIPv6() { return {}; }
+    virtual std::vector<InterfaceIpv6Address> InterfaceIPv6() = 0;
 };
 
 } // namespace quorvik::platform
