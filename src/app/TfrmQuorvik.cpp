@@ -23,6 +23,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
     PublicAddress =
         std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
+    PublicAddress6 = std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug,
+                                                          services_.httpTimeouts, PublicAddressCheck::Family::Ipv6);
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
@@ -40,9 +42,11 @@ TfrmQuorvik::~TfrmQuorvik() {
     ChangeTicks.reset();
     HTTP->Cancel();
     PublicAddress->Cancel();
+    PublicAddress6->Cancel();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();
+    PublicAddress6.reset();
     PublicAddress.reset();
     HTTP.reset();
     IPTimer.reset();

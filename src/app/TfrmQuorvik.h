@@ -98,6 +98,7 @@ public:
     std::unique_ptr<platform::ITimer> IPTimer;
     std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<PublicAddressCheck> PublicAddress;
+    std::unique_ptr<PublicAddressCheck> PublicAddress6;
     std::unique_ptr<platform::ITimer> StatusTimer;
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
@@ -124,7 +125,8 @@ private:
     bool IsDue(std::string_view host, const std::string& current, bool serviceUsable);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
-    // In cable/DSL mode with a check-IP service set up: lets it ask when an ask is due.
+    // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
+    // when an ask is due.
     void AskPublicAddress();
 
     MainWindowServices services_;
@@ -133,6 +135,7 @@ private:
     // sent for it and replies read against it; txtCurrentIP shows it.
     std::string currentAddress_;
     std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
+    std::string checkIp6Url_;        // the same for the IPv6 address
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
 };
