@@ -1,6 +1,11 @@
 #include "address/HostIpv6Address.h"
 
 #include "address/IpAddress.h"
+#include "settings/SettingsKeys.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace quorvik {
 
@@ -49,6 +54,19 @@ std::optional<platform::Ipv6Address> ChooseHostIpv6(std::span<const platform::In
         return std::nullopt;
     }
     return best->address;
+}
+
+std::string SelectCurrentIpv6(std::uint8_t connectionType, std::span<const platform::InterfaceIpv6Address> candidates) {
+    std::optional<platform::Ipv6Address> chosen;
+    if (connectionType == keys::kCableDsl) {
+        chosen = ChooseHostIpv6(candidates);
+    } else if (connectionType == keys::kDialup) {
+        std::vector<platform::InterfaceIpv6Address> link;
+        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(link),
+                     [](const platform::InterfaceIpv6Address& a) { return a.dialup; });
+        chosen = ChooseHostIpv6(link);
+    }
+    return chosen ? Ipv6Text(*chosen) : std::string();
 }
 
 std::string Ipv6Text(const platform::Ipv6Address& address) {

@@ -2,6 +2,7 @@
 
 #include "platform/HostAddresses.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,11 @@ bool HasHardwareIdentifier(const platform::Ipv6Address& address);
 // new prefix's address is chosen while both are still preferred; a tie goes to the first listed.
 // None when no address qualifies.
 std::optional<platform::Ipv6Address> ChooseHostIpv6(std::span<const platform::InterfaceIpv6Address> candidates);
+
+// The IPv6 address the cycle works with, by the connection type as for IPv4: on a dial-up
+// connection (0) the dial-up link's own address, when it has one that qualifies; on cable/DSL (1)
+// the machine's; for any other type none. The empty text when there is none.
+std::string SelectCurrentIpv6(std::uint8_t connectionType, std::span<const platform::InterfaceIpv6Address> candidates);
 
 // The text of an IPv6 address as the update requests will carry it: lower case, "::" for the
 // longest run of zero groups.

@@ -11,7 +11,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
       imgGreen(services.controls.imgGreen), imgYellow(services.controls.imgYellow), imgRed(services.controls.imgRed),
       txtCurrentIP(services.controls.txtCurrentIP), cmdUpdate(services.controls.cmdUpdate), lstHosts(Hosts.Hosts()),
       cmdAdd(services.controls.cmdAdd), cmdEdit(services.controls.cmdEdit), cmdDelete(services.controls.cmdDelete),
-      lstDebug(services.controls.lstDebug), services_(std::move(services)) {
+      lstDebug(services.controls.lstDebug), services_(std::move(services)),
+      hostIpv6_(services_.hostAddresses, services_.steadyClock ? *services_.steadyClock : systemSteadyClock_) {
     // The components come first, before FormCreate reads the settings: the detector polls
     // and the status timer ticks from now on, the update timer waits for FormCreate to enable it,
     // and the notification icon is in the notification area before FormCreate asks anything.

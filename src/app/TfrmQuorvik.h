@@ -2,6 +2,7 @@
 
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
+#include "app/CurrentIpv6Reading.h"
 #include "app/HostLists.h"
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
@@ -111,6 +112,11 @@ public:
 
     bool IsListedHost(const std::string& name) const;
 
+    // The IPv6 address that the last tick found: the public one from checkip6= where it is set up
+    // (cable/DSL), else the machine's, or the dial-up link's; empty when there is none. Nothing is
+    // sent for it yet.
+    const std::string& CurrentAddress6() const { return currentAddress6_; }
+
 private:
     void BindHandlers();
     // Logs a settings write that failed during an update attempt; the attempt ends there.
@@ -134,6 +140,8 @@ private:
     // The address that the update cycle holds as current, as its last tick found it: updates are
     // sent for it and replies read against it; txtCurrentIP shows it.
     std::string currentAddress_;
+    std::string currentAddress6_;
+    CurrentIpv6Reading hostIpv6_;
     std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
     std::string checkIp6Url_;        // the same for the IPv6 address
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told

@@ -64,6 +64,7 @@ void TfrmQuorvik::IPTimerTimer() {
 std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
     currentAddress_ = GetCurrentAddress();
+    currentAddress6_ = checkIp6Url_.empty() ? hostIpv6_.AtTick(ConnectionType) : PublicAddress6->Address();
     txtCurrentIP.SetText(currentAddress_);
     const std::string& current = currentAddress_;
     SysTray->SetHint(current);
@@ -140,6 +141,7 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
         OvInternetDetect1->PollNow();
         PublicAddress->AskSoon();
         PublicAddress6->AskSoon();
+        hostIpv6_.InterfacesChanged();
     }
     // Until start-up has enabled the update timer (the settings file open, the connection type
     // settled) there is no cycle to run.
