@@ -18,12 +18,23 @@ using ::testing::Not;
 const std::string kTimeout = "timeout --kill-after=5 40 ";
 const std::vector<std::string> kUnshare = {"unshare --user --map-root-user --net -- ", "unshare --net -- "};
 
-TEST(PosixIpv6Addresses, ReportsTheKernelsFlagsAndLifetimesAndTheStableAddressIsChosen) {
-    const std::string unshare = FirstWorkingPrefix(kTimeout, kUnshare, "ip link set lo up && echo namespace-ok");
-    if (unshare.empty()) {
-        GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
+class PosixIpv6Addresses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unshare_ = FirstWorkingPrefix(kTimeout, kUnshare, "ip link set lo up && echo namespace-ok");
+        if (unshare_.empty()) {
+            GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
+        }
     }
-    const std::string output = CommandOutput(kTimeout + unshare + QUORVIK_IPV6_ADDRESSES_PROBE);
+    std::string Probe(const std::string& arguments = {}) {
+        return CommandOutput(kTimeout + unshare_ + QUORVIK_IPV6_ADDRESSES_PROBE + " " + arguments);
+    }
+
+    std::string unshare_;
+};
+
+TEST_F(PosixIpv6Addresses, ReportsTheKernelsFlagsAndLifetimesAndTheStableAddressIsChosen) {
+    const std::string output = Probe();
     EXPECT_THAT(output, Not(HasSubstr("MISMATCH"))) << output;
     // mngtmpaddr (above the eighth bit, so only in IFA_FLAGS) marks the stable address; the
     // kernel's temporary beside it is reported and never chosen.
@@ -46,6 +57,21 @@ TEST(PosixIpv6Addresses, ReportsTheKernelsFlagsAndLifetimesAndTheStableAddressIs
     EXPECT_THAT(output, HasSubstr("link down: changed 1 chosen none\n")) << output;
     EXPECT_THAT(output, HasSubstr("link up: changed 1 chosen 2001:db8:7::1\n")) << output;
     EXPECT_THAT(output, HasSubstr("full-reads 1\n")) << output;
+}
+
+// The kernel's own configuration from a router's advertisements, with privacy addresses on and
+// stable-privacy identifiers: the stable address (its flag only in IFA_FLAGS) of the prefix with
+// the most preferred time is chosen, never the temporary beside it.
+TEST_F(PosixIpv6Addresses, ChoosesTheKernelsStableAddressOverItsTemporariesAsPrefixesComeAndGo) {
+    const std::string output = Probe("--router");
+    EXPECT_THAT(output, Not(HasSubstr("MISMATCH"))) << output;
+    EXPECT_THAT(output, HasSubstr("advertised: chosen 2001:db8:a:: stable, 1 temporary in 2001:db8:a::\n")) << output;
+    EXPECT_THAT(
+        output,
+        HasSubstr("second prefix, shorter preferred: chosen 2001:db8:a:: stable, 1 temporary in 2001:db8:b::\n"))
+        << output;
+    EXPECT_THAT(output, HasSubstr("first prefix deprecated: chosen 2001:db8:b:: stable")) << output;
+    EXPECT_THAT(output, HasSubstr("first prefix again: chosen 2001:db8:a:: stable")) << output;
 }
 
 } // namespace
