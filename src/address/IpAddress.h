@@ -16,10 +16,13 @@ namespace quorvik {
 class IpAddress {
 public:
     static std::optional<IpAddress> Parse(std::string_view text);
+    // The address of 16 bytes in network order, an IPv4 one when they map it.
+    static IpAddress FromBytes(const std::array<std::uint8_t, 16>& bytes) { return IpAddress(bytes); }
 
     // A dotted quad for IPv4; IPv6 in lower case with its longest run of zero groups as "::".
     std::string Text() const;
     bool IsIpv4() const;
+    const std::array<std::uint8_t, 16>& Octets() const { return bytes_; }
 
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 

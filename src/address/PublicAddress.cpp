@@ -1,6 +1,10 @@
 #include "address/PublicAddress.h"
 
+#include "address/HostIpv6Address.h"
+#include "address/IpAddress.h"
+
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace quorvik {
@@ -82,7 +86,7 @@ struct Label {
     std::string_view words;
     int rank;
 };
-constexpr Label kLabels[] = {
+constexpr Label kIpv4Labels[] = {
     {"current ip address", 0},
     {"current ip", 0},
     {"your ip address", 0},
@@ -91,6 +95,16 @@ constexpr Label kLabels[] = {
     {"ipv4 address", 1},
     {"ip", 1},
     {"ipv4", 1},
+};
+constexpr Label kIpv6Labels[] = {
+    {"current ip address", 0},
+    {"current ip", 0},
+    {"your ip address", 0},
+    {"your ip", 0},
+    {"ip address", 1},
+    {"ipv6 address", 1},
+    {"ip", 1},
+    {"ipv6", 1},
 };
 constexpr int kNoLabel = 2;
 
@@ -135,10 +149,10 @@ bool EndsWithWords(std::string_view text, std::string_view words) {
     return start == 0 || !IsAlphanumeric(text[start - 1]);
 }
 
-int LabelRank(std::string_view body, const FoundQuad& quad) {
-    const std::string_view before = body.substr(0, LabelEnd(body, quad.begin));
+int LabelRank(std::string_view body, std::size_t begin, std::span<const Label> labels) {
+    const std::string_view before = body.substr(0, LabelEnd(body, begin));
     int rank = kNoLabel;
-    for (const Label& label : kLabels) {
+    for (const Label& label : labels) {
         if (label.rank < rank && EndsWithWords(before, label.words)) {
             rank = label.rank;
         }
@@ -146,7 +160,93 @@ int LabelRank(std::string_view body, const FoundQuad& quad) {
     return rank;
 }
 
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+bool MayStandInIpv6(char c) {
+    return IsHexDigit(c) || c == ':' || c == '.';
+}
+
+struct FoundIpv6 {
+    platform::Ipv6Address address{};
+    std::size_t begin = 0;
+};
+
+// Every IPv6 address in the text: a run of hex digits, colons and points (for an address that ends
+// in a dotted quad) with at least two colons, that stands apart from letters and digits and reads
+// as an address whole. IPv4-mapped addresses are IPv4 ones, and no answer here.
+std::vector<FoundIpv6> Ipv6Addresses(std::string_view body) {
+    std::vector<FoundIpv6> found;
+    for (std::size_t at = 0; at < body.size();) {
+        if (!MayStandInIpv6(body[at])) {
+            ++at;
+            continue;
+        }
+        if (at > 0 && IsAlphanumeric(body[at - 1])) {
+            // Part of a word: the rest of it, colons and points included, is no address either.
+            while (at < body.size() && (IsAlphanumeric(body[at]) || body[at] == ':' || body[at] == '.')) {
+                ++at;
+            }
+            continue;
+        }
+        std::size_t end = at;
+        while (end < body.size() && MayStandInIpv6(body[end])) {
+            ++end;
+        }
+        std::string_view run = body.substr(at, end - at);
+        // A sentence's full stop, or a colon after the address, is not part of it.
+        while (!run.empty() && (run.back() == '.' || (run.back() == ':' && !run.ends_with("::")))) {
+            run.remove_suffix(1);
+        }
+        const bool apart = end >= body.size() || !IsAlphanumeric(body[end]);
+        if (apart && std::count(run.begin(), run.end(), ':') >= 2) {
+            if (const auto address = IpAddress::Parse(run); address && !address->IsIpv4()) {
+                found.push_back({address->Octets(), at});
+            }
+        }
+        at = end;
+    }
+    return found;
+}
+
 } // namespace
+
+CheckIp6Reading ReadCheckIp6Reply(std::string_view body) {
+    const std::vector<FoundIpv6> found = Ipv6Addresses(body);
+    if (found.empty()) {
+        // A service reached over IPv4 names the IPv4 address: worth saying, since the cure differs.
+        const std::vector<FoundQuad> quads = DottedQuads(body);
+        if (!quads.empty()) {
+            return {std::nullopt, "Not an IPv6 address: " + DottedQuad(quads.front().address)};
+        }
+        return {std::nullopt, "No IPv6 address in the reply"};
+    }
+    std::vector<int> ranks;
+    for (const FoundIpv6& each : found) {
+        ranks.push_back(LabelRank(body, each.begin, kIpv6Labels));
+    }
+    const int best = *std::min_element(ranks.begin(), ranks.end());
+    std::optional<platform::Ipv6Address> global;
+    std::optional<platform::Ipv6Address> first;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (ranks[i] != best) {
+            continue;
+        }
+        first = first.value_or(found[i].address);
+        if (!IsGlobalIpv6(found[i].address)) {
+            continue;
+        }
+        if (global && *global != found[i].address) {
+            return {std::nullopt, "More than one address"};
+        }
+        global = found[i].address;
+    }
+    if (!global) {
+        return {std::nullopt, "Not a global IPv6 address: " + Ipv6Text(*first)};
+    }
+    return {global, {}};
+}
 
 CheckIpReading ReadCheckIpReply(std::string_view body) {
     const std::vector<FoundQuad> quads = DottedQuads(body);
@@ -155,7 +255,7 @@ CheckIpReading ReadCheckIpReply(std::string_view body) {
     }
     std::vector<int> ranks;
     for (const FoundQuad& quad : quads) {
-        ranks.push_back(LabelRank(body, quad));
+        ranks.push_back(LabelRank(body, quad.begin, kIpv4Labels));
     }
     const int best = *std::min_element(ranks.begin(), ranks.end());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HostAddresses.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,17 @@ struct CheckIpReading {
 };
 
 CheckIpReading ReadCheckIpReply(std::string_view body);
+
+// The same for a service that tells the public IPv6 address: the labels are the same ("IPv6
+// Address" and "IPv6" beside "IP Address" and "IP"), an address is IPv6 text standing apart from
+// letters and digits, and the answer is the one global address (as the machine's own address must
+// be: no link-local, unique-local, Teredo or 6to4 one) among those that count.
+struct CheckIp6Reading {
+    std::optional<platform::Ipv6Address> address;
+    std::string refusal;
+};
+
+CheckIp6Reading ReadCheckIp6Reply(std::string_view body);
 
 // Whether an address can be a router's public address: none of the private, loopback,
 // link-local, shared (carrier-grade NAT), "this network", multicast and reserved blocks.

@@ -1,5 +1,6 @@
 #include "app/PublicAddressCheck.h"
 
+#include "address/HostIpv6Address.h"
 #include "address/PublicAddress.h"
 #include "settings/SettingsKeys.h"
 #include "update/HttpUrl.h"
@@ -9,8 +10,9 @@
 namespace quorvik {
 
 PublicAddressCheck::PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
-                                       platform::IDebugList& debugList, HttpClientTimeouts timeouts)
-    : http_(transport, timeouts), clock_(clock), debugList_(debugList) {
+                                       platform::IDebugList& debugList, HttpClientTimeouts timeouts, Family family)
+    : http_(transport, timeouts), clock_(clock), debugList_(debugList), family_(family),
+      address_(family == Family::Ipv4 ? kNoAddress : "") {
     http_.OnSuccess = [this](const HttpClientReply& reply) { Answered(reply.body); };
     http_.OnFailure = [this](const HttpClientReply&) { Failed("Failure"); };
     http_.OnConnectionFailed = [this](const HttpClientReply&) { Failed("Connection Failed"); };
@@ -46,18 +48,29 @@ void PublicAddressCheck::Cancel() {
 }
 
 void PublicAddressCheck::Answered(std::string_view body) {
-    const CheckIpReading reading = ReadCheckIpReply(body);
-    if (!reading.address) {
-        Failed(reading.refusal);
-        return;
+    if (family_ == Family::Ipv6) {
+        const CheckIp6Reading reading = ReadCheckIp6Reply(body);
+        if (!reading.address) {
+            Failed(reading.refusal);
+            return;
+        }
+        address_ = Ipv6Text(*reading.address);
+    } else {
+        const CheckIpReading reading = ReadCheckIpReply(body);
+        if (!reading.address) {
+            Failed(reading.refusal);
+            return;
+        }
+        address_ = DottedQuad(*reading.address);
     }
-    address_ = DottedQuad(*reading.address);
+    problem_.clear();
     failureSaid_ = false;
 }
 
 void PublicAddressCheck::Failed(const std::string& reason) {
+    problem_ = reason;
     // The last answer stands; the Debug page hears of the trouble once, until an ask succeeds.
-    if (!failureSaid_) {
+    if (family_ == Family::Ipv4 && !failureSaid_) {
         failureSaid_ = true;
         debugList_.Append("Cannot Check Address: " + reason);
     }

@@ -15,13 +15,16 @@ namespace quorvik {
 // Asks a check-IP service for the public address of the router in front of the machine: at the
 // first tick, then every `checkevery` seconds, and at once after a local address changed. Between
 // asks the last answer stands. It shares the HTTP transport with the update requests, so it asks
-// only while no update is under way, and no update starts while it asks.
+// only while no update is under way, and no update starts while it asks. One check asks for the
+// IPv4 address, another, of its own service, for the IPv6 one.
 class PublicAddressCheck {
 public:
+    enum class Family { Ipv4, Ipv6 };
+
     static constexpr const char* kNoAddress = "127.0.0.1";
 
     PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
-                       platform::IDebugList& debugList, HttpClientTimeouts timeouts);
+                       platform::IDebugList& debugList, HttpClientTimeouts timeouts, Family family = Family::Ipv4);
 
     // At every tick, with the settings as they are now; asks when an ask is due and `mayAsk`.
     void Tick(const std::string& url, int everySeconds, bool mayAsk);
@@ -30,8 +33,12 @@ public:
     void Cancel();
     bool Busy() const { return http_.Busy(); }
     // The last public address the service gave, or "127.0.0.1" while none is known: until the
-    // service answers, nothing is sent, rather than the address of the local network.
+    // service answers, nothing is sent, rather than the address of the local network. An IPv6
+    // check gives the empty text while it knows none.
     const std::string& Address() const { return address_; }
+    // Why the last ask gave no address; empty after one that did. An IPv4 check says it on the
+    // Debug page once; an IPv6 one only keeps it, as long as no IPv6 address is sent anywhere.
+    const std::string& Problem() const { return problem_; }
 
 private:
     void Answered(std::string_view body);
@@ -42,7 +49,9 @@ private:
     platform::IDebugList& debugList_;
     std::string url_;
     std::optional<std::chrono::milliseconds> nextAsk_; // none: at the next tick
-    std::string address_ = kNoAddress;
+    Family family_;
+    std::string address_;
+    std::string problem_;
     bool failureSaid_ = false;
 };
 

@@ -11,7 +11,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
       imgGreen(services.controls.imgGreen), imgYellow(services.controls.imgYellow), imgRed(services.controls.imgRed),
       txtCurrentIP(services.controls.txtCurrentIP), cmdUpdate(services.controls.cmdUpdate), lstHosts(Hosts.Hosts()),
       cmdAdd(services.controls.cmdAdd), cmdEdit(services.controls.cmdEdit), cmdDelete(services.controls.cmdDelete),
-      lstDebug(services.controls.lstDebug), services_(std::move(services)) {
+      lstDebug(services.controls.lstDebug), services_(std::move(services)),
+      hostIpv6_(services_.hostAddresses, services_.steadyClock ? *services_.steadyClock : systemSteadyClock_) {
     // The components come first, before FormCreate reads the settings: the detector polls
     // and the status timer ticks from now on, the update timer waits for FormCreate to enable it,
     // and the notification icon is in the notification area before FormCreate asks anything.
@@ -23,6 +24,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
     PublicAddress =
         std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
+    PublicAddress6 = std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug,
+                                                          services_.httpTimeouts, PublicAddressCheck::Family::Ipv6);
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
@@ -40,9 +43,11 @@ TfrmQuorvik::~TfrmQuorvik() {
     ChangeTicks.reset();
     HTTP->Cancel();
     PublicAddress->Cancel();
+    PublicAddress6->Cancel();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();
+    PublicAddress6.reset();
     PublicAddress.reset();
     HTTP.reset();
     IPTimer.reset();

@@ -2,6 +2,7 @@
 
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
+#include "app/CurrentIpv6Reading.h"
 #include "app/HostLists.h"
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
@@ -98,6 +99,7 @@ public:
     std::unique_ptr<platform::ITimer> IPTimer;
     std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<PublicAddressCheck> PublicAddress;
+    std::unique_ptr<PublicAddressCheck> PublicAddress6;
     std::unique_ptr<platform::ITimer> StatusTimer;
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
@@ -109,6 +111,11 @@ public:
     std::unique_ptr<UpdateExchange> Exchange;
 
     bool IsListedHost(const std::string& name) const;
+
+    // The IPv6 address that the last tick found: the public one from checkip6= where it is set up
+    // (cable/DSL), else the machine's, or the dial-up link's; empty when there is none. Nothing is
+    // sent for it yet.
+    const std::string& CurrentAddress6() const { return currentAddress6_; }
 
 private:
     void BindHandlers();
@@ -124,7 +131,8 @@ private:
     bool IsDue(std::string_view host, const std::string& current, bool serviceUsable);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
-    // In cable/DSL mode with a check-IP service set up: lets it ask when an ask is due.
+    // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
+    // when an ask is due.
     void AskPublicAddress();
 
     MainWindowServices services_;
@@ -132,7 +140,10 @@ private:
     // The address that the update cycle holds as current, as its last tick found it: updates are
     // sent for it and replies read against it; txtCurrentIP shows it.
     std::string currentAddress_;
+    std::string currentAddress6_;
+    CurrentIpv6Reading hostIpv6_;
     std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
+    std::string checkIp6Url_;        // the same for the IPv6 address
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
 };

@@ -24,14 +24,22 @@ std::string TfrmQuorvik::GetCurrentAddress() {
 
 void TfrmQuorvik::AskPublicAddress() {
     checkIpUrl_.clear();
+    checkIp6Url_.clear();
     if (ConnectionType != keys::kCableDsl || !SettingsFile) {
         return;
     }
     checkIpUrl_ = SettingsFile->ReadString(keys::kConfigSection, keys::kCheckIp, "");
+    checkIp6Url_ = SettingsFile->ReadString(keys::kConfigSection, keys::kCheckIp6, "");
+    if (checkIpUrl_.empty() && checkIp6Url_.empty()) {
+        return;
+    }
+    const int every = SettingsFile->ReadInteger(keys::kConfigSection, keys::kCheckEvery, keys::kCheckEveryDefault);
+    // The two asks share the connection with the updates: one at a time, the IPv4 one first.
     if (!checkIpUrl_.empty()) {
-        PublicAddress->Tick(
-            checkIpUrl_, SettingsFile->ReadInteger(keys::kConfigSection, keys::kCheckEvery, keys::kCheckEveryDefault),
-            !Update.UpdateBusy);
+        PublicAddress->Tick(checkIpUrl_, every, !Update.UpdateBusy && !PublicAddress6->Busy());
+    }
+    if (!checkIp6Url_.empty()) {
+        PublicAddress6->Tick(checkIp6Url_, every, !Update.UpdateBusy && !PublicAddress->Busy());
     }
 }
 
@@ -56,6 +64,7 @@ void TfrmQuorvik::IPTimerTimer() {
 std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
     currentAddress_ = GetCurrentAddress();
+    currentAddress6_ = checkIp6Url_.empty() ? hostIpv6_.AtTick(ConnectionType) : PublicAddress6->Address();
     txtCurrentIP.SetText(currentAddress_);
     const std::string& current = currentAddress_;
     SysTray->SetHint(current);
@@ -64,7 +73,8 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
         SysTray->SetIcon(&green);
     }
     // The update shares the connection with an ask for the public address.
-    if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || !SettingsFile) {
+    if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || PublicAddress6->Busy() ||
+        !SettingsFile) {
         return std::nullopt;
     }
     return FirstDueHost(current);
@@ -130,6 +140,8 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
     if (changes.interfaces) {
         OvInternetDetect1->PollNow();
         PublicAddress->AskSoon();
+        PublicAddress6->AskSoon();
+        hostIpv6_.InterfacesChanged();
     }
     // Until start-up has enabled the update timer (the settings file open, the connection type
     // settled) there is no cycle to run.
@@ -159,6 +171,7 @@ void TfrmQuorvik::cmdUpdateClick() {
     }
     // The user's update goes first; the public address is asked for again at the next tick.
     PublicAddress->Cancel();
+    PublicAddress6->Cancel();
     // A copy: the update dispatches events, and a handler among them may change the list.
     StartHostUpdate(std::string(lstStatusHosts.At(selected)));
 }

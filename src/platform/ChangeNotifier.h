@@ -7,7 +7,7 @@ namespace quorvik::platform {
 
 // What changed since the notifier last spoke.
 struct SystemChanges {
-    // An interface or one of its IPv4 addresses came, went or changed.
+    // An interface or one of its IPv4 or IPv6 addresses came, went or changed.
     bool interfaces = false;
     // A file that the lookup of the machine's own name reads was written, replaced or removed.
     bool hostFiles = false;

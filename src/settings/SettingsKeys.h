@@ -19,10 +19,11 @@ inline constexpr std::uint8_t kCableDsl = 1;
 inline constexpr int kConnectionUnset = -1;
 // In the program's own section, all optional and set by hand: the update service for every host
 // that names none of its own ("http://" or "https://", a host name, a port); a service that tells
-// the public address behind a router (an http or https address), and how often it is asked, in
-// seconds.
+// the public address behind a router (an http or https address), one that tells the public IPv6
+// address, and how often each is asked, in seconds.
 inline constexpr std::string_view kService = "service";
 inline constexpr std::string_view kCheckIp = "checkip";
+inline constexpr std::string_view kCheckIp6 = "checkip6";
 inline constexpr std::string_view kCheckEvery = "checkevery";
 inline constexpr int kCheckEveryDefault = 300;
 inline constexpr int kCheckEveryLeast = 60;

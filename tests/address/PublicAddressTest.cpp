@@ -2,6 +2,7 @@
 // and as a hostile or careless one might.
 
 #include "address/PublicAddress.h"
+#include "address/HostIpv6Address.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"PrivateOnly", "192.168.1.20", "", "Not a public address: 192.168.1.20"},
         ReplyCase{"LabelledPrivateOnly", "Build 203.0.113.1 Your IP: 100.64.0.1", "",
                   "Not a public address: 100.64.0.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Ipv6ReplyCase {
+    const char* name;
+    std::string body;
+    std::string address; // empty: refused
+    std::string refusal;
+    friend void PrintTo(const Ipv6ReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PublicIpv6AddressTest : public ::testing::TestWithParam<Ipv6ReplyCase> {};
+
+TEST_P(PublicIpv6AddressTest, ReadsTheOneGlobalIpv6AddressOrSaysWhyNot) {
+    const CheckIp6Reading reading = ReadCheckIp6Reply(GetParam().body);
+    EXPECT_EQ(reading.address ? Ipv6Text(*reading.address) : "", GetParam().address);
+    EXPECT_EQ(reading.refusal, GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PublicIpv6AddressTest,
+    ::testing::Values(
+        Ipv6ReplyCase{"PlainText", "2001:db8:1::9\n", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"UpperCaseAndFullLength", "2001:0DB8:0001:0000:0000:0000:0000:0009", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"SentenceStop", "Your address is 2001:db8:1::9.", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"Repeated", "<title>2001:db8:1::9</title><p>2001:DB8:1:0::9</p>", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"JsonKey", R"({"ip":"2001:db8:1::9","resolver":"2001:db8:53::1"})", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"Labelled", "Server 2001:db8:ffff::1 build; Current IP Address: 2001:db8:1::9", "2001:db8:1::9",
+                      ""},
+        Ipv6ReplyCase{"Ipv6Label", "<td>Gateway</td><td>2001:db8::1</td><td>IPv6 Address</td><td>2001:db8:1::9</td>",
+                      "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"Bracketed", "[2001:db8:1::9]:443", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"OneGlobalAmongOthers", "fe80::1 fd00::2 2001:db8:1::9", "2001:db8:1::9", ""},
+        Ipv6ReplyCase{"TwoGlobal", "2001:db8:1::9 2001:db8:1::a", "", "More than one address"},
+        Ipv6ReplyCase{"WordsAndTimesAreNoAddress", "at 12:30:45 on deadbeef:cafe", "", "No IPv6 address in the reply"},
+        Ipv6ReplyCase{"PartOfAWord", "x2001:db8:1::9", "", "No IPv6 address in the reply"},
+        Ipv6ReplyCase{"Empty", "", "", "No IPv6 address in the reply"},
+        Ipv6ReplyCase{"AnIpv4Answer", "203.0.113.9", "", "Not an IPv6 address: 203.0.113.9"},
+        Ipv6ReplyCase{"MappedIsIpv4", "::ffff:203.0.113.9", "", "Not an IPv6 address: 203.0.113.9"},
+        Ipv6ReplyCase{"LinkLocal", "fe80::1c2d:3e4f:5a6b:7c8d", "",
+                      "Not a global IPv6 address: fe80::1c2d:3e4f:5a6b:7c8d"},
+        Ipv6ReplyCase{"UniqueLocal", "fd12:3456::1", "", "Not a global IPv6 address: fd12:3456::1"},
+        Ipv6ReplyCase{"Teredo", "2001:0:53aa:64c::1", "", "Not a global IPv6 address: 2001:0:53aa:64c::1"},
+        Ipv6ReplyCase{"SixToFour", "2002:cb00:710a::1", "", "Not a global IPv6 address: 2002:cb00:710a::1"},
+        Ipv6ReplyCase{"Loopback", "Your IP: ::1", "", "Not a global IPv6 address: ::1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PublicIpv4Test, RefusesEveryBlockThatNoRouterFacesTheInternetWith) {

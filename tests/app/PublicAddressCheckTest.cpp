@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -188,6 +189,92 @@ TEST_F(PublicAddress, WithoutACheckIpServiceTheOwnNameIsUsed) {
     Start();
     Tick();
     EXPECT_EQ(Current(), "192.168.1.20");
+    EXPECT_THAT(http.requests, IsEmpty());
+}
+
+// A check-IP service for the IPv6 address, beside or instead of the IPv4 one: its answers are kept
+// for the cycle, and nothing of it reaches an update or the Debug page yet.
+constexpr const char* kCheck6Url = "http://checkip6.test/";
+
+class PublicIpv6Address : public PublicAddress {
+protected:
+    std::size_t AsksOf(const std::string& url) const {
+        return static_cast<std::size_t>(std::count_if(http.requests.begin(), http.requests.end(),
+                                                      [&](const auto& request) { return request.url == url; }));
+    }
+    const PublicAddressCheck& Check6() const { return *window->PublicAddress6; }
+};
+
+TEST_F(PublicIpv6Address, IsAskedForBesideTheOwnNameAndItsAnswersAreKeptButNotSent) {
+    SetAddress("192.168.1.20");
+    WriteSettings("[config]\nconnection=1\ncheckip6=" + std::string(kCheck6Url) + "\n[beta]\npassword=pw\n");
+    Start();
+    Tick();
+    ASSERT_EQ(AsksOf(kCheck6Url), 1u);
+    EXPECT_EQ(Check6().Address(), "") << "none known before the service answers";
+    EXPECT_EQ(Current(), "192.168.1.20") << "the IPv4 address still comes from the machine's own name";
+    EXPECT_EQ(http.requests.size(), 1u) << "no update while the ask holds the connection";
+    Answer("Your IP: 2001:DB8:1:0::9\n");
+    EXPECT_EQ(Check6().Address(), "2001:db8:1::9");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_NE(http.requests.back().url.find("IPAddress=192.168.1.20"), std::string::npos);
+    EXPECT_EQ(http.requests.back().url.find("2001"), std::string::npos) << "nothing is sent over IPv6 yet";
+    Answer("1015");
+
+    // Refusals keep the last answer, say why to the cycle, and say nothing on the Debug page.
+    const std::vector<std::pair<std::string, std::string>> refusals{
+        {"fe80::1", "Not a global IPv6 address: fe80::1"},
+        {"203.0.113.9", "Not an IPv6 address: 203.0.113.9"},
+        {"2001:db8:1::9 2001:db8:1::a", "More than one address"},
+    };
+    for (const auto& [body, problem] : refusals) {
+        Wait(5min);
+        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)) << body;
+        EXPECT_EQ(Check6().Address(), "2001:db8:1::9") << body;
+        EXPECT_EQ(Check6().Problem(), problem);
+    }
+    Wait(5min);
+    ASSERT_TRUE(http.Reply(HttpTransportResult::ConnectFailed));
+    EXPECT_EQ(Check6().Problem(), "Connection Failed");
+    Wait(5min);
+    Answer("2001:db8:2::9");
+    EXPECT_EQ(Check6().Address(), "2001:db8:2::9");
+    EXPECT_EQ(Check6().Problem(), "");
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"beta\"", "   Host points to: 192.168.1.20"));
+    EXPECT_EQ(AsksOf(kCheck6Url), 6u);
+}
+
+TEST_F(PublicIpv6Address, SharesTheConnectionWithTheIpv4AskOneAtATime) {
+    SetAddress("192.168.1.20");
+    WriteSettings("[config]\nconnection=1\ncheckip=" + std::string(kCheckUrl) + "\ncheckip6=" + kCheck6Url +
+                  "\n[beta]\npassword=pw\n");
+    Start();
+    for (int round = 0; round < 2; ++round) {
+        Tick();
+        ASSERT_EQ(http.requests.back().url, kCheckUrl) << "the IPv4 ask first";
+        Answer("203.0.113." + std::to_string(9 + round));
+        Tick();
+        ASSERT_EQ(http.requests.back().url, kCheck6Url);
+        Answer("2001:db8:1::" + std::to_string(9 + round));
+        EXPECT_EQ(Check6().Address(), "2001:db8:1::" + std::to_string(9 + round));
+        Tick();
+        ASSERT_NE(http.requests.back().url.find("IPAddress=203.0.113." + std::to_string(9 + round)), std::string::npos)
+            << "the update once both asks are over";
+        Answer("1015");
+        // A local change asks both again at once, one after the other.
+        changes.Announce({.interfaces = true});
+        Wait(1s);
+    }
+    EXPECT_EQ(AsksOf(kCheckUrl), 3u);
+    EXPECT_EQ(AsksOf(kCheck6Url), 2u);
+}
+
+TEST_F(PublicIpv6Address, IsNotAskedOnADialupLink) {
+    WriteSettings("[config]\nconnection=0\ncheckip6=" + std::string(kCheck6Url) + "\n");
+    Start();
+    Tick();
+    Tick();
     EXPECT_THAT(http.requests, IsEmpty());
 }
 

@@ -507,6 +507,24 @@ TEST_F(KillDuringWritesTest, AnAddressMovingOnALinkSendsNoMoreThanOneRequestASec
     ExpectPacedAndSettled(outcome, "10.0.2.9");
 }
 
+// An IPv6 address moved on the same link every 12 ms while its IPv4 address stays: the notices go
+// through the same pacing, and nothing is sent for them; the IPv4 address moved at the end is sent
+// once per host, as after a quiet link.
+TEST_F(KillDuringWritesTest, AMovingIpv6AddressSendsNothingAndHoldsNothingBack) {
+    ASSERT_TRUE(StartVethLink());
+    std::string current = "2001:db8:2::1";
+    ASSERT_TRUE(Ip("address add " + current + "/64 dev veth0 nodad\n"));
+    const auto moveTo = [&](const std::string& address) {
+        Ip("address del " + current + "/64 dev veth0\naddress add " + address + "/64 dev veth0 nodad\n");
+        current = address;
+    };
+    const FloodOutcome outcome = RunFlood(
+        12ms, 5s, [&](int step) { moveTo(step % 2 ? "2001:db8:2::2" : "2001:db8:2::3"); },
+        [&] { Ip("address del 10.0.2.1/24 dev veth0\naddress add 10.0.2.9/24 dev veth0\n"); });
+    EXPECT_EQ(outcome.requests.size(), 6u);
+    ExpectPacedAndSettled(outcome, "10.0.2.9");
+}
+
 // The same link going down and up every 30 ms, its address coming and going with it; it settles up,
 // with an address of its own.
 TEST_F(KillDuringWritesTest, ALinkGoingDownAndUpSendsNoMoreThanOneRequestASecond) {

@@ -38,10 +38,13 @@ public:
         return interfaces;
     }
 
+    std::vector<platform::InterfaceIpv6Address> InterfaceIPv6() override { return interfaces6; }
+
     std::string hostName = "quorvik-box";
     bool hostNameQueryFails = false;
     std::map<std::string, std::vector<platform::Ipv4Address>> resolver;
     std::vector<platform::InterfaceAddress> interfaces;
+    std::vector<platform::InterfaceIpv6Address> interfaces6;
     std::vector<std::string> askedNames;
     int lookupsBegun = 0;
     int lookupsEnded = 0;

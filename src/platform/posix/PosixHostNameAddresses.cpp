@@ -45,4 +45,8 @@ std::vector<platform::InterfaceAddress> PosixHostNameAddresses::InterfaceIPv4() 
     return interfaces_ ? InterfaceIPv4Of(interfaces_->Current()) : ReadInterfaceIPv4();
 }
 
+std::vector<platform::InterfaceIpv6Address> PosixHostNameAddresses::InterfaceIPv6() {
+    return interfaces_ ? interfaces_->CurrentIpv6() : ReadInterfaceIpv6();
+}
+
 } // namespace quorvik::posix

@@ -15,6 +15,7 @@ public:
     bool QueryHostName(std::span<char> buffer) override;
     std::vector<platform::Ipv4Address> ResolveIPv4(const std::string& name) override;
     std::vector<platform::InterfaceAddress> InterfaceIPv4() override;
+    std::vector<platform::InterfaceIpv6Address> InterfaceIPv6() override;
 
 private:
     PosixWatchedInterfaces* interfaces_ = nullptr;

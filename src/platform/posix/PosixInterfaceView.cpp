@@ -1,7 +1,9 @@
 #include "platform/posix/PosixInterfaceView.h"
 
 #include <arpa/inet.h>
+#include <linux/if_addr.h>
 #include <linux/if_packet.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
@@ -27,7 +29,7 @@ bool PosixInterfaceView::ApplyLink(int index, std::string name, unsigned type, u
         link->flags = flags;
         return true;
     }
-    PosixViewLink link{index, std::move(name), type, flags, {}};
+    PosixViewLink link{index, std::move(name), type, flags, {}, {}};
     const auto place =
         std::find_if(links_.begin(), links_.end(), [index](const PosixViewLink& l) { return l.index > index; });
     links_.insert(place, std::move(link));
@@ -82,6 +84,84 @@ bool PosixInterfaceView::RemoveAddress(int index, const PosixViewAddress& addres
     const auto before = link->addresses.size();
     std::erase_if(link->addresses, [&](const PosixViewAddress& a) { return a.SameAs(address); });
     return link->addresses.size() != before;
+}
+
+bool PosixInterfaceView::ApplyIpv6(int index, const PosixViewIpv6& address) {
+    PosixViewLink* link = Find(index);
+    if (!link) {
+        needsFullRead_ = true;
+        return true;
+    }
+    // The kernel tells IPv6 addresses of one interface apart by the address alone.
+    const auto known = std::find_if(link->ipv6.begin(), link->ipv6.end(),
+                                    [&](const PosixViewIpv6& a) { return a.address == address.address; });
+    if (known == link->ipv6.end()) {
+        link->ipv6.push_back(address);
+        return true;
+    }
+    const bool changed =
+        known->flags != address.flags || known->scope != address.scope || known->prefixLength != address.prefixLength;
+    *known = address;
+    return changed;
+}
+
+bool PosixInterfaceView::RemoveIpv6(int index, const platform::Ipv6Address& address) {
+    PosixViewLink* link = Find(index);
+    if (!link) {
+        return false;
+    }
+    return std::erase_if(link->ipv6, [&](const PosixViewIpv6& a) { return a.address == address; }) != 0;
+}
+
+std::vector<PosixIpv6Summary> PosixInterfaceView::Ipv6Summary() const {
+    std::vector<PosixIpv6Summary> summary;
+    for (const PosixViewLink& link : links_) {
+        for (const PosixViewIpv6& address : link.ipv6) {
+            summary.push_back({link.index, address.address, address.flags, address.scope});
+        }
+    }
+    return summary;
+}
+
+namespace {
+
+std::uint32_t SecondsLeft(const std::optional<PosixViewIpv6::Clock::time_point>& until,
+                          PosixViewIpv6::Clock::time_point now) {
+    if (!until) {
+        return platform::InterfaceIpv6Address::kForever;
+    }
+    if (*until <= now) {
+        return 0;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(*until - now).count();
+    return static_cast<std::uint32_t>(std::min<long long>(left, platform::InterfaceIpv6Address::kForever - 1));
+}
+
+} // namespace
+
+std::vector<platform::InterfaceIpv6Address>
+PosixInterfaceView::Ipv6Addresses(PosixViewIpv6::Clock::time_point now) const {
+    std::vector<platform::InterfaceIpv6Address> addresses;
+    for (const PosixViewLink& link : links_) {
+        for (const PosixViewIpv6& entry : link.ipv6) {
+            platform::InterfaceIpv6Address address;
+            address.address = entry.address;
+            address.up = (link.flags & IFF_UP) != 0;
+            address.loopback = (link.flags & IFF_LOOPBACK) != 0;
+            address.dialup = link.type == ARPHRD_PPP;
+            address.globalScope = entry.scope == RT_SCOPE_UNIVERSE;
+            // Optimistic addresses are in use before their detection has ended, and may yet be taken.
+            address.tentative = (entry.flags & (IFA_F_TENTATIVE | IFA_F_DADFAILED | IFA_F_OPTIMISTIC)) != 0;
+            address.preferredSeconds = SecondsLeft(entry.preferredUntil, now);
+            address.deprecated = (entry.flags & IFA_F_DEPRECATED) != 0 || address.preferredSeconds == 0;
+            address.temporary = (entry.flags & IFA_F_TEMPORARY) != 0;
+            // Set by hand for good, the address that temporaries are made from, or one made from a
+            // stable secret: each stays as long as the prefix does.
+            address.stable = (entry.flags & (IFA_F_PERMANENT | IFA_F_MANAGETEMPADDR | IFA_F_STABLE_PRIVACY)) != 0;
+            addresses.push_back(address);
+        }
+    }
+    return addresses;
 }
 
 std::vector<PosixLinkSummary> PosixInterfaceView::Summary() const {

@@ -4,6 +4,7 @@
 
 #include <ifaddrs.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,14 +25,38 @@ struct PosixViewAddress {
     }
 };
 
+// One IPv6 address of an interface, with the kernel's flags (IFA_F_*, all 32 bits) and scope, and
+// when its preferred lifetime runs out.
+struct PosixViewIpv6 {
+    using Clock = std::chrono::steady_clock;
+
+    platform::Ipv6Address address{};
+    std::uint8_t prefixLength = 0;
+    std::uint8_t scope = 0;
+    std::uint32_t flags = 0;
+    std::optional<Clock::time_point> preferredUntil; // none: never
+};
+
+// What a change of the IPv6 addresses is judged by: the address, its flags and scope. A router's
+// advertisement renews the lifetimes every few minutes, which is no change.
+struct PosixIpv6Summary {
+    int index = 0;
+    platform::Ipv6Address address{};
+    std::uint32_t flags = 0;
+    std::uint8_t scope = 0;
+
+    friend bool operator==(const PosixIpv6Summary&, const PosixIpv6Summary&) = default;
+};
+
 // One interface: its hardware type (ARPHRD_*), its flags (IFF_*) and its IPv4 addresses in the
-// kernel's order.
+// kernel's order, then its IPv6 addresses in the order they came.
 struct PosixViewLink {
     int index = 0;
     std::string name;
     unsigned type = 0;
     unsigned flags = 0;
     std::vector<PosixViewAddress> addresses;
+    std::vector<PosixViewIpv6> ipv6;
 };
 
 // What the comparison with a full read looks at: the parts that getifaddrs shows.
@@ -62,11 +87,17 @@ public:
     bool RemoveLink(int index);
     bool ApplyAddress(int index, const PosixViewAddress& address, Origin origin);
     bool RemoveAddress(int index, const PosixViewAddress& address);
+    // A renewal of an IPv6 address's lifetimes is taken in, but is no change.
+    bool ApplyIpv6(int index, const PosixViewIpv6& address);
+    bool RemoveIpv6(int index, const platform::Ipv6Address& address);
 
     bool NeedsFullRead() const { return needsFullRead_; }
     void MarkNeedsFullRead() { needsFullRead_ = true; }
 
     std::vector<PosixLinkSummary> Summary() const;
+    std::vector<PosixIpv6Summary> Ipv6Summary() const;
+    // Every IPv6 address in the system-neutral words, with the preferred time left as of `now`.
+    std::vector<platform::InterfaceIpv6Address> Ipv6Addresses(PosixViewIpv6::Clock::time_point now) const;
 
 private:
     PosixViewLink* Find(int index);

@@ -31,7 +31,7 @@ int OpenSubscribed(int receiveBuffer) {
     }
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
     if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         close(fd);
         return -1;
@@ -80,11 +80,58 @@ bool ApplyLinkMessage(PosixInterfaceView& view, const nlmsghdr& header) {
     return view.ApplyLink(info->ifi_index, std::move(name), info->ifi_type, info->ifi_flags);
 }
 
+// An IPv6 address: the flags above the eighth bit (the management and stable-privacy ones) come
+// only in IFA_FLAGS, which then holds all of them; the lifetimes left come in IFA_CACHEINFO.
+bool ApplyIpv6Message(PosixInterfaceView& view, const nlmsghdr& header) {
+    const auto* info = static_cast<const ifaddrmsg*>(NLMSG_DATA(&header));
+    PosixViewIpv6 address;
+    address.prefixLength = info->ifa_prefixlen;
+    address.scope = info->ifa_scope;
+    address.flags = info->ifa_flags;
+    bool haveLocal = false;
+    bool haveAddress = false;
+    platform::Ipv6Address named{};
+    const auto now = PosixViewIpv6::Clock::now();
+    int room = static_cast<int>(IFA_PAYLOAD(&header));
+    for (const rtattr* attribute = IFA_RTA(info); RTA_OK(attribute, room); attribute = RTA_NEXT(attribute, room)) {
+        const std::size_t size = RTA_PAYLOAD(attribute);
+        if (attribute->rta_type == IFA_LOCAL && size >= address.address.size()) {
+            std::memcpy(address.address.data(), RTA_DATA(attribute), address.address.size());
+            haveLocal = true;
+        } else if (attribute->rta_type == IFA_ADDRESS && size >= named.size()) {
+            std::memcpy(named.data(), RTA_DATA(attribute), named.size());
+            haveAddress = true;
+        } else if (attribute->rta_type == IFA_FLAGS && size >= sizeof(std::uint32_t)) {
+            std::memcpy(&address.flags, RTA_DATA(attribute), sizeof address.flags);
+        } else if (attribute->rta_type == IFA_CACHEINFO && size >= sizeof(ifa_cacheinfo)) {
+            ifa_cacheinfo lifetimes{};
+            std::memcpy(&lifetimes, RTA_DATA(attribute), sizeof lifetimes);
+            if (lifetimes.ifa_prefered != platform::InterfaceIpv6Address::kForever) {
+                address.preferredUntil = now + std::chrono::seconds(lifetimes.ifa_prefered);
+            }
+        }
+    }
+    // As for IPv4, IFA_LOCAL is the own address on a point-to-point link, IFA_ADDRESS its peer.
+    if (!haveLocal) {
+        if (!haveAddress) {
+            return false;
+        }
+        address.address = named;
+    }
+    if (header.nlmsg_type == RTM_DELADDR) {
+        return view.RemoveIpv6(info->ifa_index, address.address);
+    }
+    return view.ApplyIpv6(info->ifa_index, address);
+}
+
 bool ApplyAddressMessage(PosixInterfaceView& view, const nlmsghdr& header, PosixInterfaceView::Origin origin) {
     if (header.nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg))) {
         return false;
     }
     const auto* info = static_cast<const ifaddrmsg*>(NLMSG_DATA(&header));
+    if (info->ifa_family == AF_INET6) {
+        return ApplyIpv6Message(view, header);
+    }
     if (info->ifa_family != AF_INET) {
         return false;
     }
@@ -133,7 +180,7 @@ struct DumpRequest {
     };
 };
 
-// One dump of links or IPv4 addresses into the view. False when it could not be had whole.
+// One dump of links or of the IPv4 and IPv6 addresses into the view. False when it could not be had whole.
 bool Dump(int fd, std::uint16_t type, PosixInterfaceView& view) {
     DumpRequest request{};
     request.header.nlmsg_type = type;
@@ -144,7 +191,7 @@ bool Dump(int fd, std::uint16_t type, PosixInterfaceView& view) {
         request.link.ifi_family = AF_UNSPEC;
     } else {
         request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifaddrmsg));
-        request.address.ifa_family = AF_INET;
+        request.address.ifa_family = AF_UNSPEC;
     }
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
@@ -218,7 +265,7 @@ bool PosixWatchedInterfaces::ReadInFull() {
         fresh.Clear();
         whole = DumpEverything(fresh);
     }
-    const bool changed = fresh.Summary() != view_.Summary();
+    const bool changed = fresh.Summary() != view_.Summary() || fresh.Ipv6Summary() != view_.Ipv6Summary();
     view_ = std::move(fresh);
     // A read that could not be had whole is tried again at the next look.
     if (!whole) {
@@ -276,6 +323,26 @@ bool PosixWatchedInterfaces::ProcessPending() {
         onChange_();
     }
     return changed;
+}
+
+std::vector<platform::InterfaceIpv6Address> PosixWatchedInterfaces::CurrentIpv6() {
+    if (fd_ < 0) {
+        ReadInFull();
+    } else {
+        ProcessPending();
+    }
+    return view_.Ipv6Addresses(PosixViewIpv6::Clock::now());
+}
+
+std::vector<platform::InterfaceIpv6Address> ReadInterfaceIpv6() {
+    PosixInterfaceView view;
+    for (int attempt = 0; attempt < kDumpAttempts; ++attempt) {
+        view.Clear();
+        if (DumpEverything(view)) {
+            break;
+        }
+    }
+    return view.Ipv6Addresses(PosixViewIpv6::Clock::now());
 }
 
 std::vector<PosixLinkSummary> PosixWatchedInterfaces::Current() {

@@ -8,8 +8,8 @@
 
 namespace quorvik::posix {
 
-// The machine's interfaces and their IPv4 addresses, read in full once and then kept current by
-// the kernel's route messages (a NETLINK_ROUTE socket in the link and IPv4 address groups). The
+// The machine's interfaces and their IPv4 and IPv6 addresses, read in full once and then kept
+// current by the kernel's route messages (a NETLINK_ROUTE socket in the link and address groups). The
 // list is read in full again only when the socket reports lost messages (ENOBUFS), or when a
 // message leaves an address's place unknown. Not thread-safe: use it on one thread.
 class PosixWatchedInterfaces {
@@ -34,6 +34,8 @@ public:
 
     // The view as of now: pending messages are taken in first.
     std::vector<PosixLinkSummary> Current();
+    // The IPv6 addresses as of now, in the same way.
+    std::vector<platform::InterfaceIpv6Address> CurrentIpv6();
 
     // Full reads so far, the first at construction included (for tests and benchmarks).
     int FullReads() const { return fullReads_; }
@@ -48,5 +50,8 @@ private:
     std::function<void()> onChange_;
     int fullReads_ = 0;
 };
+
+// The IPv6 addresses from one full read of the kernel's lists, for a caller that keeps no view.
+std::vector<platform::InterfaceIpv6Address> ReadInterfaceIpv6();
 
 } // namespace quorvik::posix

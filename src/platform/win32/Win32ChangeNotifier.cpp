@@ -89,11 +89,12 @@ Win32ChangeNotifier::~Win32ChangeNotifier() {
 }
 
 void Win32ChangeNotifier::WatchAddresses() {
-    // Failures leave that notice out: the ticks still see the change.
-    if (NotifyUnicastIpAddressChange(AF_INET, AddressChanged, this, FALSE, &addressNotices_) != NO_ERROR) {
+    // Both families: an IPv6 address that comes, goes or turns deprecated is news as an IPv4 one
+    // is. Failures leave that notice out: the ticks still see the change.
+    if (NotifyUnicastIpAddressChange(AF_UNSPEC, AddressChanged, this, FALSE, &addressNotices_) != NO_ERROR) {
         addressNotices_ = nullptr;
     }
-    if (NotifyIpInterfaceChange(AF_INET, InterfaceChanged, this, FALSE, &interfaceNotices_) != NO_ERROR) {
+    if (NotifyIpInterfaceChange(AF_UNSPEC, InterfaceChanged, this, FALSE, &interfaceNotices_) != NO_ERROR) {
         interfaceNotices_ = nullptr;
     }
 }

@@ -9,7 +9,7 @@
 
 namespace quorvik::win32 {
 
-// The system's notices of IPv4 address and interface changes, and a watch on the folder of the
+// The system's notices of IPv4 and IPv6 address and interface changes, and a watch on the folder of the
 // hosts file, all brought to the user-interface thread as messages to a hidden window: the
 // system calls the address callbacks, and waits on the folder watch, on threads of its own, and
 // they only post. What arrives is gathered in a ChangeBurst and handed on, once its settling time

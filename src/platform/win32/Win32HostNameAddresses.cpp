@@ -1,5 +1,7 @@
 #include "platform/win32/Win32HostNameAddresses.h"
 
+#include "platform/win32/Win32AdapterIpv6.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -52,7 +54,10 @@ std::vector<platform::Ipv4Address> Win32HostNameAddresses::ResolveIPv4(const std
     return addresses;
 }
 
-std::vector<platform::InterfaceAddress> Win32HostNameAddresses::InterfaceIPv4() {
+namespace {
+
+// The adapter list of one address family, in a buffer that holds it; empty when it cannot be had.
+std::vector<unsigned char> AdapterList(ULONG family) {
     constexpr ULONG kFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
@@ -60,15 +65,25 @@ std::vector<platform::InterfaceAddress> Win32HostNameAddresses::InterfaceIPv4() 
     // The list may grow between the two calls; a few tries are enough.
     for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        result = GetAdaptersAddresses(AF_INET, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
+        result = GetAdaptersAddresses(family, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
                                       &size);
     }
-    std::vector<platform::InterfaceAddress> addresses;
     if (result != NO_ERROR) {
-        return addresses;
+        buffer.clear();
     }
-    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
-         adapter = adapter->Next) {
+    return buffer;
+}
+
+const IP_ADAPTER_ADDRESSES* FirstAdapter(const std::vector<unsigned char>& buffer) {
+    return buffer.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data());
+}
+
+} // namespace
+
+std::vector<platform::InterfaceAddress> Win32HostNameAddresses::InterfaceIPv4() {
+    const std::vector<unsigned char> buffer = AdapterList(AF_INET);
+    std::vector<platform::InterfaceAddress> addresses;
+    for (const IP_ADAPTER_ADDRESSES* adapter = FirstAdapter(buffer); adapter != nullptr; adapter = adapter->Next) {
         const bool up = adapter->OperStatus == IfOperStatusUp;
         const bool loopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
@@ -82,6 +97,11 @@ std::vector<platform::InterfaceAddress> Win32HostNameAddresses::InterfaceIPv4() 
         }
     }
     return addresses;
+}
+
+std::vector<platform::InterfaceIpv6Address> Win32HostNameAddresses::InterfaceIPv6() {
+    const std::vector<unsigned char> buffer = AdapterList(AF_INET6);
+    return Ipv6AddressesOf(FirstAdapter(buffer));
 }
 
 } // namespace quorvik::win32

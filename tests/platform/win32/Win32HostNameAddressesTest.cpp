@@ -47,6 +47,12 @@ TEST(Win32HostNameAddressesTest, ListsTheInterfaceAddressesWithTheirState) {
             EXPECT_TRUE(each.loopback);
         }
     }
+    // The IPv6 list may be empty where the host has none; the loopback address is flagged as such.
+    for (const platform::InterfaceIpv6Address& each : host.InterfaceIPv6()) {
+        if (each.address == platform::Ipv6Address{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) {
+            EXPECT_TRUE(each.loopback);
+        }
+    }
 }
 
 } // namespace
