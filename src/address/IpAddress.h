@@ -20,6 +20,11 @@ public:
     // A dotted quad for IPv4; IPv6 in lower case with its longest run of zero groups as "::".
     std::string Text() const;
     bool IsIpv4() const;
+    // Whether a provider may publish it for the world to reach: no private, loopback, link-local,
+    // shared (carrier-grade NAT), "this network", multicast or reserved address, in IPv4 (as
+    // IsPublicIpv4 tells) or IPv6 (unspecified, loopback, link-local, site-local, unique local,
+    // multicast). The documentation blocks count as public.
+    bool IsPublic() const;
 
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 

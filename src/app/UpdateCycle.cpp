@@ -108,7 +108,12 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
     // A host tried until settled waits, once refused, for its section to change, even when the
     // address changes; one that failed for a passing reason is tried again when the address changes
     // or its wait is over.
-    return !untilSettled || (!IsHeld(*SettingsFile, host) && (!triedForCurrent || Exchange->Retries().DueAgain(host)));
+    if (untilSettled && (IsHeld(*SettingsFile, host) || (triedForCurrent && !Exchange->Retries().DueAgain(host)))) {
+        return false;
+    }
+    // Last, since it reads the host's setup: a host whose provider must be given a public address
+    // is not tried for one that is not.
+    return !Exchange->WaitsForPublicAddress(host, current);
 }
 
 bool TfrmQuorvik::ServiceUsable() {

@@ -1,5 +1,7 @@
 #include "update/UpdateExchange.h"
 
+#include "address/IpAddress.h"
+#include "platform/AsciiText.h"
 #include "platform/SecretText.h"
 
 #include "settings/SettingsError.h"
@@ -23,6 +25,21 @@ std::string WaitText(std::chrono::milliseconds wait) {
         return words(count / 60, "minute");
     }
     return words(count, "second");
+}
+
+// What a host of `protocol` is sent of `address`: the address as it stands when it is public, and
+// the empty address, whose requests go without one already; otherwise what the protocol does
+// without a public address.
+NonPublicAddress PlanAddress(const UpdateProtocol& protocol, const HostSetup& setup, std::string_view address) {
+    if (address.empty()) {
+        return NonPublicAddress::Sent;
+    }
+    const std::optional<IpAddress> parsed = IpAddress::Parse(address);
+    return parsed && parsed->IsPublic() ? NonPublicAddress::Sent : protocol.WithoutPublicAddress(setup);
+}
+
+std::string NotPublic(std::string_view address) {
+    return std::string(address) + " is not public, and the provider must be given a public address";
 }
 
 } // namespace
@@ -58,6 +75,21 @@ bool UpdateExchange::HasOwnService(const std::string& host) {
     return protocols_.For(setup.protocol).ServiceOf(setup).has_value();
 }
 
+bool UpdateExchange::WaitsForPublicAddress(const std::string& host, const std::string& address) {
+    const HostSetup setup = HostSetup::Read(settings_, host);
+    if (PlanAddress(protocols_.For(setup.protocol), setup, address) != NonPublicAddress::Waits) {
+        return false;
+    }
+    // Said again for the next address that cannot be sent, not at every walk that passes the host.
+    std::string& said = waitSaid_[ascii::ToLower(host)];
+    if (said != address) {
+        said = address;
+        debugList_.Append("Waiting To Update Host: \"" + host + "\" (" + NotPublic(address) +
+                          "; set checkip= to find it)");
+    }
+    return true;
+}
+
 void UpdateExchange::SendUpdate() {
     // Every way out that does not leave a request under way ends the in-flight state: a state left
     // set would stop every later update for the rest of the run.
@@ -69,10 +101,17 @@ void UpdateExchange::SendUpdate() {
     try {
         const HostSetup setup = HostSetup::Read(settings_, host);
         protocol_ = &protocols_.For(setup.protocol);
-        address_ = currentAddress_;
+        triedFor_ = currentAddress_;
+        const NonPublicAddress plan = PlanAddress(*protocol_, setup, triedFor_);
+        if (plan == NonPublicAddress::Waits) {
+            // Nothing is tried: the walk passes the host by until the address changes.
+            EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)");
+            return;
+        }
+        address_ = plan == NonPublicAddress::LeftOut ? std::string() : triedFor_;
         if (UntilSettled()) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
-            retries_.Started(host, address_);
+            retries_.Started(host, triedFor_);
         }
         const std::optional<ServiceAddress> ownService = protocol_->ServiceOf(setup);
         const ServiceAddress service = ownService ? *ownService : ConfiguredService();
@@ -96,6 +135,11 @@ void UpdateExchange::SendUpdate() {
             // Sending anything in place of the password would tell the service a wrong one.
             EndWith("Password Unreadable");
             return;
+        }
+        if (plan == NonPublicAddress::LeftOut && leftOutNoted_.First(host)) {
+            debugList_.Append("   Address Left Out: " + triedFor_ +
+                              " is not public, so the provider takes the address the request comes from;"
+                              " without checkip= a change of the public address goes unseen");
         }
         Send(protocol_->FirstRequest(RequestInputs{host, setup, service.base, address_, currentAddress_, password},
                                      debugList_));
@@ -147,10 +191,10 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
         return;
     }
     Confirmed(host, confirmed.address);
-    if (confirmed.address != address_) {
-        // No address was sent: the host now points to one that the current (empty) address never
-        // equals, and rests until the address changes.
-        retries_.Rest(host, address_);
+    if (confirmed.address != triedFor_) {
+        // No address was sent: the host now points to one that the current address (empty, or
+        // not public) never equals, and rests until the address changes.
+        retries_.Rest(host, triedFor_);
     }
     state_.End();
 }
