@@ -6,6 +6,7 @@
 
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
+#include "update/HostRefresh.h"
 #include "update/HostSetup.h"
 
 namespace quorvik {
@@ -88,6 +89,37 @@ bool UpdateExchange::WaitsForPublicAddress(const std::string& host, const std::s
                           "; set checkip= to find it)");
     }
     return true;
+}
+
+std::optional<std::chrono::seconds> UpdateExchange::RefreshDueAt(const std::string& host) {
+    const std::string value = settings_.ReadString(host, keys::kRefresh, "");
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::chrono::days> days = ReadRefreshDays(value);
+    const bool taken = TryRuleOf(host) == TryRule::UntilSettled;
+    if (!days || !taken) {
+        std::string& said = refreshSaid_[ascii::ToLower(host)];
+        if (said != value) {
+            said = value;
+            debugList_.Append(
+                "Cannot Use Refresh: \"" + host + "\" (" +
+                (taken ? "refresh= is not a whole number of days from 1 to " + std::to_string(kMostRefreshDays)
+                       : std::string("the built-in service takes no refresh")) +
+                "; no refresh)");
+        }
+        return std::nullopt;
+    }
+    refreshSaid_.erase(ascii::ToLower(host));
+    // A held host waits for its setup to change, and a failed one for its wait to end.
+    if (IsHeld(settings_, host) || retries_.Waiting(host)) {
+        return std::nullopt;
+    }
+    const std::optional<std::chrono::seconds> confirmed =
+        ReadConfirmedAt(settings_.ReadString(host, keys::kLastConfirmed, ""));
+    // Without a confirmation on record, nobody knows how long the host has been idle.
+    return confirmed ? *confirmed + std::chrono::duration_cast<std::chrono::seconds>(*days)
+                     : std::chrono::seconds::min();
 }
 
 void UpdateExchange::SendUpdate() {
@@ -260,6 +292,10 @@ void UpdateExchange::Confirmed(const std::string& host, const std::string& addre
     }
     try {
         Release(settings_, host);
+        // Only where the host asks for a refresh, so that no other host's section changes.
+        if (ReadRefreshDays(settings_.ReadString(host, keys::kRefresh, ""))) {
+            settings_.WriteString(host, keys::kLastConfirmed, FormatConfirmedAt(utcClock_.SinceEpoch()));
+        }
     } catch (const SettingsError& error) {
         debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
     }

@@ -13,8 +13,10 @@
 #include "update/UpdateState.h"
 #include "update/protocols/ProtocolTable.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,11 @@ public:
     // Whether the host waits for a public address before it is sent: `address` is not public, and
     // its protocol can neither send it nor go without it. Says why once for each host and address.
     bool WaitsForPublicAddress(const std::string& host, const std::string& address);
+    // When the host's "refresh" sends its unchanged address again, on the UTC clock: that many days
+    // after its "lastconfirmed", or at once without one. None when it has no usable "refresh" (said
+    // once for each host and value), is of a protocol that takes none, is held, or waits to be
+    // tried again after a failure.
+    std::optional<std::chrono::seconds> RefreshDueAt(const std::string& host);
 
     // Starts the request for the host in UpdatingHost and returns; the outcome's handler runs later.
     void SendUpdate();
@@ -99,7 +106,8 @@ private:
     std::string triedFor_;     // the current address that the exchange under way is for
     std::string address_;      // the address that its requests carry ("": none)
     OncePerHost leftOutNoted_;
-    std::map<std::string, std::string, std::less<>> waitSaid_; // the address, by host in lower case
+    std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
+    std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
 };
 
 } // namespace quorvik
