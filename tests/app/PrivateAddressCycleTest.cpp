@@ -76,9 +76,10 @@ TEST_P(AddressLeftOut, SendsNoPrivateAddressAndSaysOnceThatTheProviderTakesTheSo
     EXPECT_EQ(Read("alpha", "pointsto"), c.confirmed);
     EXPECT_EQ(Read("alpha", "lasttried"), "192.168.1.20");
 
-    // Settled for this address, though it never equals the one confirmed.
+    // Settled for this address, though it never equals the one confirmed: not even the wait after
+    // an answer that settled nothing brings it back.
     Tick();
-    Wait(5h);
+    Wait(31min);
     EXPECT_EQ(Sent(), 1u);
 
     SetAddress("192.168.1.21");
@@ -135,7 +136,7 @@ std::string WalkLine(const std::string& address) {
 TEST_P(WaitsForAPublicAddress, SendsNothingAndSaysWhyOnceForEachAddress) {
     StartWith("10.0.0.5", GetParam().keys);
     Tick();
-    Wait(5h);
+    Wait(31min);
     EXPECT_EQ(Sent(), 0u);
     EXPECT_THAT(Debug(), ElementsAre(WalkLine("10.0.0.5")));
     EXPECT_EQ(Read("alpha", "lasttried"), "<none>") << "nothing was tried";
@@ -147,7 +148,7 @@ TEST_P(WaitsForAPublicAddress, SendsNothingAndSaysWhyOnceForEachAddress) {
 
     UpdateHostClicked();
     Tick();
-    Wait(5h);
+    Wait(31min);
     EXPECT_EQ(Sent(), 0u);
     EXPECT_THAT(Debug(), ElementsAre(WalkLine("10.0.0.5"), WalkLine("10.0.0.6"), "Updating Host: \"alpha\"",
                                      "   Waiting For A Public Address: 10.0.0.6 is not public, and the provider must "

@@ -34,8 +34,12 @@ protected:
     std::size_t Sent() const { return http.requests.size(); }
     const Lines& Debug() const { return controls.lstDebug.lines; }
     void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
-    // Virtual time up to the moment `utc`, ticking all the way.
-    void WaitUntil(std::chrono::seconds utc) { Wait(utc - timers.SinceEpoch()); }
+    // The wall clock on by `span`, with a single tick at its end: a tick for each second of days
+    // would take minutes under Wine, and only the wall clock makes a refresh due.
+    void LaterBy(std::chrono::seconds span) {
+        timers.utcAtStart += span - 1s;
+        Tick();
+    }
     std::size_t LinesWith(const std::string& text) const {
         return static_cast<std::size_t>(std::count_if(Debug().begin(), Debug().end(), [&text](const std::string& line) {
             return line.find(text) != std::string::npos;
@@ -53,9 +57,9 @@ TEST_F(RefreshCycle, SendsTheUnchangedAddressAgainAfterItsDaysAndNotASecondSoone
         Answer("nochg 192.0.2.7");
         EXPECT_EQ(Debug().back(), "   Host points to: 192.0.2.7");
         EXPECT_EQ(Read("alpha", "lastconfirmed"), round == 1 ? "2023-11-14T22:13:21Z" : "2023-11-17T22:13:21Z");
-        WaitUntil(confirmedAt + 72h - 1s);
+        LaterBy(confirmedAt + 72h - 1s - timers.SinceEpoch());
         EXPECT_EQ(Sent(), round) << "a second before its days are over";
-        Wait(1s);
+        Tick();
         ASSERT_EQ(Sent(), round + 1) << "when its days are over";
         EXPECT_EQ(http.requests.back().url, "https://dyn.test/nic/update?hostname=alpha&myip=192.0.2.7");
         EXPECT_EQ(Debug().back(), "Updating Host: \"alpha\"");
@@ -66,7 +70,7 @@ TEST_F(RefreshCycle, SendsTheUnchangedAddressAgainAfterItsDaysAndNotASecondSoone
 TEST_F(RefreshCycle, AFailedRefreshIsTriedAgainByItsRuleAndARefusedOneIsHeld) {
     StartWith(kDynDns2 + "refresh=1\n");
     Answer("good 192.0.2.7");
-    Wait(24h);
+    LaterBy(24h);
     ASSERT_EQ(Sent(), 2u);
     Answer("911");
     Wait(30min - 2s);
@@ -75,7 +79,8 @@ TEST_F(RefreshCycle, AFailedRefreshIsTriedAgainByItsRuleAndARefusedOneIsHeld) {
     ASSERT_EQ(Sent(), 3u);
     Answer("badauth");
     EXPECT_EQ(Debug().back(), "   Invalid Password");
-    Wait(72h);
+    LaterBy(72h);
+    Wait(1min);
     EXPECT_EQ(Sent(), 3u) << "a held host is not refreshed";
 }
 
@@ -88,9 +93,9 @@ TEST_F(RefreshCycle, RefreshesAHostWhoseProviderTookTheRequestsSourceAddress) {
     ASSERT_EQ(Sent(), 1u);
     Answer("good 203.0.113.7");
     for (std::size_t round = 2; round <= 3; ++round) {
-        Wait(48h - 2s);
+        LaterBy(48h - 1s);
         EXPECT_EQ(Sent(), round - 1);
-        Wait(2s);
+        Tick();
         ASSERT_EQ(Sent(), round);
         EXPECT_EQ(http.requests.back().url, "https://dyn.test/nic/update?hostname=alpha");
         Answer("good 203.0.113.7");
@@ -111,14 +116,16 @@ class RefreshNotUsed : public RefreshCycle, public ::testing::WithParamInterface
 TEST_P(RefreshNotUsed, SaysOnceWhyAndSendsNothingAgain) {
     const bool builtIn = GetParam().keys.find("protocol") == std::string::npos;
     StartWith(GetParam().keys);
-    Wait(40 * 24h);
+    LaterBy(40 * 24h);
+    Wait(1min);
     EXPECT_EQ(Sent(), 0u);
     SetAddress("192.0.2.8");
     Tick();
     ASSERT_EQ(Sent(), 1u);
     Answer(builtIn ? "1015" : "good 192.0.2.8");
     EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.8");
-    Wait(40 * 24h);
+    LaterBy(40 * 24h);
+    Wait(1min);
     EXPECT_EQ(Sent(), 1u);
     EXPECT_EQ(LinesWith("Cannot Use Refresh"), 1u);
     EXPECT_EQ(LinesWith(GetParam().line), 1u);
