@@ -1,7 +1,9 @@
 #include "address/IpAddress.h"
 
+#include "address/PublicAddress.h"
 #include "platform/AsciiText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -181,6 +183,19 @@ std::string IpAddress::Text() const {
         text += group;
     }
     return text;
+}
+
+bool IpAddress::IsPublic() const {
+    if (IsIpv4()) {
+        return IsPublicIpv4({bytes_[12], bytes_[13], bytes_[14], bytes_[15]});
+    }
+    const bool unspecifiedOrLoopback =
+        std::all_of(bytes_.begin(), bytes_.begin() + 15, [](std::uint8_t byte) { return byte == 0; }) &&
+        bytes_[15] <= 1;
+    const bool linkOrSiteLocal = bytes_[0] == 0xFE && (bytes_[1] & 0x80) == 0x80; // fe80::/10, fec0::/10
+    const bool uniqueLocal = (bytes_[0] & 0xFE) == 0xFC;                          // fc00::/7
+    const bool multicast = bytes_[0] == 0xFF;
+    return !(unspecifiedOrLoopback || linkOrSiteLocal || uniqueLocal || multicast);
 }
 
 } // namespace quorvik

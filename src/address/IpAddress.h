@@ -23,6 +23,11 @@ public:
     std::string Text() const;
     bool IsIpv4() const;
     const std::array<std::uint8_t, 16>& Octets() const { return bytes_; }
+    // Whether a provider may publish it for the world to reach: no private, loopback, link-local,
+    // shared (carrier-grade NAT), "this network", multicast or reserved address, in IPv4 (as
+    // IsPublicIpv4 tells) or IPv6 (unspecified, loopback, link-local, site-local, unique local,
+    // multicast). The documentation blocks count as public.
+    bool IsPublic() const;
 
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 

@@ -25,16 +25,23 @@ struct WalkInputs {
 // keys again. At a million hosts that walk is most of what an idle second costs.
 class NothingDueMemo {
 public:
-    // Whether a walk with these inputs, at this moment of the steady clock, would find no host
-    // due, as the last walk found.
-    bool NothingCanBeDue(const WalkInputs& inputs, std::chrono::milliseconds now) const {
-        return seen_ && *seen_ == inputs && (!inputs.firstRetryDue || now < *inputs.firstRetryDue);
+    // Whether a walk with these inputs, at this moment of the steady clock and of the UTC one,
+    // would find no host due, as the last walk found.
+    bool NothingCanBeDue(const WalkInputs& inputs, std::chrono::milliseconds now, std::chrono::seconds utcNow) const {
+        return seen_ && *seen_ == inputs && (!inputs.firstRetryDue || now < *inputs.firstRetryDue) &&
+               (!firstRefreshDue_ || utcNow < *firstRefreshDue_);
     }
-    void RememberNothingDue(WalkInputs inputs) { seen_ = std::move(inputs); }
+    // `firstRefreshDue`: when the first refresh that the walk found still to come is due (UTC), since
+    // only time makes it due.
+    void RememberNothingDue(WalkInputs inputs, std::optional<std::chrono::seconds> firstRefreshDue) {
+        seen_ = std::move(inputs);
+        firstRefreshDue_ = firstRefreshDue;
+    }
     void Forget() { seen_.reset(); }
 
 private:
     std::optional<WalkInputs> seen_;
+    std::optional<std::chrono::seconds> firstRefreshDue_;
 };
 
 } // namespace quorvik

@@ -16,6 +16,7 @@
 #include "update/UpdateExchange.h"
 #include "update/UpdateState.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -129,6 +130,8 @@ private:
     // Whether the host is to be updated now for the current address. `serviceUsable`: the
     // update service of hosts that name none of their own can be used.
     bool IsDue(std::string_view host, const std::string& current, bool serviceUsable);
+    // Whether the host's "refresh" sends it again now; keeps a refresh still to come for the walk.
+    bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
     // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
@@ -137,6 +140,10 @@ private:
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
+    platform::SystemUtcClock systemUtcClock_;
+    // The walk under way: the UTC moment it started, and the first refresh it found still to come.
+    std::chrono::seconds walkUtcNow_{0};
+    std::optional<std::chrono::seconds> firstRefreshDue_;
     // The address that the update cycle holds as current, as its last tick found it: updates are
     // sent for it and replies read against it; txtCurrentIP shows it.
     std::string currentAddress_;

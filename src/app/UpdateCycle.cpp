@@ -86,10 +86,13 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
         return std::nullopt;
     }
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
+    const platform::IUtcClock& utc = services_.utcClock ? *services_.utcClock : systemUtcClock_;
     WalkInputs inputs{SettingsFile->Version(), current, Hosts.Version(), Exchange->Retries().NextDue()};
-    if (nothingDue_.NothingCanBeDue(inputs, steady.Now())) {
+    if (nothingDue_.NothingCanBeDue(inputs, steady.Now(), utc.SinceEpoch())) {
         return std::nullopt;
     }
+    walkUtcNow_ = utc.SinceEpoch();
+    firstRefreshDue_.reset();
     const bool serviceUsable = ServiceUsable();
     for (int i = 0; i < lstHosts.Count(); ++i) {
         const std::string_view host = lstHosts.At(i);
@@ -97,13 +100,15 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
             return std::string(host); // a copy, made only for the host that is due
         }
     }
-    nothingDue_.RememberNothingDue(std::move(inputs));
+    nothingDue_.RememberNothingDue(std::move(inputs), firstRefreshDue_);
     return std::nullopt;
 }
 
 bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool serviceUsable) {
     if (current == SettingsFile->ReadString(name, keys::kPointsTo, keys::kNotYetKnown)) {
-        return false; // an up-to-date host costs the walk no copy of its name
+        // An up-to-date host costs the walk no copy of its name, unless it asks to be refreshed.
+        return !SettingsFile->ReadString(name, keys::kRefresh, "").empty() &&
+               RefreshIsDue(std::string(name), current, serviceUsable);
     }
     const std::string host(name);
     const bool triedForCurrent = current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown);
@@ -118,7 +123,33 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
     // A host tried until settled waits, once refused, for its section to change, even when the
     // address changes; one that failed for a passing reason is tried again when the address changes
     // or its wait is over.
-    return !untilSettled || (!IsHeld(*SettingsFile, host) && (!triedForCurrent || Exchange->Retries().DueAgain(host)));
+    if (untilSettled && IsHeld(*SettingsFile, host)) {
+        return false;
+    }
+    if (untilSettled && triedForCurrent && !Exchange->Retries().DueAgain(host)) {
+        // Waiting after a failure, or settled for this address without pointing to it (the
+        // provider took the request's source address), which a refresh may send again.
+        return RefreshIsDue(host, current, serviceUsable);
+    }
+    // Last, since it reads the host's setup: a host whose provider must be given a public address
+    // is not tried for one that is not.
+    return !Exchange->WaitsForPublicAddress(host, current);
+}
+
+bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable) {
+    const std::optional<std::chrono::seconds> at = Exchange->RefreshDueAt(host);
+    if (!at) {
+        return false;
+    }
+    if (*at > walkUtcNow_) {
+        // The walk that finds nothing due keeps the first refresh to come, so that its skipped
+        // successors still find the host then.
+        if (!firstRefreshDue_ || *at < *firstRefreshDue_) {
+            firstRefreshDue_ = at;
+        }
+        return false;
+    }
+    return (serviceUsable || Exchange->HasOwnService(host)) && !Exchange->WaitsForPublicAddress(host, current);
 }
 
 bool TfrmQuorvik::ServiceUsable() {

@@ -44,6 +44,11 @@ inline constexpr std::string_view kLogin = "login";
 inline constexpr std::string_view kZone = "zone";
 // Set by hand for a custom URL: text whose presence in the reply's body confirms the update.
 inline constexpr std::string_view kSuccess = "success";
+// Set by hand in the section of a host of any protocol but the built-in one: after how many days
+// since its last confirmed update the unchanged address is sent again (see update/HostRefresh.h).
+// Only a host with a usable value gets "lastconfirmed", the UTC moment of its last confirmation.
+inline constexpr std::string_view kRefresh = "refresh";
+inline constexpr std::string_view kLastConfirmed = "lastconfirmed";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

@@ -1,9 +1,12 @@
 #include "update/UpdateExchange.h"
 
+#include "address/IpAddress.h"
+#include "platform/AsciiText.h"
 #include "platform/SecretText.h"
 
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
+#include "update/HostRefresh.h"
 #include "update/HostSetup.h"
 
 namespace quorvik {
@@ -23,6 +26,21 @@ std::string WaitText(std::chrono::milliseconds wait) {
         return words(count / 60, "minute");
     }
     return words(count, "second");
+}
+
+// What a host of `protocol` is sent of `address`: the address as it stands when it is public, and
+// the empty address, whose requests go without one already; otherwise what the protocol does
+// without a public address.
+NonPublicAddress PlanAddress(const UpdateProtocol& protocol, const HostSetup& setup, std::string_view address) {
+    if (address.empty()) {
+        return NonPublicAddress::Sent;
+    }
+    const std::optional<IpAddress> parsed = IpAddress::Parse(address);
+    return parsed && parsed->IsPublic() ? NonPublicAddress::Sent : protocol.WithoutPublicAddress(setup);
+}
+
+std::string NotPublic(std::string_view address) {
+    return std::string(address) + " is not public, and the provider must be given a public address";
 }
 
 } // namespace
@@ -58,6 +76,52 @@ bool UpdateExchange::HasOwnService(const std::string& host) {
     return protocols_.For(setup.protocol).ServiceOf(setup).has_value();
 }
 
+bool UpdateExchange::WaitsForPublicAddress(const std::string& host, const std::string& address) {
+    const HostSetup setup = HostSetup::Read(settings_, host);
+    if (PlanAddress(protocols_.For(setup.protocol), setup, address) != NonPublicAddress::Waits) {
+        return false;
+    }
+    // Said again for the next address that cannot be sent, not at every walk that passes the host.
+    std::string& said = waitSaid_[ascii::ToLower(host)];
+    if (said != address) {
+        said = address;
+        debugList_.Append("Waiting To Update Host: \"" + host + "\" (" + NotPublic(address) +
+                          "; set checkip= to find it)");
+    }
+    return true;
+}
+
+std::optional<std::chrono::seconds> UpdateExchange::RefreshDueAt(const std::string& host) {
+    const std::string value = settings_.ReadString(host, keys::kRefresh, "");
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::chrono::days> days = ReadRefreshDays(value);
+    const bool taken = TryRuleOf(host) == TryRule::UntilSettled;
+    if (!days || !taken) {
+        std::string& said = refreshSaid_[ascii::ToLower(host)];
+        if (said != value) {
+            said = value;
+            debugList_.Append(
+                "Cannot Use Refresh: \"" + host + "\" (" +
+                (taken ? "refresh= is not a whole number of days from 1 to " + std::to_string(kMostRefreshDays)
+                       : std::string("the built-in service takes no refresh")) +
+                "; no refresh)");
+        }
+        return std::nullopt;
+    }
+    refreshSaid_.erase(ascii::ToLower(host));
+    // A held host waits for its setup to change, and a failed one for its wait to end.
+    if (IsHeld(settings_, host) || retries_.Waiting(host)) {
+        return std::nullopt;
+    }
+    const std::optional<std::chrono::seconds> confirmed =
+        ReadConfirmedAt(settings_.ReadString(host, keys::kLastConfirmed, ""));
+    // Without a confirmation on record, nobody knows how long the host has been idle.
+    return confirmed ? *confirmed + std::chrono::duration_cast<std::chrono::seconds>(*days)
+                     : std::chrono::seconds::min();
+}
+
 void UpdateExchange::SendUpdate() {
     // Every way out that does not leave a request under way ends the in-flight state: a state left
     // set would stop every later update for the rest of the run.
@@ -69,10 +133,17 @@ void UpdateExchange::SendUpdate() {
     try {
         const HostSetup setup = HostSetup::Read(settings_, host);
         protocol_ = &protocols_.For(setup.protocol);
-        address_ = currentAddress_;
+        triedFor_ = currentAddress_;
+        const NonPublicAddress plan = PlanAddress(*protocol_, setup, triedFor_);
+        if (plan == NonPublicAddress::Waits) {
+            // Nothing is tried: the walk passes the host by until the address changes.
+            EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)");
+            return;
+        }
+        address_ = plan == NonPublicAddress::LeftOut ? std::string() : triedFor_;
         if (UntilSettled()) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
-            retries_.Started(host, address_);
+            retries_.Started(host, triedFor_);
         }
         const std::optional<ServiceAddress> ownService = protocol_->ServiceOf(setup);
         const ServiceAddress service = ownService ? *ownService : ConfiguredService();
@@ -96,6 +167,11 @@ void UpdateExchange::SendUpdate() {
             // Sending anything in place of the password would tell the service a wrong one.
             EndWith("Password Unreadable");
             return;
+        }
+        if (plan == NonPublicAddress::LeftOut && leftOutNoted_.First(host)) {
+            debugList_.Append("   Address Left Out: " + triedFor_ +
+                              " is not public, so the provider takes the address the request comes from;"
+                              " without checkip= a change of the public address goes unseen");
         }
         Send(protocol_->FirstRequest(RequestInputs{host, setup, service.base, address_, currentAddress_, password},
                                      debugList_));
@@ -147,10 +223,10 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
         return;
     }
     Confirmed(host, confirmed.address);
-    if (confirmed.address != address_) {
-        // No address was sent: the host now points to one that the current (empty) address never
-        // equals, and rests until the address changes.
-        retries_.Rest(host, address_);
+    if (confirmed.address != triedFor_) {
+        // No address was sent: the host now points to one that the current address (empty, or
+        // not public) never equals, and rests until the address changes.
+        retries_.Rest(host, triedFor_);
     }
     state_.End();
 }
@@ -216,6 +292,10 @@ void UpdateExchange::Confirmed(const std::string& host, const std::string& addre
     }
     try {
         Release(settings_, host);
+        // Only where the host asks for a refresh, so that no other host's section changes.
+        if (ReadRefreshDays(settings_.ReadString(host, keys::kRefresh, ""))) {
+            settings_.WriteString(host, keys::kLastConfirmed, FormatConfirmedAt(utcClock_.SinceEpoch()));
+        }
     } catch (const SettingsError& error) {
         debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
     }

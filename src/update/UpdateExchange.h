@@ -5,6 +5,7 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "update/HttpClient.h"
+#include "update/OncePerHost.h"
 #include "update/ServiceAddress.h"
 #include "update/UpdateProtocol.h"
 #include "update/UpdateRetries.h"
@@ -12,7 +13,10 @@
 #include "update/UpdateState.h"
 #include "update/protocols/ProtocolTable.h"
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +52,14 @@ public:
     TryRule TryRuleOf(const std::string& host);
     // Whether the host goes to a service of its own rather than to ConfiguredService().
     bool HasOwnService(const std::string& host);
+    // Whether the host waits for a public address before it is sent: `address` is not public, and
+    // its protocol can neither send it nor go without it. Says why once for each host and address.
+    bool WaitsForPublicAddress(const std::string& host, const std::string& address);
+    // When the host's "refresh" sends its unchanged address again, on the UTC clock: that many days
+    // after its "lastconfirmed", or at once without one. None when it has no usable "refresh" (said
+    // once for each host and value), is of a protocol that takes none, is held, or waits to be
+    // tried again after a failure.
+    std::optional<std::chrono::seconds> RefreshDueAt(const std::string& host);
 
     // Starts the request for the host in UpdatingHost and returns; the outcome's handler runs later.
     void SendUpdate();
@@ -91,7 +103,11 @@ private:
     UpdateRetries retries_;
     ProtocolTable protocols_;
     UpdateProtocol* protocol_; // of the exchange under way, or the last one
-    std::string address_;      // the address that the exchange under way is for ("": none)
+    std::string triedFor_;     // the current address that the exchange under way is for
+    std::string address_;      // the address that its requests carry ("": none)
+    OncePerHost leftOutNoted_;
+    std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
+    std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
 };
 
 } // namespace quorvik

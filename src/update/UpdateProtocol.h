@@ -27,6 +27,18 @@ enum class TryRule {
     UntilSettled,
 };
 
+// What a host of a protocol is sent while the current address is not public (a private, loopback,
+// link-local or shared one, such as the local network's address behind a router), which a
+// provider would publish as it stands.
+enum class NonPublicAddress {
+    // As it stands: the service that the build is made for is sent whatever address the machine has.
+    Sent,
+    // The request goes without it, and the provider takes the address that the request comes from.
+    LeftOut,
+    // The protocol cannot go without an address: the host is not sent until a public one comes.
+    Waits,
+};
+
 // One request of an update exchange.
 struct UpdateRequest {
     std::string url;      // may carry the secret: wiped once it has been handed to the client
@@ -38,8 +50,9 @@ struct RequestInputs {
     const std::string& host;
     const HostSetup& setup;
     std::string_view serviceBase; // scheme, host name and port of the service the host uses
-    // The address the attempt is for, as it was written to "lasttried" ("": none, and the service
-    // takes the request's source address).
+    // The address that the request carries: the one written to "lasttried", or none ("") when
+    // there is none or the protocol leaves one that is not public out; the service then takes the
+    // request's source address.
     std::string_view address;
     // The update cycle's current address as the request goes out: a wait for the keyring on the
     // way there may have let a tick change it.
@@ -98,6 +111,7 @@ public:
     virtual ~UpdateProtocol() = default;
 
     virtual TryRule Rule() const = 0;
+    virtual NonPublicAddress WithoutPublicAddress(const HostSetup& setup) const = 0;
     // Why the host cannot be sent as it is set up; none when it can.
     virtual std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const;
     // The service of the host's own "server" key, or else of the protocol's own provider; none:

@@ -48,6 +48,11 @@ bool UpdateRetries::DueAgain(const std::string& host) const {
     return found == waits_.end() || (found->second.until && clock_.Now() >= *found->second.until);
 }
 
+bool UpdateRetries::Waiting(const std::string& host) const {
+    const auto found = waits_.find(host);
+    return found != waits_.end() && found->second.until && clock_.Now() < *found->second.until;
+}
+
 std::optional<std::chrono::milliseconds> UpdateRetries::NextDue() const {
     // A wait that has ended stays ended until the host's next attempt, so only the waits still to
     // come can make a host due later without any other change.

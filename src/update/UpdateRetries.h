@@ -51,6 +51,8 @@ public:
     void Forget(const std::string& host);
     // For a host last tried for the current address: whether its wait is over.
     bool DueAgain(const std::string& host) const;
+    // Whether the host waits, after an attempt that settled nothing, for a moment still to come.
+    bool Waiting(const std::string& host) const;
     // When the first wait still to come ends, so that a walk that is skipped while nothing changed
     // still finds its host; none when every wait has ended already.
     std::optional<std::chrono::milliseconds> NextDue() const;

@@ -64,5 +64,66 @@ TEST(IpAddress, WhatIsNoAddressGivesNone) {
     }
 }
 
+// The edges of every block that no provider may publish, and the documentation blocks, which tests
+// use as public addresses.
+TEST(IpAddress, IsPublicUnlessItLiesInABlockThatTheInternetCannotReach) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"0.0.0.0", false},
+        {"0.255.255.255", false},
+        {"1.0.0.0", true},
+        {"9.255.255.255", true},
+        {"10.0.0.0", false},
+        {"10.255.255.255", false},
+        {"11.0.0.0", true},
+        {"100.63.255.255", true},
+        {"100.64.0.0", false},
+        {"100.127.255.255", false},
+        {"100.128.0.0", true},
+        {"126.255.255.255", true},
+        {"127.0.0.0", false},
+        {"127.0.1.1", false},
+        {"127.255.255.255", false},
+        {"128.0.0.0", true},
+        {"169.253.255.255", true},
+        {"169.254.0.0", false},
+        {"169.254.255.255", false},
+        {"169.255.0.0", true},
+        {"172.15.255.255", true},
+        {"172.16.0.0", false},
+        {"172.31.255.255", false},
+        {"172.32.0.0", true},
+        {"192.167.255.255", true},
+        {"192.168.0.0", false},
+        {"192.168.255.255", false},
+        {"192.169.0.0", true},
+        {"192.0.2.0", true},
+        {"192.0.2.255", true},
+        {"198.51.100.7", true},
+        {"203.0.113.255", true},
+        {"223.255.255.255", true},
+        {"224.0.0.0", false},
+        {"255.255.255.255", false},
+        {"::ffff:192.168.1.20", false},
+        {"::ffff:203.0.113.7", true},
+        {"::", false},
+        {"::1", false},
+        {"::2", true},
+        {"fe80::1", false},
+        {"febf::1", false},
+        {"fec0::1", false},
+        {"fc00::1", false},
+        {"fdff::1", false},
+        {"fe00::1", true},
+        {"ff02::1", false},
+        {"2001:db8::1", true},
+        {"2a00:1450::1", true},
+    };
+    for (const auto& [text, isPublic] : cases) {
+        const auto address = IpAddress::Parse(text);
+        ASSERT_TRUE(address) << text;
+        EXPECT_EQ(address->IsPublic(), isPublic) << text;
+    }
+}
+
 } // namespace
 } // namespace quorvik::test

@@ -83,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{
             "PortAndAddress",
             "server=http://members.test:8245\n",
-            "10.0.0.7",
-            "http://members.test:8245/nic/update?hostname=alpha&myip=10.0.0.7",
+            "192.0.2.7",
+            "http://members.test:8245/nic/update?hostname=alpha&myip=192.0.2.7",
             {"Host: members.test:8245", "Authorization: Basic YWxwaGE6czNjcjp0", kAgentLine, "Connection: close"}},
         // No scheme: https, whose own port the Host line leaves out. The login replaces the host name.
         RequestCase{"LoginOverHttps",
                     "server=members.test\nlogin=acct\n",
-                    "10.0.0.7",
-                    "https://members.test/nic/update?hostname=alpha&myip=10.0.0.7",
+                    "192.0.2.7",
+                    "https://members.test/nic/update?hostname=alpha&myip=192.0.2.7",
                     {"Host: members.test", "Authorization: Basic YWNjdDpzM2NyOnQ=", kAgentLine, "Connection: close"}},
         // No address: the service takes the request's source address.
         RequestCase{"WithoutAnAddress",
@@ -113,7 +113,7 @@ struct ReplyCase {
 class DynDns2Reply : public DynDns2Cycle, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(DynDns2Reply, EndsInItsLineAndStoresWhatItConfirms) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     Answer(GetParam().body, GetParam().status);
@@ -123,7 +123,7 @@ TEST_P(DynDns2Reply, EndsInItsLineAndStoresWhatItConfirms) {
     EXPECT_FALSE(window->Update.UpdateBusy);
 
     // After an address change only a held host stays where it is.
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Tick();
     EXPECT_EQ(Sent(), GetParam().held ? 1u : 2u);
 }
@@ -131,21 +131,21 @@ TEST_P(DynDns2Reply, EndsInItsLineAndStoresWhatItConfirms) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, DynDns2Reply,
     ::testing::Values(
-        ReplyCase{"Good", 200, "good 10.0.0.7\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
-        ReplyCase{"NoChange", 200, "nochg 10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        ReplyCase{"Good", 200, "good 192.0.2.7\n", "   Host points to: 192.0.2.7", "192.0.2.7", false},
+        ReplyCase{"NoChange", 200, "nochg 192.0.2.7", "   Host points to: 192.0.2.7", "192.0.2.7", false},
         // A reply that names no address confirms the one sent.
-        ReplyCase{"GoodAlone", 200, "good\r\n", "   Host points to: 10.0.0.7", "10.0.0.7", false},
-        ReplyCase{"GoodAddressOnAnotherLine", 200, "good\n198.51.100.99", "   Host points to: 10.0.0.7", "10.0.0.7",
+        ReplyCase{"GoodAlone", 200, "good\r\n", "   Host points to: 192.0.2.7", "192.0.2.7", false},
+        ReplyCase{"GoodAddressOnAnotherLine", 200, "good\n198.51.100.99", "   Host points to: 192.0.2.7", "192.0.2.7",
                   false},
-        ReplyCase{"GoodAsIpv6", 200, "good ::FFFF:10.0.0.7", "   Host points to: 10.0.0.7", "10.0.0.7", false},
+        ReplyCase{"GoodAsIpv6", 200, "good ::FFFF:192.0.2.7", "   Host points to: 192.0.2.7", "192.0.2.7", false},
         // A confirmation of another address, or of something that is no address, confirms nothing.
-        ReplyCase{"GoodAnotherAddress", 200, "good 198.51.100.99", "   Failure: good 198.51.100.99 (sent 10.0.0.7)",
+        ReplyCase{"GoodAnotherAddress", 200, "good 198.51.100.99", "   Failure: good 198.51.100.99 (sent 192.0.2.7)",
                   "<none>", false},
-        ReplyCase{"NoChangeAnotherAddress", 200, "nochg 10.0.0.70\n", "   Failure: nochg 10.0.0.70 (sent 10.0.0.7)",
+        ReplyCase{"NoChangeAnotherAddress", 200, "nochg 192.0.2.70\n", "   Failure: nochg 192.0.2.70 (sent 192.0.2.7)",
                   "<none>", false},
-        ReplyCase{"GoodLeadingZero", 200, "good 10.0.0.07", "   Failure: good 10.0.0.07 (sent 10.0.0.7)", "<none>",
+        ReplyCase{"GoodLeadingZero", 200, "good 192.0.2.07", "   Failure: good 192.0.2.07 (sent 192.0.2.7)", "<none>",
                   false},
-        ReplyCase{"GoodNotAnAddress", 200, "good \x01today", "   Failure: good ?today (sent 10.0.0.7)", "<none>",
+        ReplyCase{"GoodNotAnAddress", 200, "good \x01today", "   Failure: good ?today (sent 192.0.2.7)", "<none>",
                   false},
         ReplyCase{"BadAuth", 200, "badauth", "   Invalid Password", "<none>", true},
         ReplyCase{"Status401", 401, "", "   Invalid Password", "<none>", true},
@@ -184,7 +184,7 @@ protected:
 
 TEST_P(DynDns2Retry, IsTriedAgainAfterEachWaitOfItsRule) {
     // The whole row of waits is the retries' own test; each tick here costs.
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     Fail();
@@ -202,15 +202,15 @@ TEST_P(DynDns2Retry, IsTriedAgainAfterEachWaitOfItsRule) {
 }
 
 TEST_P(DynDns2Retry, IsTriedAtOnceWhenTheAddressChanges) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     Fail();
     Wait(30s);
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Tick();
     ASSERT_EQ(Sent(), 2u);
-    EXPECT_NE(http.requests[1].url.find("myip=10.0.0.8"), std::string::npos);
+    EXPECT_NE(http.requests[1].url.find("myip=192.0.2.8"), std::string::npos);
     // The row for the new address starts again at its first wait.
     Fail();
     Wait(GetParam().waits[0]);
@@ -238,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The service answered: it is not pressed.
         PassingFailure{"ServerTrouble", HttpTransportResult::Replied, 200, "911", "   Failure: 911", kAnsweredWaits},
         PassingFailure{"DnsError", HttpTransportResult::Replied, 200, "dnserr", "   Failure: dnserr", kAnsweredWaits},
-        PassingFailure{"AnotherAddress", HttpTransportResult::Replied, 200, "good 10.0.0.9",
-                       "   Failure: good 10.0.0.9 (sent 10.0.0.7)", kAnsweredWaits},
+        PassingFailure{"AnotherAddress", HttpTransportResult::Replied, 200, "good 192.0.2.9",
+                       "   Failure: good 192.0.2.9 (sent 192.0.2.7)", kAnsweredWaits},
         PassingFailure{"Status500", HttpTransportResult::Replied, 500, "", "   Failure: HTTP 500", kAnsweredWaits},
         PassingFailure{"Status503", HttpTransportResult::Replied, 503, "", "   Failure: HTTP 503", kAnsweredWaits},
         PassingFailure{"CertificateRefused", HttpTransportResult::CertificateRefused, 0, "", "   Connection Failed",
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, AThreeMinuteOutageLeavesTheHostStaleForMinutesNotHalfAnHour) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     const auto outageEnds = timers.Now() + 3min;
@@ -259,8 +259,8 @@ TEST_F(DynDns2Cycle, AThreeMinuteOutageLeavesTheHostStaleForMinutesNotHalfAnHour
     }
     ASSERT_TRUE(http.Waiting()) << "not tried again within half an hour";
     EXPECT_LE(timers.Now(), outageEnds + 1s) << "tried at 0, 1 and 3 minutes";
-    Answer("good 10.0.0.7");
-    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    Answer("good 192.0.2.7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.7");
 }
 
 struct AskedWait {
@@ -287,7 +287,7 @@ protected:
 };
 
 TEST_P(DynDns2RetryAfter, WaitsAsLongAsTheServiceAsksWithinBounds) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     for (int round = 0; round < 2; ++round) {
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, ARetryAfterDateWithoutADateLineCountsFromTheSystemsClock) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     // 2023-11-14 22:13:20 UTC when virtual time began; the reply asks for 22:23:20 plus the ticks so far.
@@ -368,19 +368,19 @@ TEST_F(DynDns2Cycle, ARetryAfterDateWithoutADateLineCountsFromTheSystemsClock) {
 }
 
 TEST_F(DynDns2Cycle, TheAddressSentIsTheOneConfirmedThoughTheAddressChangedMeanwhile) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Tick(); // shows the new address while the request is under way
     Answer("good");
-    EXPECT_EQ(Debug().back(), "   Host points to: 10.0.0.7");
-    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    EXPECT_EQ(Debug().back(), "   Host points to: 192.0.2.7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.7");
     Tick();
     ASSERT_EQ(Sent(), 2u) << "the new address goes out at once";
-    EXPECT_NE(http.requests[1].url.find("myip=10.0.0.8"), std::string::npos);
-    Answer("good 10.0.0.8");
-    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.8");
+    EXPECT_NE(http.requests[1].url.find("myip=192.0.2.8"), std::string::npos);
+    Answer("good 192.0.2.8");
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.8");
 }
 
 TEST_F(DynDns2Cycle, WithoutAnAddressTheOneNamedIsStoredAndTheHostRestsUntilTheAddressChanges) {
@@ -396,19 +396,19 @@ TEST_F(DynDns2Cycle, WithoutAnAddressTheOneNamedIsStoredAndTheHostRestsUntilTheA
         Wait(5h);
         EXPECT_EQ(Sent(), sent) << "sent again for the same (empty) address";
         // Another address, then none again: each is sent once.
-        SetAddress("10.0.0.7");
+        SetAddress("192.0.2.7");
         Tick();
         ASSERT_EQ(Sent(), sent + 1);
-        Answer("good 10.0.0.7");
+        Answer("good 192.0.2.7");
         SetAddress("");
     }
 }
 TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItAtOnce) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     Answer("badauth");
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Wait(31min);
     EXPECT_EQ(Sent(), 1u) << "neither the address nor the time brings it back";
 
@@ -426,13 +426,13 @@ TEST_F(DynDns2Cycle, ARefusedHostWaitsForItsSectionToChangeButUpdateHostTriesItA
     Tick();
     ASSERT_EQ(Sent(), 3u);
     EXPECT_EQ(http.requests[2].headerLines[1], "Authorization: Basic YWxwaGE6bmV3");
-    Answer("good 10.0.0.8");
-    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.8");
+    Answer("good 192.0.2.8");
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.8");
     EXPECT_EQ(Read("alpha", "refused"), "<none>") << "the hold is over, and its key with it";
 }
 
 TEST_F(DynDns2Cycle, ARefusalThatCannotBeHeldStillWaitsBeforeTheNextTry) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     files.refuseWrites = true;
@@ -447,7 +447,7 @@ TEST_F(DynDns2Cycle, ARefusalThatCannotBeHeldStillWaitsBeforeTheNextTry) {
 TEST_F(DynDns2Cycle, ALiftedHoldTakesItsLineWithIt) {
     StartWith(kAlpha);
     // Twice: the second hold is written into a section that the first one's removal changed.
-    for (const auto& [address, password] : {std::pair{"10.0.0.7", "second"}, std::pair{"10.0.0.8", "third"}}) {
+    for (const auto& [address, password] : {std::pair{"192.0.2.7", "second"}, std::pair{"192.0.2.8", "third"}}) {
         SetAddress(address);
         Tick();
         Answer("badauth");
@@ -462,9 +462,9 @@ TEST_F(DynDns2Cycle, ALiftedHoldTakesItsLineWithIt) {
 }
 
 TEST_F(DynDns2Cycle, AnEmptyRefusedLineWrittenByHandStays) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(std::string(kAlpha) + "refused=\n");
-    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+    for (const char* address : {"192.0.2.7", "192.0.2.8"}) {
         SetAddress(address);
         Tick();
         Answer(std::string("good ") + address);
@@ -474,7 +474,7 @@ TEST_F(DynDns2Cycle, AnEmptyRefusedLineWrittenByHandStays) {
 }
 
 TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha);
     Tick();
     Answer("nohost");
@@ -487,7 +487,7 @@ TEST_F(DynDns2Cycle, AHoldEndsWhenTheFileIsEditedByHand) {
 
 TEST_F(DynDns2Cycle, AnHttpsServersRedirectToPlainHttpConfirmsNothing) {
     StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\n");
-    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+    for (const std::string address : {"192.0.2.7", "192.0.2.8"}) {
         SetAddress(address);
         Tick();
         platform::HttpReply redirect;
@@ -516,10 +516,10 @@ struct ServerProblem {
 class DynDns2BadServer : public DynDns2Cycle, public ::testing::WithParamInterface<ServerProblem> {};
 
 TEST_P(DynDns2BadServer, SaysWhyAndHoldsTheHostUntilTheLineChanges) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=" + GetParam().server + "\n");
     Tick();
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Tick();
     UpdateHostClicked();
     EXPECT_THAT(http.requests, IsEmpty());
@@ -546,12 +546,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, ALoginWithAColonIsRefusedAndTheHostHeldUntilTheLoginChanges) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\nlogin=me:you\n"
               "[b:c]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test\n");
     Tick();
     Tick();
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Wait(3s);
     UpdateHostClicked();
     EXPECT_THAT(http.requests, IsEmpty());
@@ -574,14 +574,14 @@ TEST_F(DynDns2Cycle, ALoginOrPasswordThatHoldsACommentIsSentAsItStandsWithOneWar
         "   Warning: The login holds \" ;\", sent as it stands (a comment after a value is part of it)",
         "   Warning: The password holds \" ;\", sent as it stands (a comment after a value is part of "
         "it)"};
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[alpha]\npassword=pw ; protected\nprotocol=dyndns2\nserver=https://members.test\n"
               "login=acct      ; the account name\n");
     Tick();
-    Answer("good 10.0.0.7");
-    SetAddress("10.0.0.8");
+    Answer("good 192.0.2.7");
+    SetAddress("192.0.2.8");
     Tick();
-    Answer("good 10.0.0.8");
+    Answer("good 192.0.2.8");
     ASSERT_EQ(Sent(), 2u);
     // "acct      ; the account name:pw ; protected"
     for (const auto& request : http.requests) {
@@ -589,24 +589,24 @@ TEST_F(DynDns2Cycle, ALoginOrPasswordThatHoldsACommentIsSentAsItStandsWithOneWar
                   "Authorization: Basic YWNjdCAgICAgIDsgdGhlIGFjY291bnQgbmFtZTpwdyA7IHByb3RlY3RlZA==");
     }
     EXPECT_THAT(Debug(),
-                ElementsAre("Updating Host: \"alpha\"", warnings[0], warnings[1], "   Host points to: 10.0.0.7",
-                            "Updating Host: \"alpha\"", "   Host points to: 10.0.0.8"));
+                ElementsAre("Updating Host: \"alpha\"", warnings[0], warnings[1], "   Host points to: 192.0.2.7",
+                            "Updating Host: \"alpha\"", "   Host points to: 192.0.2.8"));
 
     EditPassword("typed ;on purpose");
     UpdateHostClicked();
-    Answer("good 10.0.0.8");
+    Answer("good 192.0.2.8");
     EXPECT_EQ(Sent(), 3u);
     EXPECT_EQ(std::count(Debug().begin(), Debug().end(), warnings[1]), 1) << "a protected password is no comment";
 }
 
 TEST_F(DynDns2Cycle, CredentialsSentOverPlainHttpSaySoOnceForEachHost) {
     const std::string warning = "   Warning: Login and password sent without encryption (the server is http://)";
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[alpha]\npassword=pw\nprotocol=dyndns2\nserver=http://members.test:8245\n"
               "[beta]\npassword=pw\nprotocol=dyndns2\n"
               "[gamma]\npassword=pw\nprotocol=dyndns2\nserver=members.test\n",
               "service=HTTP://elsewhere.test\n");
-    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+    for (const std::string address : {"192.0.2.7", "192.0.2.8"}) {
         SetAddress(address);
         for (int host = 0; host < 3; ++host) {
             Tick();
@@ -615,15 +615,15 @@ TEST_F(DynDns2Cycle, CredentialsSentOverPlainHttpSaySoOnceForEachHost) {
     }
     ASSERT_EQ(Sent(), 6u);
     EXPECT_THAT(Debug(),
-                ElementsAre("Updating Host: \"alpha\"", warning, "   Host points to: 10.0.0.7",
-                            "Updating Host: \"beta\"", warning, "   Host points to: 10.0.0.7",
-                            "Updating Host: \"gamma\"", "   Host points to: 10.0.0.7", "Updating Host: \"alpha\"",
-                            "   Host points to: 10.0.0.8", "Updating Host: \"beta\"", "   Host points to: 10.0.0.8",
-                            "Updating Host: \"gamma\"", "   Host points to: 10.0.0.8"));
+                ElementsAre("Updating Host: \"alpha\"", warning, "   Host points to: 192.0.2.7",
+                            "Updating Host: \"beta\"", warning, "   Host points to: 192.0.2.7",
+                            "Updating Host: \"gamma\"", "   Host points to: 192.0.2.7", "Updating Host: \"alpha\"",
+                            "   Host points to: 192.0.2.8", "Updating Host: \"beta\"", "   Host points to: 192.0.2.8",
+                            "Updating Host: \"gamma\"", "   Host points to: 192.0.2.8"));
 }
 
 TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[beta]\npassword=pw\n");
     Tick();
     ASSERT_TRUE(http.Reply(HttpTransportResult::ConnectFailed));
@@ -632,12 +632,12 @@ TEST_F(DynDns2Cycle, TheBuiltInProtocolStillWaitsForTheAddressToChange) {
 }
 
 TEST_F(DynDns2Cycle, TheServiceKeySendsTheBuiltInRequestElsewhereUnchanged) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[beta]\npassword=pw\n", "service=http://elsewhere.test:9000\n");
     Tick();
     ASSERT_EQ(Sent(), 1u);
     EXPECT_EQ(http.requests[0].url,
-              "http://elsewhere.test:9000/cgi-bin/cgi_updateip.exe?username=beta&password=pw&IPAddress=10.0.0.7");
+              "http://elsewhere.test:9000/cgi-bin/cgi_updateip.exe?username=beta&password=pw&IPAddress=192.0.2.7");
     EXPECT_EQ(http.requests[0].headerLines,
               (Lines{"Host: elsewhere.test", "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff",
                      "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript",
@@ -655,7 +655,7 @@ struct BadService {
 class DynDns2BadService : public DynDns2Cycle, public ::testing::WithParamInterface<BadService> {};
 
 TEST_P(DynDns2BadService, SendsNothingSaysWhyOnceAndReadsTheNextChange) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("[beta]\npassword=pw\n", "service=" + GetParam().value + "\n");
     Wait(3s);
     EXPECT_THAT(http.requests, IsEmpty());
@@ -680,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, AHostWithItsOwnServerIgnoresABadServiceKey) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kAlpha, "service=nonsense\n");
     Tick();
     EXPECT_EQ(Sent(), 1u);

@@ -17,11 +17,11 @@ using namespace std::chrono_literals;
 
 const std::string kAgentLine = std::string("User-Agent: Quorvik/") + QuorvikVersion;
 
-// One host, "alpha", with the password "s3cr:t", on cable/DSL at 10.0.0.7.
+// One host, "alpha", with the password "s3cr:t", on cable/DSL at 192.0.2.7.
 class ProviderCycle : public MainWindowFixture {
 protected:
     void StartWith(const std::string& keys, const std::string& config = "") {
-        SetAddress("10.0.0.7");
+        SetAddress("192.0.2.7");
         WriteSettings("[config]\nconnection=1\n" + config + "[alpha]\npassword=s3cr:t\n" + keys);
         Start();
         Tick();
@@ -50,11 +50,11 @@ const std::string kCustom = "protocol=custom\nserver=https://upd.test:8443/set?n
 TEST_F(ProviderCycle, ACustomUrlCarriesItsValuesEncodedAndNoCredentialLine) {
     StartWith("protocol=Custom\nlogin=me@home\nserver=upd.test/u/%u/%p?ip=%i&h=%h\n");
     ASSERT_EQ(Sent(), 1u);
-    EXPECT_EQ(http.requests[0].url, "https://upd.test/u/me%40home/s3cr%3At?ip=10.0.0.7&h=alpha");
+    EXPECT_EQ(http.requests[0].url, "https://upd.test/u/me%40home/s3cr%3At?ip=192.0.2.7&h=alpha");
     EXPECT_EQ(http.requests[0].headerLines, (Lines{"Host: upd.test", kAgentLine, "Connection: close"}));
     Answer("whatever");
-    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7"));
-    EXPECT_EQ(Read("alpha", "pointsto"), "10.0.0.7");
+    EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 192.0.2.7"));
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.7");
     ExpectNoSecretShown();
 }
 
@@ -76,7 +76,7 @@ class CustomReply : public ProviderCycle, public ::testing::WithParamInterface<R
 TEST_P(CustomReply, EndsInItsLineAndIsTriedAgainByItsOutcome) {
     const ReplyCase& c = GetParam();
     StartWith(kCustom + (c.success.empty() ? "" : "success=" + c.success + "\n"));
-    std::string address = "10.0.0.7";
+    std::string address = "192.0.2.7";
     for (std::size_t round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(Sent(), round + 1);
@@ -88,16 +88,16 @@ TEST_P(CustomReply, EndsInItsLineAndIsTriedAgainByItsOutcome) {
         if (c.confirmed) {
             Wait(2h);
             EXPECT_EQ(Sent(), round + 1) << "an up-to-date host was sent again";
-            address = "10.0.0.8";
+            address = "192.0.2.8";
             SetAddress(address);
             Tick();
         } else if (c.held) {
-            SetAddress("10.0.0.8");
+            SetAddress("192.0.2.8");
             Wait(31min);
             EXPECT_EQ(Sent(), round + 1) << "a held host was sent again";
             EditPassword("n3w");
             Tick();
-            address = "10.0.0.8";
+            address = "192.0.2.8";
         } else {
             Wait(30min - 2s);
             EXPECT_EQ(Sent(), round + 1) << "tried again too early";
@@ -109,10 +109,10 @@ TEST_P(CustomReply, EndsInItsLineAndIsTriedAgainByItsOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CustomReply,
-    ::testing::Values(ReplyCase{"AnyTwoHundred", "", 200, "", "   Host points to: 10.0.0.7", true, false},
-                      ReplyCase{"NoContent", "", 204, "", "   Host points to: 10.0.0.7", true, false},
-                      ReplyCase{"SuccessTextFound", "updated", 200, "ok: updated 10.0.0.7",
-                                "   Host points to: 10.0.0.7", true, false},
+    ::testing::Values(ReplyCase{"AnyTwoHundred", "", 200, "", "   Host points to: 192.0.2.7", true, false},
+                      ReplyCase{"NoContent", "", 204, "", "   Host points to: 192.0.2.7", true, false},
+                      ReplyCase{"SuccessTextFound", "updated", 200, "ok: updated 192.0.2.7",
+                                "   Host points to: 192.0.2.7", true, false},
                       // Byte for byte: a provider that says "Updated" for one thing may say "updated" for another.
                       ReplyCase{"SuccessTextInAnotherCase", "updated", 200, "Updated",
                                 "   Failure: No Success Text In The Reply", false, false},
@@ -137,7 +137,7 @@ class CustomTemplate : public ProviderCycle, public ::testing::WithParamInterfac
 TEST_P(CustomTemplate, ThatCannotBeUsedHoldsTheHostWithTheReason) {
     StartWith("protocol=custom\n" + GetParam().keys);
     EXPECT_EQ(Sent(), 0u);
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Wait(31min);
     EXPECT_EQ(Sent(), 0u);
     EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", GetParam().line));
@@ -168,15 +168,15 @@ class PresetRequest : public ProviderCycle, public ::testing::WithParamInterface
 // answer here ("service" is unusable): a preset goes to its provider, never to it.
 TEST_P(PresetRequest, GoesToItsProviderWithItsLoginAndKeys) {
     StartWith(GetParam().keys, "service=ftp://nowhere.test\n");
-    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
-        ASSERT_EQ(Sent(), address == "10.0.0.7" ? 1u : 2u);
+    for (const std::string address : {"192.0.2.7", "192.0.2.8"}) {
+        ASSERT_EQ(Sent(), address == "192.0.2.7" ? 1u : 2u);
         std::string url = GetParam().url;
-        url.replace(url.find("10.0.0.7"), 8, address);
+        url.replace(url.find("192.0.2.7"), std::string("192.0.2.7").size(), address);
         EXPECT_EQ(http.requests.back().url, url);
         EXPECT_EQ(http.requests.back().headerLines, GetParam().headerLines);
         Answer("good " + address);
         EXPECT_EQ(Read("alpha", "pointsto"), address);
-        SetAddress("10.0.0.8");
+        SetAddress("192.0.2.8");
         Tick();
     }
     ExpectNoSecretShown();
@@ -186,31 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
     Presets, PresetRequest,
     ::testing::Values(PresetRequestCase{"NoIp",
                                         "protocol=NoIP\nlogin=acct\n",
-                                        "https://dynupdate.no-ip.com/nic/update?hostname=alpha&myip=10.0.0.7",
+                                        "https://dynupdate.no-ip.com/nic/update?hostname=alpha&myip=192.0.2.7",
                                         {"Host: dynupdate.no-ip.com", "Authorization: Basic YWNjdDpzM2NyOnQ=",
                                          kAgentLine + " " + QuorvikContact, "Connection: close"}},
                       PresetRequestCase{"DnsOMatic",
                                         "protocol=dnsomatic\nlogin=acct\n",
-                                        "https://updates.dnsomatic.com/nic/update?hostname=alpha&myip=10.0.0.7",
+                                        "https://updates.dnsomatic.com/nic/update?hostname=alpha&myip=192.0.2.7",
                                         {"Host: updates.dnsomatic.com",
                                          "Authorization: Basic YWNjdDpzM2NyOnQ=", kAgentLine, "Connection: close"}},
                       // The host name is the login.
                       PresetRequestCase{
                           "DeSec",
                           "protocol=desec\n",
-                          "https://update.dedyn.io/nic/update?hostname=alpha&myipv4=10.0.0.7&myipv6=preserve",
+                          "https://update.dedyn.io/nic/update?hostname=alpha&myipv4=192.0.2.7&myipv6=preserve",
                           {"Host: update.dedyn.io", "Authorization: Basic YWxwaGE6czNjcjp0", kAgentLine,
                            "Connection: close"}},
                       // Any login does; the token is the password.
                       PresetRequestCase{"Dynv6",
                                         "protocol=dynv6\n",
-                                        "https://dynv6.com/nic/update?hostname=alpha&myip=10.0.0.7",
+                                        "https://dynv6.com/nic/update?hostname=alpha&myip=192.0.2.7",
                                         {"Host: dynv6.com", "Authorization: Basic bm9uZTpzM2NyOnQ=", kAgentLine,
                                          "Connection: close"}},
                       // A server of the host's own wins over the preset's.
                       PresetRequestCase{"OwnServer",
                                         "protocol=dyn\nserver=http://127.0.0.1:8245\n",
-                                        "http://127.0.0.1:8245/nic/update?hostname=alpha&myip=10.0.0.7",
+                                        "http://127.0.0.1:8245/nic/update?hostname=alpha&myip=192.0.2.7",
                                         {"Host: 127.0.0.1:8245", "Authorization: Basic YWxwaGE6czNjcjp0", kAgentLine,
                                          "Connection: close"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -240,7 +240,7 @@ TEST_P(PresetReply, IsHeldOrTriedLaterAsDynDns2) {
         EXPECT_EQ(Debug().back(), GetParam().line);
         EXPECT_EQ(!Read("alpha", "refused", "").empty(), GetParam().held);
         EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
-        SetAddress(GetParam().held ? "10.0.0.8" : "10.0.0.7");
+        SetAddress(GetParam().held ? "192.0.2.8" : "192.0.2.7");
         Wait(30min);
     }
 }

@@ -94,22 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, TokenProtocolRequest,
     ::testing::Values(
         // No server=: the provider's own, over https.
-        RequestCase{"DuckDnsByDefault", Section(kDuckHost, "duckdns", ""), "10.0.0.7",
-                    "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=10.0.0.7", "Host: www.duckdns.org"},
-        RequestCase{"DuckDnsServer", Section(kDuckHost, "DuckDNS", "server=http://duck.test:8080\n"), "10.0.0.7",
-                    "http://duck.test:8080/update?domains=home&token=t0k%2Fen&ip=10.0.0.7", "Host: duck.test:8080"},
+        RequestCase{"DuckDnsByDefault", Section(kDuckHost, "duckdns", ""), "192.0.2.7",
+                    "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=192.0.2.7", "Host: www.duckdns.org"},
+        RequestCase{"DuckDnsServer", Section(kDuckHost, "DuckDNS", "server=http://duck.test:8080\n"), "192.0.2.7",
+                    "http://duck.test:8080/update?domains=home&token=t0k%2Fen&ip=192.0.2.7", "Host: duck.test:8080"},
         // The subname as written, whatever the case of the zone and a final dot.
-        RequestCase{"DuckDnsZoneInAnyCase", Section("Home.DuckDNS.org.", "duckdns", ""), "10.0.0.7",
-                    "https://www.duckdns.org/update?domains=Home&token=t0k%2Fen&ip=10.0.0.7", "Host: www.duckdns.org"},
-        RequestCase{"DuckDnsSubnameAlone", Section("home", "duckdns", ""), "10.0.0.7",
-                    "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=10.0.0.7", "Host: www.duckdns.org"},
+        RequestCase{"DuckDnsZoneInAnyCase", Section("Home.DuckDNS.org.", "duckdns", ""), "192.0.2.7",
+                    "https://www.duckdns.org/update?domains=Home&token=t0k%2Fen&ip=192.0.2.7", "Host: www.duckdns.org"},
+        RequestCase{"DuckDnsSubnameAlone", Section("home", "duckdns", ""), "192.0.2.7",
+                    "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=192.0.2.7", "Host: www.duckdns.org"},
         // No address: DuckDNS takes the request's source address.
         RequestCase{"DuckDnsWithoutAnAddress", Section(kDuckHost, "duckdns", ""), "",
                     "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=", "Host: www.duckdns.org"},
-        RequestCase{"FreeDnsByDefault", Section(kFreeHost, "freedns", ""), "10.0.0.7",
-                    "https://sync.afraid.org/u/t0k%2Fen/?ip=10.0.0.7", "Host: sync.afraid.org"},
-        RequestCase{"FreeDnsServer", Section(kFreeHost, "freedns", "server=afraid.test:8443\n"), "10.0.0.7",
-                    "https://afraid.test:8443/u/t0k%2Fen/?ip=10.0.0.7", "Host: afraid.test:8443"},
+        RequestCase{"FreeDnsByDefault", Section(kFreeHost, "freedns", ""), "192.0.2.7",
+                    "https://sync.afraid.org/u/t0k%2Fen/?ip=192.0.2.7", "Host: sync.afraid.org"},
+        RequestCase{"FreeDnsServer", Section(kFreeHost, "freedns", "server=afraid.test:8443\n"), "192.0.2.7",
+                    "https://afraid.test:8443/u/t0k%2Fen/?ip=192.0.2.7", "Host: afraid.test:8443"},
         RequestCase{"FreeDnsWithoutAnAddress", Section(kFreeHost, "freedns", ""), "",
                     "https://sync.afraid.org/u/t0k%2Fen/", "Host: sync.afraid.org"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -133,10 +133,10 @@ TEST_P(TokenProtocolReply, EndsInItsLineAndStoresWhatItConfirms) {
     const std::string host = section.substr(1, section.find(']') - 1);
     StartWith(section);
     Lines expected;
-    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+    for (const std::string address : {"192.0.2.7", "192.0.2.8"}) {
         SetAddress(address);
         Tick();
-        if (GetParam().held && address != "10.0.0.7") {
+        if (GetParam().held && address != "192.0.2.7") {
             EXPECT_EQ(Sent(), 1u) << "a held host is not sent again for a new address";
             break;
         }
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An HTTP error is the service's trouble, whatever its body says.
         ReplyCase{"DuckStatus500", kDuck, 500, "KO", "   Failure", "<none>", false},
         ReplyCase{"DuckStatus401", kDuck, 401, "", "   Failure", "<none>", false},
-        ReplyCase{"FreeUpdated", kFree, 200, "Updated home.mooo.com from 10.0.0.1 to {a}", "   Host points to: {a}",
+        ReplyCase{"FreeUpdated", kFree, 200, "Updated home.mooo.com from 192.0.2.1 to {a}", "   Host points to: {a}",
                   "{a}", false},
         ReplyCase{"FreeUpdatedHosts", kFree, 200, "Updated 1 host(s) home.mooo.com to {a} in 0.18 seconds\n",
                   "   Host points to: {a}", "{a}", false},
@@ -212,7 +212,7 @@ protected:
 };
 
 TEST_P(TokenProtocolRetry, IsTriedAgainAfterEachWaitOfItsRule) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(GetParam().section);
     Tick();
     Fail();
@@ -226,7 +226,7 @@ TEST_P(TokenProtocolRetry, IsTriedAgainAfterEachWaitOfItsRule) {
         Fail();
     }
     // A new address is sent at once.
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Tick();
     EXPECT_EQ(Sent(), GetParam().waits.size() + 2);
 }
@@ -253,19 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The service of every host is not theirs: one that cannot be used holds neither back.
 TEST_F(TokenProtocolsCycle, AnUnusableServiceOfEveryHostLeavesTheProvidersOwnServerInUse) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith("service=ftp://nowhere.test\n" + Section(kDuckHost, "duckdns", ""));
     Tick();
     ASSERT_EQ(Sent(), 1u);
-    EXPECT_EQ(http.requests[0].url, "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=10.0.0.7");
+    EXPECT_EQ(http.requests[0].url, "https://www.duckdns.org/update?domains=home&token=t0k%2Fen&ip=192.0.2.7");
 }
 
 TEST_F(TokenProtocolsCycle, ANameThatDuckDnsCannotHoldIsRefusedAndHeldWithoutARequest) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(Section("home.example.com", "duckdns", "") + Section("a.home.duckdns.org", "duckdns", ""));
     Tick();
     Tick();
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Wait(3s);
     UpdateHostClicked("home.example.com");
     EXPECT_THAT(http.requests, IsEmpty());
@@ -279,13 +279,13 @@ TEST_F(TokenProtocolsCycle, ANameThatDuckDnsCannotHoldIsRefusedAndHeldWithoutARe
 }
 
 TEST_F(TokenProtocolsCycle, ARefusedTokenIsHeldUntilANewOneIsEnteredWhichIsSentInItsPlace) {
-    SetAddress("10.0.0.7");
+    SetAddress("192.0.2.7");
     StartWith(kDuck + kFree);
     Tick();
     Answer("KO");
     Tick();
     Answer("ERROR: Unable to locate this record");
-    SetAddress("10.0.0.8");
+    SetAddress("192.0.2.8");
     Wait(31min);
     ASSERT_EQ(Sent(), 2u) << "neither the address nor the time brings them back";
 
@@ -297,14 +297,14 @@ TEST_F(TokenProtocolsCycle, ARefusedTokenIsHeldUntilANewOneIsEnteredWhichIsSentI
     }
     Tick();
     ASSERT_EQ(Sent(), 3u);
-    EXPECT_EQ(http.requests[2].url, "https://duck.test/update?domains=home&token=n3w&ip=10.0.0.8");
+    EXPECT_EQ(http.requests[2].url, "https://duck.test/update?domains=home&token=n3w&ip=192.0.2.8");
     Answer("OK");
     Tick();
     ASSERT_EQ(Sent(), 4u);
-    EXPECT_EQ(http.requests[3].url, "https://afraid.test/u/n3w/?ip=10.0.0.8");
-    Answer("No IP change detected for home.mooo.com with IP 10.0.0.8, skipping update");
+    EXPECT_EQ(http.requests[3].url, "https://afraid.test/u/n3w/?ip=192.0.2.8");
+    Answer("No IP change detected for home.mooo.com with IP 192.0.2.8, skipping update");
     for (const std::string& host : {kDuckHost, kFreeHost}) {
-        EXPECT_EQ(Read(host, "pointsto"), "10.0.0.8") << host;
+        EXPECT_EQ(Read(host, "pointsto"), "192.0.2.8") << host;
         EXPECT_EQ(Read(host, "refused"), "<none>") << host;
     }
 }

@@ -220,6 +220,7 @@ TEST_F(UpdateExchangeTest, RefusedPointsToWriteIsLoggedAndTheStateStillEnds) {
 class LookUpThenUpdate final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::OncePerAddress; }
+    NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::Sent; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList&) override {
         base_ = inputs.serviceBase;
         return UpdateRequest{base_ + "/records?name=" + inputs.host, {}};

@@ -21,6 +21,7 @@ std::string ExtractReplyCode(std::string_view body);
 class BuiltInProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::OncePerAddress; }
+    NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::Sent; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 };

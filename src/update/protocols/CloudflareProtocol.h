@@ -26,6 +26,8 @@ public:
     ~CloudflareProtocol() override;
 
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    // A record's content is the address itself: the API has nothing to take in its place.
+    NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::Waits; }
     std::string_view OwnServer() const override { return kCloudflareApiBase; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;

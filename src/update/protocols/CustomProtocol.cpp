@@ -5,12 +5,22 @@
 
 namespace quorvik {
 
+namespace {
+constexpr std::string_view kSourceAddress = "the address the request came from";
+} // namespace
+
 std::optional<outcome::Refused> CustomProtocol::CheckSetup(const std::string&, const HostSetup& setup) const {
     const std::string problem = CustomUrlProblem(setup.server);
     if (problem.empty()) {
         return std::nullopt;
     }
     return outcome::Refused{"Cannot Use Server: " + problem, "server"};
+}
+
+NonPublicAddress CustomProtocol::WithoutPublicAddress(const HostSetup& setup) const {
+    // What a provider makes of an empty %i is its own affair: it may publish nothing, or fail.
+    // A URL without %i never sends an address, and the provider takes the request's source one.
+    return CustomUrlCarriesAddress(setup.server) ? NonPublicAddress::Waits : NonPublicAddress::LeftOut;
 }
 
 std::optional<ServiceAddress> CustomProtocol::ServiceOf(const HostSetup&) const {
@@ -47,7 +57,9 @@ UpdateOutcome CustomProtocol::Read(const ReplyInputs& inputs) {
     switch (ReadCustomReply(reply.status, reply.body, successText_)) {
     case CustomReplyOutcome::Confirmed:
         // The address sent, not the current one, which a tick may have changed during the request.
-        return outcome::Confirmed{"Host points to: " + std::string(inputs.address), std::string(inputs.address)};
+        return outcome::Confirmed{
+            "Host points to: " + (inputs.address.empty() ? std::string(kSourceAddress) : std::string(inputs.address)),
+            std::string(inputs.address)};
     case CustomReplyOutcome::InvalidPassword:
         return outcome::Refused{"Invalid Password", std::to_string(reply.status)};
     case CustomReplyOutcome::SuccessTextMissing:

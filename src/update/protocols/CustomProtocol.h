@@ -14,6 +14,7 @@ namespace quorvik {
 class CustomProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    NonPublicAddress WithoutPublicAddress(const HostSetup& setup) const override;
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;

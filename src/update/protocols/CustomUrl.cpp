@@ -167,6 +167,11 @@ CustomUrl ExpandCustomUrl(std::string_view urlTemplate, const CustomUrlValues& v
     return CustomUrl{Fill(urlTemplate, values).url, {}};
 }
 
+bool CustomUrlCarriesAddress(std::string_view urlTemplate) {
+    // Filled with an address and without one, a template that has no %i gives one URL.
+    return Fill(urlTemplate, CustomUrlValues{{}, {}, {}, "0"}).url != Fill(urlTemplate, CustomUrlValues{}).url;
+}
+
 CustomReplyOutcome ReadCustomReply(int status, std::string_view body, std::string_view successText) {
     if (status == 401 || status == 403) {
         return CustomReplyOutcome::InvalidPassword;

@@ -32,6 +32,8 @@ struct CustomUrl {
 // Whether a template is usable depends on the template alone, never on the values.
 std::string CustomUrlProblem(std::string_view urlTemplate);
 CustomUrl ExpandCustomUrl(std::string_view urlTemplate, const CustomUrlValues& values);
+// Whether the template sends the address (has a %i); a usable template without one never does.
+bool CustomUrlCarriesAddress(std::string_view urlTemplate);
 
 // What a custom provider's reply means, read from its status and body.
 enum class CustomReplyOutcome {

@@ -29,6 +29,8 @@ std::string BuildDuckDnsUrl(std::string_view serviceBase, std::string_view subna
 class DuckDnsProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    // An empty ip= has DuckDNS take the request's source address.
+    NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::LeftOut; }
     std::string_view OwnServer() const override { return kDuckDnsServer; }
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;

@@ -169,6 +169,12 @@ std::optional<outcome::Refused> DynDns2Protocol::CheckSetup(const std::string& h
         "Cannot Use Login: " + problem + (setup.login.empty() ? " (the host name stands for it)" : ""), "login"};
 }
 
+NonPublicAddress DynDns2Protocol::WithoutPublicAddress(const HostSetup&) const {
+    // Without myip the provider takes the request's source address; but one that deletes the
+    // record of a family left out would delete the IPv4 record of a request that went over IPv6.
+    return preset_ && preset_->preservesOtherFamily ? NonPublicAddress::Waits : NonPublicAddress::LeftOut;
+}
+
 std::string_view DynDns2Protocol::OwnServer() const {
     return preset_ ? std::string_view(preset_->server) : std::string_view();
 }

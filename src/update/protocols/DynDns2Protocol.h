@@ -60,6 +60,7 @@ public:
     explicit DynDns2Protocol(const Preset& preset) : preset_(&preset) {}
 
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    NonPublicAddress WithoutPublicAddress(const HostSetup& setup) const override;
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     std::string_view OwnServer() const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;

@@ -39,6 +39,8 @@ FreeDnsReply ReadFreeDnsReply(std::string_view body, std::string_view secret);
 class FreeDnsProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::UntilSettled; }
+    // Without ?ip= afraid.org takes the request's source address.
+    NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::LeftOut; }
     std::string_view OwnServer() const override { return kFreeDnsServer; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
