@@ -22,7 +22,7 @@ struct NameServer {
 // host's name or of its nearest parent that has them.
 struct ZoneServers {
     std::string zone;                // the name whose NS records were found; empty: none found
-    std::vector<NameServer> servers; // those whose name has an IPv4 address, in the order named
+    std::vector<NameServer> servers; // those whose name has an IPv4 address, in the order of their names
 };
 
 // What one server said when asked directly for a host's records.
@@ -43,8 +43,7 @@ public:
     virtual void FindZoneServers(std::string host, std::function<void(ZoneServers)> done) = 0;
     // Asks `server` itself, without recursion and past every cache, for the host's records of
     // `type`, within kNameServerTimeout. `done` runs later on the user-interface thread.
-    virtual void Ask(NameServer server, std::string host, RecordType type,
-                     std::function<void(ServerAnswer)> done) = 0;
+    virtual void Ask(NameServer server, std::string host, RecordType type, std::function<void(ServerAnswer)> done) = 0;
     // The question under way, if any, has its `done` never run. Call on the user-interface thread.
     virtual void Cancel() = 0;
 };
