@@ -3,6 +3,7 @@
 #include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/ThreadedNameServerQueries.h"
 #include "platform/crypto/CryptoUserKeyCipher.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
@@ -11,6 +12,7 @@
 #include "platform/posix/PosixFileStore.h"
 #include "platform/posix/PosixHostFilesWatch.h"
 #include "platform/posix/PosixHostNameAddresses.h"
+#include "platform/posix/PosixNameServerCalls.h"
 #include "platform/posix/PosixProcessProtection.h"
 #include "platform/posix/PosixRunningCopy.h"
 #include "platform/posix/PosixStopSignals.h"
@@ -29,7 +31,9 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -46,6 +50,19 @@ int TellOfSilentCopy(int& argc, char** argv, const std::string& settingsPath) {
     quorvik::qt::QtDialogs dialogs(nullptr);
     dialogs.Warning(text, "Quorvik");
     return 1;
+}
+
+// The end-to-end tests shorten the hour that the name servers have to agree in
+// (QUORVIK_TEST_PUBLISHED_GIVE_UP, in seconds, 10 at least); nothing else reads it.
+quorvik::PublishedSchedule PublishedScheduleForTests() {
+    quorvik::PublishedSchedule schedule;
+    if (const char* seconds = std::getenv("QUORVIK_TEST_PUBLISHED_GIVE_UP"); seconds != nullptr) {
+        const long value = std::strtol(seconds, nullptr, 10);
+        if (value >= 10) {
+            schedule.giveUp = std::chrono::seconds(value);
+        }
+    }
+    return schedule;
 }
 
 } // namespace
@@ -105,6 +122,7 @@ int main(int argc, char** argv) {
     posix::PosixDialupLink dialup(interfaces);
     posix::PosixHostNameAddresses hostAddresses(interfaces);
     curl::CurlTransport http(mainThread);
+    platform::ThreadedNameServerQueries nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>());
     crypto::CryptoUserKeyCipher cipher;
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
@@ -141,6 +159,8 @@ int main(int argc, char** argv) {
             .httpTransport = http,
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
+            .nameServers = &nameServers,
+            .publishedSchedule = PublishedScheduleForTests(),
         });
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

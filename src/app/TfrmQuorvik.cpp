@@ -23,6 +23,11 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
     PublicAddress =
         std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
+    if (services_.nameServers) {
+        Published = std::make_unique<PublishedCheck>(
+            *services_.nameServers, services_.timers, steady, lstDebug,
+            [this](const std::string& host) { return ResendUnpublished(host); }, services_.publishedSchedule);
+    }
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
@@ -40,6 +45,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     ChangeTicks.reset();
     HTTP->Cancel();
     PublicAddress->Cancel();
+    Published.reset();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();

@@ -56,6 +56,9 @@ void TfrmQuorvik::IPTimerTimer() {
 std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
     currentAddress_ = GetCurrentAddress();
+    if (Published) {
+        Published->AddressIs(currentAddress_); // the checks of an old address end
+    }
     txtCurrentIP.SetText(currentAddress_);
     const std::string& current = currentAddress_;
     SysTray->SetHint(current);

@@ -43,6 +43,10 @@ inline constexpr std::string_view kLogin = "login";
 inline constexpr std::string_view kZone = "zone";
 // Set by hand for a custom URL: text whose presence in the reply's body confirms the update.
 inline constexpr std::string_view kSuccess = "success";
+// Set in a host's section: "1" has the provider's own name servers asked, after each confirmed
+// update, whether they answer the confirmed address; absent or any other value: they are not.
+inline constexpr std::string_view kVerify = "verify";
+inline constexpr std::string_view kVerifyOn = "1";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

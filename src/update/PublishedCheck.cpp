@@ -145,9 +145,8 @@ void PublishedCheck::AskNext() {
     lastQuestionAt_ = now;
     const std::uint64_t id = check->id;
     if (!check->zone) {
-        queries_.FindZoneServers(host, [this, host, id](platform::ZoneServers zone) {
-            ZoneFound(host, id, std::move(zone));
-        });
+        queries_.FindZoneServers(
+            host, [this, host, id](platform::ZoneServers zone) { ZoneFound(host, id, std::move(zone)); });
         return;
     }
     const platform::NameServer& server = check->zone->servers[check->answers.size()];
@@ -230,7 +229,7 @@ std::string PublishedCheck::Disagreeing(const Check& check) const {
             continue;
         }
         const platform::NameServer& server = check.zone->servers[i];
-        const std::string what = !answer.answered          ? "does not answer"
+        const std::string what = !answer.answered           ? "does not answer"
                                  : answer.addresses.empty() ? "answers no address"
                                                             : "answers " + Joined(answer.addresses, " ");
         told.push_back(server.name + " (" + server.address + ") " + what);

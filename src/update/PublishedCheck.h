@@ -55,9 +55,9 @@ public:
 
 private:
     enum class Phase {
-        FirstHour,   // asked by the schedule's waits
-        ResendDue,   // given up: the host is to be sent once more
-        Hourly,      // sent once more: only the servers are asked again, once in each giveUp
+        FirstHour, // asked by the schedule's waits
+        ResendDue, // given up: the host is to be sent once more
+        Hourly,    // sent once more: only the servers are asked again, once in each giveUp
     };
     struct Check {
         std::uint64_t id = 0;
@@ -66,7 +66,7 @@ private:
         std::chrono::milliseconds nextAt{0};
         std::size_t waitsDone = 0;
         Phase phase = Phase::FirstHour;
-        std::optional<platform::ZoneServers> zone; // found once for the address
+        std::optional<platform::ZoneServers> zone;   // found once for the address
         std::vector<platform::ServerAnswer> answers; // of the look under way
     };
 

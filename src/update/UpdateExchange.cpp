@@ -70,6 +70,7 @@ void UpdateExchange::SendUpdate() {
         const HostSetup setup = HostSetup::Read(settings_, host);
         protocol_ = &protocols_.For(setup.protocol);
         address_ = currentAddress_;
+        verify_ = setup.verify;
         if (UntilSettled()) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
             retries_.Started(host, address_);
@@ -143,16 +144,20 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
     debugList_.Append(OutcomeLine(confirmed.line));
     if (!UntilSettled()) {
         StorePointsTo(host, confirmed.address);
-        state_.End();
-        return;
-    }
-    Confirmed(host, confirmed.address);
-    if (confirmed.address != address_) {
-        // No address was sent: the host now points to one that the current (empty) address never
-        // equals, and rests until the address changes.
-        retries_.Rest(host, address_);
+    } else {
+        Confirmed(host, confirmed.address);
+        if (confirmed.address != address_) {
+            // No address was sent: the host now points to one that the current (empty) address
+            // never equals, and rests until the address changes.
+            retries_.Rest(host, address_);
+        }
     }
     state_.End();
+    // Once the exchange is over: the check may start another update at once.
+    const bool publishable = verify_ && confirmed.nameServersAnswerIt && !confirmed.address.empty();
+    if (publishable && OnPublishable && !host.empty() && isListed_(host)) {
+        OnPublishable(host, confirmed.address);
+    }
 }
 
 void UpdateExchange::Apply(outcome::Refused refused) {

@@ -29,6 +29,7 @@ std::string OutcomeLine(std::string_view outcome);
 class UpdateExchange {
 public:
     using HostListed = std::function<bool(const std::string& host)>;
+    using Confirmation = std::function<void(const std::string& host, const std::string& address)>;
 
     // `currentAddress` is the update cycle's current address, read when a request starts and again
     // when its reply arrives. `serviceBase` is the build's service address unless a test points it
@@ -57,6 +58,10 @@ public:
     void HTTPAuthenticationNeeded(const HttpClientReply& reply);
     void HTTPConnectionFailed(const HttpClientReply& reply);
     void HTTPInvalidHost(const HttpClientReply& reply);
+
+    // Told of each address confirmed for a listed host whose name servers are to be asked for it:
+    // one set up with "verify=1", whose protocol's confirmation says they answer it.
+    Confirmation OnPublishable;
 
 private:
     bool UntilSettled() const { return protocol_->Rule() == TryRule::UntilSettled; }
@@ -92,6 +97,7 @@ private:
     ProtocolTable protocols_;
     UpdateProtocol* protocol_; // of the exchange under way, or the last one
     std::string address_;      // the address that the exchange under way is for ("": none)
+    bool verify_ = false;      // the host of the exchange under way is set up to have it checked
 };
 
 } // namespace quorvik

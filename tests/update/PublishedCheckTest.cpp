@@ -17,8 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::ServerAnswer;
 
-const platform::ZoneServers kTwoServers{
-    "example.test", {{"ns1.example.test", "127.0.0.21"}, {"ns2.example.test", "127.0.0.22"}}};
+const platform::ZoneServers kTwoServers{"example.test",
+                                        {{"ns1.example.test", "127.0.0.21"}, {"ns2.example.test", "127.0.0.22"}}};
 
 ServerAnswer Says(std::vector<std::string> addresses) {
     return ServerAnswer{true, std::move(addresses)};
