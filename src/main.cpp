@@ -31,9 +31,7 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -50,19 +48,6 @@ int TellOfSilentCopy(int& argc, char** argv, const std::string& settingsPath) {
     quorvik::qt::QtDialogs dialogs(nullptr);
     dialogs.Warning(text, "Quorvik");
     return 1;
-}
-
-// The end-to-end tests shorten the hour that the name servers have to agree in
-// (QUORVIK_TEST_PUBLISHED_GIVE_UP, in seconds, 10 at least); nothing else reads it.
-quorvik::PublishedSchedule PublishedScheduleForTests() {
-    quorvik::PublishedSchedule schedule;
-    if (const char* seconds = std::getenv("QUORVIK_TEST_PUBLISHED_GIVE_UP"); seconds != nullptr) {
-        const long value = std::strtol(seconds, nullptr, 10);
-        if (value >= 10) {
-            schedule.giveUp = std::chrono::seconds(value);
-        }
-    }
-    return schedule;
 }
 
 } // namespace
@@ -160,7 +145,7 @@ int main(int argc, char** argv) {
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
             .nameServers = &nameServers,
-            .publishedSchedule = PublishedScheduleForTests(),
+            .publishedSchedule = PublishedScheduleOfTheRun(),
         });
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

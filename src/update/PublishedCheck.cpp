@@ -3,6 +3,7 @@
 #include "address/IpAddress.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quorvik {
 
@@ -29,6 +30,16 @@ std::string Joined(const std::vector<std::string>& parts, const char* between) {
 }
 
 } // namespace
+
+PublishedSchedule PublishedScheduleOfTheRun() {
+    PublishedSchedule schedule;
+    if (const char* seconds = std::getenv("QUORVIK_TEST_PUBLISHED_GIVE_UP"); seconds != nullptr) {
+        if (const long value = std::strtol(seconds, nullptr, 10); value >= 10) {
+            schedule.giveUp = std::chrono::seconds(value);
+        }
+    }
+    return schedule;
+}
 
 std::string PublishedAfterText(milliseconds took) {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(took).count();

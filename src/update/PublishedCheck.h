@@ -95,6 +95,10 @@ private:
     std::optional<std::chrono::milliseconds> lastQuestionAt_;
 };
 
+// The schedule, with the hour that the servers have to agree in shortened where the end-to-end
+// tests set QUORVIK_TEST_PUBLISHED_GIVE_UP (seconds, 10 at least) in the program's environment.
+PublishedSchedule PublishedScheduleOfTheRun();
+
 // "1 second", "45 seconds", "3 minutes", "1 hour 5 minutes": how long a check took, to the
 // second below two minutes and to the minute above.
 std::string PublishedAfterText(std::chrono::milliseconds took);

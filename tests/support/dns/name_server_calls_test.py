@@ -122,7 +122,10 @@ def inside(args):
             questions = f.read().splitlines()
         direct = [q for q in questions if not q.startswith(RESOLVER + " ")]
         through = [q for q in questions if q.startswith(RESOLVER + " ")]
-        if not direct or any(not q.endswith("rd=0") for q in direct):
+        # Wine's dnsapi sends the recursion bit whatever DNS_QUERY_NO_RECURSION says (Windows
+        # itself clears it); an authoritative server answers for its zone either way.
+        recursion_asked = any(not q.endswith("rd=0") for q in direct)
+        if not direct or (recursion_asked and not args.wine_run):
             print("FAIL: a server was asked with recursion, or none was asked: %s" % direct, flush=True)
             failures += 1
         if not any(" example.test NS rd=1" in q for q in through):
