@@ -3,9 +3,13 @@
 namespace quorvik {
 
 bool TfrmQuorvik::ResendUnpublished(const std::string& host) {
-    // Only where a tick could start an update: an address known, nothing under way, the host listed.
+    if (!IsListedHost(host)) {
+        Published->Forget(host); // deleted meanwhile: there is nothing to send, nor to check
+        return false;
+    }
+    // Only where a tick could start an update: an address known, nothing under way.
     if (!SettingsFile || !Exchange || Update.UpdateBusy || PublicAddress->Busy() ||
-        currentAddress_ == PublicAddressCheck::kNoAddress || !IsListedHost(host)) {
+        currentAddress_ == PublicAddressCheck::kNoAddress) {
         return false;
     }
     StartHostUpdate(host);

@@ -97,6 +97,11 @@ void PublishedCheck::AddressIs(const std::string& current) {
     KeepTimer();
 }
 
+void PublishedCheck::Forget(const std::string& host) {
+    checks_.erase(host);
+    KeepTimer();
+}
+
 bool PublishedCheck::ShownUnpublished(const std::string& host) const {
     const auto found = checks_.find(host);
     return found != checks_.end() && found->second.phase != Phase::FirstHour;

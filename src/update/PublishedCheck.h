@@ -48,6 +48,8 @@ public:
     void Confirmed(const std::string& host, const std::string& address);
     // The update cycle's current address: the checks of every other address end.
     void AddressIs(const std::string& current);
+    // The host is no longer listed: its check ends.
+    void Forget(const std::string& host);
     // Whether the host is shown out of date: its name servers did not agree in time.
     bool ShownUnpublished(const std::string& host) const;
     // Whether a check of the host is under way (published hosts have none).

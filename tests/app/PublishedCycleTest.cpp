@@ -122,6 +122,24 @@ TEST_F(PublishedCycle, AnAddressChangeEndsTheCheckOfTheOldAddress) {
     }
 }
 
+TEST_F(PublishedCycle, AHostDeletedWhileItsServersDisagreeIsNeitherSentAgainNorCheckedOnceTheyGiveUp) {
+    StartWith(kDynDns2 + "verify=1\n");
+    SetAddress("10.0.0.7");
+    ServeEverywhere("10.0.0.6");
+    Tick();
+    Answer("good 10.0.0.7");
+    Run(20);
+    controls.lstHosts.UserSelect(kHost);
+    dialogs.AnswerQuestion(platform::Answer::Yes);
+    controls.cmdDelete.Click();
+    Run(50);
+    EXPECT_FALSE(window->Published->Checking(kHost));
+    const std::size_t asked = nameServers.questions.size();
+    Run(2 * 60);
+    EXPECT_EQ(nameServers.questions.size(), asked);
+    EXPECT_EQ(http.requests.size(), 1u);
+}
+
 struct UncheckedCase {
     const char* name;
     std::string section;

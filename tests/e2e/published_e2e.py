@@ -169,9 +169,9 @@ class PublishedEndToEnd(EndToEnd):
             15, r'   Published: %s for "%s" after ([0-9]+) seconds?' % (re.escape(FIRST_ADDRESS), PUBLISHING[0]),
             "the first host to be published")
         took = int(re.search(r"after ([0-9]+)", line).group(1))
-        # The zone's servers looked for, then each of the two asked, one question a second.
-        if took > 3:
-            raise Failure("published only %d seconds after the confirmation: %r" % (took, line))
+        # At the first look, which asks one question a second: not at the next, 10 seconds after it.
+        if took >= 10:
+            raise Failure("not published at the first look: %r" % line)
         self.select_status_host(0)
         self.expect_light("green")
         self.shot("published")

@@ -128,8 +128,9 @@ def inside(args):
         if not direct or (recursion_asked and not args.wine_run):
             print("FAIL: a server was asked with recursion, or none was asked: %s" % direct, flush=True)
             failures += 1
-        if not any(" example.test NS rd=1" in q for q in through):
-            print("FAIL: the NS records were not asked of the system's resolver: %s" % through, flush=True)
+        # Both zone look-ups, the one after the direct questions too, went to the system's resolver.
+        if sum(1 for q in through if q.endswith(" example.test NS rd=1")) != 2 or any(" NS " in q for q in direct):
+            print("FAIL: the NS records were not asked of the system's resolver alone: %s" % questions, flush=True)
             failures += 1
         if failures:
             print("probe's output:\n" + result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace"))
