@@ -95,7 +95,8 @@ int RunQuorvik(const Win32Start& start) {
                 .tray = tray.Platform(),
                 .httpTimeouts = {},
                 .updateServiceBase = UpdateServiceBase,
-                .nameServers = &nameServers,
+                // Without the window that brings their answers back, the name servers are not asked.
+                .nameServers = mainThread.Usable() ? &nameServers : nullptr,
                 .publishedSchedule = PublishedScheduleOfTheRun(),
             });
             if (claim == RunningCopyClaim::Unguarded) {

@@ -89,24 +89,23 @@ def write_records(path, changes):
     os.replace(path + ".new", path)
 
 
-class PublishedEndToEnd(EndToEnd):
-    def run(self):
-        self.network = Network(self.work, None)
+class PublishedSteps:
+    """What the Linux and the Windows build's tests share: the zone's DNS stand-in, the two
+    providers, the settings file, and what a user sees of each host."""
+
+    settings_before = ""
+    line_end = "\n"
+
+    def start_providers_and_dns(self):
         self.start_dns()
         self.providers = [Provider(PUBLISHING[1], self.records), Provider(STALE[1])]
-        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
-            for host, port in (PUBLISHING, STALE):
-                out.write("[%s]\npassword=pw\nprotocol=dyndns2\nserver=http://127.0.0.1:%d\nverify=1\n" % (host, port))
-        self.desktop.start()
-        # The program's environment is the desktop's.
-        self.desktop.env["QUORVIK_TEST_PUBLISHED_GIVE_UP"] = str(GIVE_UP_SECONDS)
-
-        self.first_start_asks_the_connection_type()
-        self.window_goes_to_the_tray()
-        self.double_click_brings_it_back()
-        self.the_publishing_host_is_published_within_seconds()
-        self.the_stale_host_is_not_published_turns_red_and_is_sent_once_more()
-        self.close_ends_the_program()
+        lines = []
+        for host, port in (PUBLISHING, STALE):
+            lines += ["[%s]" % host, "password=pw", "protocol=dyndns2", "server=http://127.0.0.1:%d" % port,
+                      "verify=1"]
+        with os.fdopen(os.open(self.settings_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w",
+                       newline="") as out:
+            out.write(self.settings_before + self.line_end.join(lines) + self.line_end)
 
     def start_dns(self):
         """The stand-in of the zone's name servers and of the resolver, which resolv.conf names."""
@@ -120,14 +119,77 @@ class PublishedEndToEnd(EndToEnd):
                 raise Skip("cannot bind /etc/%s in the namespace: %s" % (name, result.stderr.decode().strip()))
         self.records = os.path.join(self.work, "records.json")
         write_records(self.records, {})
+        self.questions_log = os.path.join(self.work, "questions.log")
         command = ["/usr/bin/python3", os.path.join(HERE, "..", "support", "dns", "dns_standin.py"),
-                   "--zone", ZONE, "--resolver", RESOLVER, "--records", self.records,
-                   "--log", os.path.join(self.work, "questions.log")]
+                   "--zone", ZONE, "--resolver", RESOLVER, "--records", self.records, "--log", self.questions_log]
         for name, address in SERVERS:
             command += ["--server", "%s=%s" % (name, address)]
         self.dns = subprocess.Popen(command, stdout=subprocess.PIPE)
         if self.dns.stdout.readline().strip() != b"listening":
             raise Failure("the DNS stand-in did not start")
+
+    def asked(self, host):
+        """The questions that reached the zone's servers for the host."""
+        if not os.path.exists(self.questions_log):
+            return []
+        with open(self.questions_log) as log:
+            return [line for line in log.read().splitlines()
+                    if not line.startswith(RESOLVER + " ") and " %s A " % host in line]
+
+    def select_status_host(self, index):
+        self.desktop.click(self.window, *self.first_status_host)
+        for _ in range(index):
+            self.desktop.key(self.window, "Down")
+
+    def both_hosts_are_confirmed_and_their_servers_asked(self):
+        wait_until(15, lambda: [p.count() for p in self.providers] == [1, 1], "both hosts to be updated")
+        for host, _ in (PUBLISHING, STALE):
+            wait_until(15, lambda: len(self.asked(host)) >= len(SERVERS), "both name servers to be asked for " + host)
+        self.select_status_host(0)
+        self.expect_light("green")
+        self.shot("published")
+
+    def the_stale_host_turns_red_and_is_sent_once_more(self):
+        wait_until(GIVE_UP_SECONDS + 20, lambda: self.providers[1].count() == 2, "the second host to be sent once more")
+        self.select_status_host(1)
+        self.expect_light("red")
+        self.shot("not-published")
+        time.sleep(4)
+        if self.providers[1].count() != 2 or self.providers[0].count() != 1:
+            raise Failure("updates sent: %d to the first provider, %d to the second, not 1 and 2"
+                          % (self.providers[0].count(), self.providers[1].count()))
+        self.expect_light("red")
+        self.select_status_host(0)
+        self.expect_light("green")
+        if len(self.asked(PUBLISHING[0])) != len(SERVERS):
+            raise Failure("the published host's servers were asked again: %r" % self.asked(PUBLISHING[0]))
+
+    def stop_providers_and_dns(self):
+        for provider in getattr(self, "providers", []):
+            provider.shutdown()
+        if getattr(self, "dns", None):
+            self.dns.kill()
+            self.dns.wait()
+
+
+class PublishedEndToEnd(PublishedSteps, EndToEnd):
+    first_status_host = FIRST_STATUS_HOST
+
+    def run(self):
+        self.network = Network(self.work, None)
+        self.start_providers_and_dns()
+        self.desktop.start()
+        # The program's environment is the desktop's.
+        self.desktop.env["QUORVIK_TEST_PUBLISHED_GIVE_UP"] = str(GIVE_UP_SECONDS)
+
+        self.first_start_asks_the_connection_type()
+        self.window_goes_to_the_tray()
+        self.double_click_brings_it_back()
+        self.both_hosts_are_confirmed_and_their_servers_asked()
+        self.the_publishing_host_is_published_at_the_first_look()
+        self.the_stale_host_turns_red_and_is_sent_once_more()
+        self.the_stale_host_is_shown_not_published()
+        self.close_ends_the_program()
 
     def debug_lines(self, most=40):
         self.open_page("Debug")
@@ -143,64 +205,29 @@ class PublishedEndToEnd(EndToEnd):
         self.open_page("Status")
         return lines
 
-    def wait_for_line(self, seconds, pattern, what):
-        found = []
-
-        def seen():
-            found[:] = [line for line in self.debug_lines() if re.fullmatch(pattern, line)]
-            return bool(found)
-
-        try:
-            wait_until(seconds, seen, what)
-        except Failure as failure:
-            with open(os.path.join(self.work, "questions.log")) as log:
-                asked = log.read().splitlines()
-            raise Failure("%s; the Debug page shows %r; the name servers were asked %r"
-                          % (failure, self.debug_lines(), asked))
+    def line_like(self, pattern, what):
+        lines = self.debug_lines()
+        found = [line for line in lines if re.fullmatch(pattern, line)]
+        if not found:
+            raise Failure("no line for %s; the Debug page shows %r" % (what, lines))
         return found[0]
 
-    def select_status_host(self, index):
-        self.desktop.click(self.window, *FIRST_STATUS_HOST)
-        for _ in range(index):
-            self.desktop.key(self.window, "Down")
-
-    def the_publishing_host_is_published_within_seconds(self):
-        line = self.wait_for_line(
-            15, r'   Published: %s for "%s" after ([0-9]+) seconds?' % (re.escape(FIRST_ADDRESS), PUBLISHING[0]),
-            "the first host to be published")
-        took = int(re.search(r"after ([0-9]+)", line).group(1))
+    def the_publishing_host_is_published_at_the_first_look(self):
+        line = self.line_like(
+            r'   Published: %s for "%s" after ([0-9]+) seconds?' % (re.escape(FIRST_ADDRESS), PUBLISHING[0]),
+            "the first host's publication")
         # At the first look, which asks one question a second: not at the next, 10 seconds after it.
-        if took >= 10:
+        if int(re.search(r"after ([0-9]+)", line).group(1)) >= 10:
             raise Failure("not published at the first look: %r" % line)
-        self.select_status_host(0)
-        self.expect_light("green")
-        self.shot("published")
 
-    def the_stale_host_is_not_published_turns_red_and_is_sent_once_more(self):
+    def the_stale_host_is_shown_not_published(self):
         disagreeing = ", ".join("%s (%s) answers %s" % (name, address, OLD_ADDRESS) for name, address in SERVERS)
-        self.wait_for_line(
-            GIVE_UP_SECONDS + 20,
-            r'   Not Published: %s for "%s" after [0-9]+ seconds: %s'
-            % (re.escape(FIRST_ADDRESS), STALE[0], re.escape(disagreeing)),
-            "the second host to be shown not published")
-        self.select_status_host(1)
-        self.expect_light("red")
-        self.shot("not-published")
-        wait_until(10, lambda: self.providers[1].count() == 2, "the second host to be sent once more")
-        time.sleep(4)
-        if self.providers[1].count() != 2 or self.providers[0].count() != 1:
-            raise Failure("updates sent: %d to the first provider, %d to the second, not 1 and 2"
-                          % (self.providers[0].count(), self.providers[1].count()))
-        self.expect_light("red")
-        self.select_status_host(0)
-        self.expect_light("green")
+        self.line_like(r'   Not Published: %s for "%s" after [0-9]+ seconds: %s'
+                       % (re.escape(FIRST_ADDRESS), STALE[0], re.escape(disagreeing)),
+                       "the second host's servers that disagree")
 
     def stop(self):
-        for provider in getattr(self, "providers", []):
-            provider.shutdown()
-        if getattr(self, "dns", None):
-            self.dns.kill()
-            self.dns.wait()
+        self.stop_providers_and_dns()
         super().stop()
 
 

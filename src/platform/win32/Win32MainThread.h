@@ -22,6 +22,8 @@ public:
     Win32MainThread& operator=(const Win32MainThread&) = delete;
 
     void Post(std::function<void()> work) override;
+    // Whether it has its window, and so brings work over at all.
+    bool Usable() const { return window_ != nullptr; }
 
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
 
