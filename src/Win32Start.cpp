@@ -3,6 +3,7 @@
 #include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/ThreadedNameServerQueries.h"
 #include "platform/win32/Win32AnsiCodec.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32ChangeNotifier.h"
@@ -14,7 +15,9 @@
 #include "platform/win32/Win32FileStore.h"
 #include "platform/win32/Win32HostNameAddresses.h"
 #include "platform/win32/Win32HttpTransport.h"
+#include "platform/win32/Win32MainThread.h"
 #include "platform/win32/Win32MainWindow.h"
+#include "platform/win32/Win32NameServerCalls.h"
 #include "platform/win32/Win32RunningCopy.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32TimerFactory.h"
@@ -23,6 +26,8 @@
 #include "update/UpdateServiceBase.h"
 
 #include <windows.h>
+
+#include <memory>
 
 namespace quorvik {
 
@@ -61,6 +66,8 @@ int RunQuorvik(const Win32Start& start) {
         win32::Win32HostNameAddresses hostAddresses;
         win32::Win32ChangeNotifier changes(guard, win32::Win32ChangeNotifier::HostsFolder(), start.windows);
         win32::Win32HttpTransport http(guard);
+        win32::Win32MainThread mainThread(guard, start.windows);
+        platform::ThreadedNameServerQueries nameServers(mainThread, std::make_shared<win32::Win32NameServerCalls>());
         win32::Win32DpapiCipher cipher;
         // As the ANSI profile functions read and write a settings file saved as "Unicode".
         const win32::Win32AnsiCodec settingsCodec;
@@ -88,6 +95,9 @@ int RunQuorvik(const Win32Start& start) {
                 .tray = tray.Platform(),
                 .httpTimeouts = {},
                 .updateServiceBase = UpdateServiceBase,
+                // Without the window that brings their answers back, the name servers are not asked.
+                .nameServers = mainThread.Usable() ? &nameServers : nullptr,
+                .publishedSchedule = PublishedScheduleOfTheRun(),
             });
             if (claim == RunningCopyClaim::Unguarded) {
                 frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

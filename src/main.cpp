@@ -3,6 +3,7 @@
 #include "app/RunningCopyClaim.h"
 #include "app/TfrmQuorvik.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/ThreadedNameServerQueries.h"
 #include "platform/crypto/CryptoUserKeyCipher.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
@@ -11,6 +12,7 @@
 #include "platform/posix/PosixFileStore.h"
 #include "platform/posix/PosixHostFilesWatch.h"
 #include "platform/posix/PosixHostNameAddresses.h"
+#include "platform/posix/PosixNameServerCalls.h"
 #include "platform/posix/PosixProcessProtection.h"
 #include "platform/posix/PosixRunningCopy.h"
 #include "platform/posix/PosixStopSignals.h"
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     posix::PosixDialupLink dialup(interfaces);
     posix::PosixHostNameAddresses hostAddresses(interfaces);
     curl::CurlTransport http(mainThread);
+    platform::ThreadedNameServerQueries nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>());
     crypto::CryptoUserKeyCipher cipher;
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
@@ -141,6 +144,8 @@ int main(int argc, char** argv) {
             .httpTransport = http,
             .tray = tray.Platform(),
             .updateServiceBase = UpdateServiceBase,
+            .nameServers = &nameServers,
+            .publishedSchedule = PublishedScheduleOfTheRun(),
         });
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

@@ -8,11 +8,13 @@
 #include "platform/HostAddresses.h"
 #include "platform/HttpTransport.h"
 #include "platform/MainWindowControls.h"
+#include "platform/NameServerQueries.h"
 #include "platform/SteadyClock.h"
 #include "platform/Timer.h"
 #include "platform/TrayPlatform.h"
 #include "platform/UtcClock.h"
 #include "update/HttpClient.h"
+#include "update/PublishedCheck.h"
 
 #include <string>
 
@@ -56,6 +58,11 @@ struct MainWindowServices {
     // Reads a service's Retry-After date when its reply has no Date line; the system's clock unless
     // a test gives its own.
     const platform::IUtcClock* utcClock = nullptr;
+    // Asks the name servers of the hosts set up with "verify=1" whether they answer a confirmed
+    // address; none: they are not asked.
+    platform::INameServerQueries* nameServers = nullptr;
+    // When they are asked; a test shortens the hour.
+    PublishedSchedule publishedSchedule{};
 };
 
 } // namespace quorvik

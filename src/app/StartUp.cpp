@@ -26,6 +26,11 @@ void TfrmQuorvik::FormCreate() {
             *SettingsFile, *Passwords, currentAddress_, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
             services_.steadyClock, services_.utcClock);
+        Exchange->OnPublishable = [this](const std::string& host, const std::string& address) {
+            if (Published) {
+                Published->Confirmed(host, address);
+            }
+        };
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:

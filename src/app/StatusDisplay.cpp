@@ -14,7 +14,7 @@ void TfrmQuorvik::RefreshHostStatus() {
 
     if (Update.UpdateBusy && Update.UpdatingHost == host) {
         imgStatus.SetPicture(imgYellow.CurrentPicture());
-    } else if (txtPointsTo.Text() == txtCurrentIP.Text()) {
+    } else if (txtPointsTo.Text() == txtCurrentIP.Text() && !(Published && Published->ShownUnpublished(host))) {
         imgStatus.SetPicture(imgGreen.CurrentPicture());
     } else {
         imgStatus.SetPicture(imgRed.CurrentPicture());

@@ -26,6 +26,11 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
         std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
     PublicAddress6 = std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug,
                                                           services_.httpTimeouts, PublicAddressCheck::Family::Ipv6);
+    if (services_.nameServers) {
+        Published = std::make_unique<PublishedCheck>(
+            *services_.nameServers, services_.timers, steady, lstDebug,
+            [this](const std::string& host) { return ResendUnpublished(host); }, services_.publishedSchedule);
+    }
     StatusTimer = services_.timers.CreateTimer();
     StatusTimer->SetInterval(1000);
     ChangeTicks = std::make_unique<ChangeTickPacer>(
@@ -44,6 +49,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     HTTP->Cancel();
     PublicAddress->Cancel();
     PublicAddress6->Cancel();
+    Published.reset();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();

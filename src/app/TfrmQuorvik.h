@@ -13,6 +13,7 @@
 #include "settings/SettingsKeys.h"
 #include "tray/NotificationIcon.h"
 #include "update/HttpClient.h"
+#include "update/PublishedCheck.h"
 #include "update/UpdateExchange.h"
 #include "update/UpdateState.h"
 
@@ -101,6 +102,8 @@ public:
     std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<PublicAddressCheck> PublicAddress;
     std::unique_ptr<PublicAddressCheck> PublicAddress6;
+    // Asks the name servers after a confirmed update; none without the platform's queries.
+    std::unique_ptr<PublishedCheck> Published;
     std::unique_ptr<platform::ITimer> StatusTimer;
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
@@ -137,6 +140,9 @@ private:
     // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
     // when an ask is due.
     void AskPublicAddress();
+    // Sends a host whose name servers did not agree once more, as a tick would send a due host;
+    // false when no update can start now.
+    bool ResendUnpublished(const std::string& host);
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;

@@ -65,6 +65,9 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     AskPublicAddress();
     currentAddress_ = GetCurrentAddress();
     currentAddress6_ = checkIp6Url_.empty() ? hostIpv6_.AtTick(ConnectionType) : PublicAddress6->Address();
+    if (Published) {
+        Published->AddressIs(currentAddress_); // the checks of an old address end
+    }
     txtCurrentIP.SetText(currentAddress_);
     const std::string& current = currentAddress_;
     SysTray->SetHint(current);

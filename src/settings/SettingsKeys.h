@@ -49,6 +49,10 @@ inline constexpr std::string_view kSuccess = "success";
 // Only a host with a usable value gets "lastconfirmed", the UTC moment of its last confirmation.
 inline constexpr std::string_view kRefresh = "refresh";
 inline constexpr std::string_view kLastConfirmed = "lastconfirmed";
+// Set in a host's section: "1" has the provider's own name servers asked, after each confirmed
+// update, whether they answer the confirmed address; absent or any other value: they are not.
+inline constexpr std::string_view kVerify = "verify";
+inline constexpr std::string_view kVerifyOn = "1";
 // Written after a reply that asks not to be sent again until the host is set up anew: the reply's
 // word and a digest of the keys that set the host up; removed once an update goes through again.
 inline constexpr std::string_view kRefused = "refused";

@@ -134,6 +134,7 @@ void UpdateExchange::SendUpdate() {
         const HostSetup setup = HostSetup::Read(settings_, host);
         protocol_ = &protocols_.For(setup.protocol);
         triedFor_ = currentAddress_;
+        verify_ = setup.verify;
         const NonPublicAddress plan = PlanAddress(*protocol_, setup, triedFor_);
         if (plan == NonPublicAddress::Waits) {
             // Nothing is tried: the walk passes the host by until the address changes.
@@ -219,16 +220,20 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
     debugList_.Append(OutcomeLine(confirmed.line));
     if (!UntilSettled()) {
         StorePointsTo(host, confirmed.address);
-        state_.End();
-        return;
-    }
-    Confirmed(host, confirmed.address);
-    if (confirmed.address != triedFor_) {
-        // No address was sent: the host now points to one that the current address (empty, or
-        // not public) never equals, and rests until the address changes.
-        retries_.Rest(host, triedFor_);
+    } else {
+        Confirmed(host, confirmed.address);
+        if (confirmed.address != triedFor_) {
+            // No address was sent: the host now points to one that the current address (empty, or
+            // not public) never equals, and rests until the address changes.
+            retries_.Rest(host, triedFor_);
+        }
     }
     state_.End();
+    // Once the exchange is over: the check may start another update at once.
+    const bool publishable = verify_ && confirmed.nameServersAnswerIt && !confirmed.address.empty();
+    if (publishable && OnPublishable && !host.empty() && isListed_(host)) {
+        OnPublishable(host, confirmed.address);
+    }
 }
 
 void UpdateExchange::Apply(outcome::Refused refused) {

@@ -33,6 +33,7 @@ std::string OutcomeLine(std::string_view outcome);
 class UpdateExchange {
 public:
     using HostListed = std::function<bool(const std::string& host)>;
+    using Confirmation = std::function<void(const std::string& host, const std::string& address)>;
 
     // `currentAddress` is the update cycle's current address, read when a request starts and again
     // when its reply arrives. `serviceBase` is the build's service address unless a test points it
@@ -69,6 +70,10 @@ public:
     void HTTPAuthenticationNeeded(const HttpClientReply& reply);
     void HTTPConnectionFailed(const HttpClientReply& reply);
     void HTTPInvalidHost(const HttpClientReply& reply);
+
+    // Told of each address confirmed for a listed host whose name servers are to be asked for it:
+    // one set up with "verify=1", whose protocol's confirmation says they answer it.
+    Confirmation OnPublishable;
 
 private:
     bool UntilSettled() const { return protocol_->Rule() == TryRule::UntilSettled; }
@@ -108,6 +113,7 @@ private:
     OncePerHost leftOutNoted_;
     std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
     std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
+    bool verify_ = false;      // the host of the exchange under way is set up to have it checked
 };
 
 } // namespace quorvik

@@ -79,6 +79,10 @@ namespace outcome {
 struct Confirmed {
     std::string line;
     std::string address;
+    // Whether the provider's name servers are to answer the host's name with `address`, so that a
+    // host set up for it may have them asked: not so for a name that stands for a whole account,
+    // nor for a record whose traffic the provider takes in at addresses of its own.
+    bool nameServersAnswerIt = true;
 };
 // The service will not take the host as it is set up; `word` is kept in its "refused" key.
 struct Refused {

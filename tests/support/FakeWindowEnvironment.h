@@ -7,6 +7,7 @@
 #include "support/FakeCipher.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpTransport.h"
+#include "support/FakeNameServerQueries.h"
 #include "support/FakeWidgets.h"
 #include "support/RealFileStore.h"
 #include "support/RealTextCodec.h"
@@ -49,6 +50,7 @@ public:
             .updateServiceBase = serviceBase,
             .steadyClock = &timers,
             .utcClock = &timers,
+            .nameServers = &nameServers,
         };
     }
 
@@ -73,6 +75,7 @@ public:
     ScriptedDialogs dialogs;
     FakeCipher cipher;
     FakeHttpTransport http;
+    FakeNameServerQueries nameServers;
     ScriptedDialupLink dialup;
     ScriptedHostAddresses hostAddresses;
     FakeChangeNotifier changes;

@@ -55,11 +55,12 @@ UpdateOutcome BuiltInProtocol::Read(const ReplyInputs& inputs) {
         return outcome::Refused{"Invalid Hostname", std::move(code)};
     }
     if (code.starts_with("1015")) {
-        return outcome::Confirmed{"Host points to: " + address, address};
+        // The built-in service's name servers are not asked: it has no such check.
+        return outcome::Confirmed{"Host points to: " + address, address, false};
     }
     // A reply that begins with "Host" confirms the address too, and is shown as it came.
     if (code.starts_with("Host")) {
-        return outcome::Confirmed{std::move(code), address};
+        return outcome::Confirmed{std::move(code), address, false};
     }
     return outcome::TryLater{std::move(code), RetryRule::Answered, std::nullopt};
 }

@@ -400,6 +400,7 @@ CloudflareChangeAnswer ReadCloudflareChange(int status, std::string_view body) {
             return answer;
         }
         answer.content = *content;
+        answer.proxied = TrueMember(*result, "proxied");
         return answer;
     });
 }

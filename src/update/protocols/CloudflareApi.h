@@ -82,6 +82,7 @@ struct CloudflareRecordAnswer {
 struct CloudflareChangeAnswer {
     CloudflareChange change = CloudflareChange::TryLater;
     std::string content;
+    bool proxied = false; // as in CloudflareRecordAnswer: the record as the change left it
     std::string reason;
 };
 

@@ -183,7 +183,7 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
             return Finish(outcome::TryLater{"Failure: No address to send", RetryRule::Answered, std::nullopt});
         }
         if (SameAddress(answer.content, address_)) {
-            return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_});
+            return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_, !answer.proxied});
         }
         return AskChange();
     case CloudflareLookup::None:
@@ -220,7 +220,8 @@ UpdateOutcome CloudflareProtocol::ReadChange(const ReplyInputs& inputs) {
                                                 " (sent " + sent_ + ")",
                                             RetryRule::Answered, std::nullopt});
         }
-        return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_});
+        // A proxied record's name resolves to the provider's own addresses.
+        return Finish(outcome::Confirmed{"Host points to: " + sent_, sent_, !answer.proxied});
     case CloudflareChange::Gone:
         // The record kept for the run was deleted, or its zone: both are found again, once.
         if (!recordLookedUpAgain_) {

@@ -181,6 +181,8 @@ std::string_view DynDns2Protocol::OwnServer() const {
 
 UpdateRequest DynDns2Protocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) {
     credentialNotes_.BeforeSending(inputs.host, inputs.serviceBase, inputs.setup, inputs.password, debugList);
+    accountWide_ =
+        preset_ && !preset_->accountWideHost.empty() && ascii::EqualIgnoringCase(inputs.host, preset_->accountWideHost);
     HttpRequestForm form = HttpRequestForm::NamingQuorvik();
     if (preset_ && preset_->userAgentWithContact) {
         form.lines.front() = UserAgentWithContact();
@@ -247,7 +249,8 @@ UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) const {
                                  RetryRule::Answered, std::nullopt};
     }
     // The address sent, not the current one, which a tick may have changed during the request.
-    return outcome::Confirmed{"Host points to: " + *confirmed, *confirmed};
+    // A name that stands for every service of the account is no name that resolves to the address.
+    return outcome::Confirmed{"Host points to: " + *confirmed, *confirmed, !accountWide_};
 }
 
 } // namespace quorvik

@@ -72,6 +72,7 @@ private:
     std::string LoginOf(const std::string& host, const HostSetup& setup) const;
 
     const Preset* preset_ = nullptr; // none: plain dyndns2, at the server that the host names
+    bool accountWide_ = false;       // the exchange under way is for the preset's account-wide name
 
     CredentialNotes credentialNotes_;
 };

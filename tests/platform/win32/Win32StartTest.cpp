@@ -140,10 +140,11 @@ TEST_F(Win32StartTest, EachWindowRefusedOnceIsMadeAgainAndRefusedForGoodIsSaid) 
         EXPECT_TRUE(forGood.told[0].starts_with("The system could not make ")) << forGood.told[0];
         EXPECT_NE(forGood.told[0].find("Quorvik cannot run without it"), std::string::npos) << forGood.told[0];
     }
-    // Two windows the program runs without: the one-copy guard's (it then runs unguarded and says
-    // so on the Debug page) and the change notices' (a change is then seen at the next tick). Any
-    // other window refused for good must end in the box, not in a program without it.
-    EXPECT_EQ(runsWithout.size(), 2u) << ::testing::PrintToString(runsWithout);
+    // Three windows the program runs without: the one-copy guard's (it then runs unguarded and says
+    // so on the Debug page), the change notices' (a change is then seen at the next tick) and the
+    // one that brings the name servers' answers back (they are then not asked). Any other window
+    // refused for good must end in the box, not in a program without it.
+    EXPECT_EQ(runsWithout.size(), 3u) << ::testing::PrintToString(runsWithout);
     // And the program still starts whole after all of that.
     EXPECT_EQ(Start(RefusingMaker::Refuse::Never, 0).status, 0);
 }

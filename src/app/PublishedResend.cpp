@@ -1,0 +1,19 @@
+#include "app/TfrmQuorvik.h"
+
+namespace quorvik {
+
+bool TfrmQuorvik::ResendUnpublished(const std::string& host) {
+    if (!IsListedHost(host)) {
+        Published->Forget(host); // deleted meanwhile: there is nothing to send, nor to check
+        return false;
+    }
+    // Only where a tick could start an update: an address known, nothing under way.
+    if (!SettingsFile || !Exchange || Update.UpdateBusy || PublicAddress->Busy() ||
+        currentAddress_ == PublicAddressCheck::kNoAddress) {
+        return false;
+    }
+    StartHostUpdate(host);
+    return true;
+}
+
+} // namespace quorvik
