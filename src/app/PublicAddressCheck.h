@@ -1,5 +1,6 @@
 #pragma once
 
+#include "address/NoAddress.h"
 #include "platform/HttpTransport.h"
 #include "platform/SteadyClock.h"
 #include "platform/Widgets.h"
@@ -18,8 +19,6 @@ namespace quorvik {
 // only while no update is under way, and no update starts while it asks.
 class PublicAddressCheck {
 public:
-    static constexpr const char* kNoAddress = "127.0.0.1";
-
     PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
                        platform::IDebugList& debugList, HttpClientTimeouts timeouts);
 
@@ -29,7 +28,7 @@ public:
     // Gives the connection to an update that cannot wait; the ask is made again at the next tick.
     void Cancel();
     bool Busy() const { return http_.Busy(); }
-    // The last public address the service gave, or "127.0.0.1" while none is known: until the
+    // The last public address the service gave, or kNoAddress while none is known: until the
     // service answers, nothing is sent, rather than the address of the local network.
     const std::string& Address() const { return address_; }
 

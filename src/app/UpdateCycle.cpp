@@ -2,6 +2,7 @@
 
 #include "address/CurrentAddress.h"
 #include "address/LocalHostAddress.h"
+#include "address/NoAddress.h"
 #include "settings/LastUpdateFormat.h"
 #include "settings/SettingsKeys.h"
 #include "tray/Icon.h"
@@ -9,10 +10,6 @@
 #include "update/UpdateProtocol.h"
 
 namespace quorvik {
-
-namespace {
-constexpr const char* kNoAddress = "127.0.0.1";
-} // namespace
 
 std::string TfrmQuorvik::GetCurrentAddress() {
     return SelectCurrentAddress(ConnectionType, *OvInternetDetect1, [this] {
