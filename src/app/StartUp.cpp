@@ -26,6 +26,7 @@ void TfrmQuorvik::FormCreate() {
             *SettingsFile, *Passwords, currentAddress_, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
             services_.steadyClock, services_.utcClock);
+        RouteClientEvents(*HTTP, Exchange.get());
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:
@@ -77,6 +78,7 @@ void TfrmQuorvik::AskConnectionType() {
 
 void TfrmQuorvik::FormDestroy() {
     services_.cipher.OnKeyProblem({});
+    RouteClientEvents(*HTTP, nullptr);
     Exchange.reset();
     Passwords.reset();
     SettingsFile.reset();

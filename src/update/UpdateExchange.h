@@ -21,8 +21,9 @@ namespace quorvik {
 // A debug line that tells how an update attempt ended.
 std::string OutcomeLine(std::string_view outcome);
 
-// Sends one host's update request and records how it ended. The window's SendUpdate and its five
-// HTTP event handlers forward here; each handler writes its line and ends the in-flight state.
+// Sends one host's update request and records how it ended. The update cycle calls SendUpdate, and
+// the client's five events reach the handlers of the same names (RouteClientEvents), each with the
+// reply it tells of; each handler writes its line and ends the in-flight state.
 // What goes out and what a reply means is the host's protocol's, as its "protocol" key names it;
 // what an outcome does to the settings and to the host's next try is decided here, by the
 // protocol's rule.
@@ -93,5 +94,9 @@ private:
     UpdateProtocol* protocol_; // of the exchange under way, or the last one
     std::string address_;      // the address that the exchange under way is for ("": none)
 };
+
+// Hands the client's five outcome events to the exchange's handlers of the same names; with no
+// exchange, takes them back, so that no reply can reach an exchange that is gone.
+void RouteClientEvents(THttpClient& http, UpdateExchange* exchange);
 
 } // namespace quorvik
