@@ -1,8 +1,8 @@
 #include "app/PublicAddressCheck.h"
 
 #include "address/PublicAddress.h"
+#include "http/HttpUrl.h"
 #include "settings/SettingsKeys.h"
-#include "update/HttpUrl.h"
 
 #include <algorithm>
 
