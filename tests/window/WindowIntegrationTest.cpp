@@ -105,22 +105,19 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     // No address yet: the host resolves to nothing but loopback.
     machine.resolver[machine.hostName] = {platform::Ipv4Address{127, 0, 1, 1}};
 
-    TfrmQuorvik form(MainWindowServices{
-        .controls = mainWindow.Controls(),
-        .application = application,
-        .dialogs = dialogs,
-        .clock = clock,
-        .timers = timers,
-        .files = files,
-        .cipher = cipher,
-        .settingsPath = settingsPath,
-        .dialup = dialup,
-        .hostAddresses = machine,
-        .changes = changes,
-        .httpTransport = http,
-        .tray = tray.Platform(),
-        .updateServiceBase = service.Base(),
-    });
+    struct Parts {
+        qt::QtApplication& application;
+        qt::QtDialogs& dialogs;
+        qt::QtClock& clock;
+        qt::QtTimerFactory& timers;
+        posix::PosixFileStore& files;
+        test::FakeCipher& cipher;
+        test::ScriptedDialupLink& dialup;
+        test::ScriptedHostAddresses& hostAddresses;
+        test::FakeChangeNotifier& changes;
+        ObservedTransport& http;
+    } parts{application, dialogs, clock, timers, files, cipher, dialup, machine, changes, http};
+    TfrmQuorvik form(ServicesOf(mainWindow.Controls(), tray.Platform(), parts, settingsPath, service.Base()));
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");
     auto* light = mainWindow.findChild<QLabel*>("imgStatus");
