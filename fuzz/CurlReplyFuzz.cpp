@@ -6,12 +6,12 @@
 // to it: a Location that points anywhere else is refused before libcurl sees it.
 
 #include "Check.h"
+#include "http/HttpUrl.h"
 #include "platform/curl/CurlGlobal.h"
 #include "platform/curl/CurlTransport.h"
 #include "support/QueuedMainThread.h"
 #include "support/ScriptedHttpServer.h"
 #include "update/HttpClient.h"
-#include "update/HttpUrl.h"
 
 #include <string>
 

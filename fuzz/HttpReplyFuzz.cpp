@@ -3,9 +3,9 @@
 // outcome, follows a bounded number of redirects, and sends every request with its own Host line.
 
 #include "Check.h"
+#include "http/HttpUrl.h"
 #include "support/FakeHttpTransport.h"
 #include "update/HttpClient.h"
-#include "update/HttpUrl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 // of body, and stops reading once it says it is complete.
 
 #include "Check.h"
-#include "update/HttpReplyReader.h"
+#include "http/HttpReplyReader.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

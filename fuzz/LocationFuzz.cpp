@@ -2,7 +2,7 @@
 // line and a Host line can carry, and that reads back as the same URL.
 
 #include "Check.h"
-#include "update/HttpUrl.h"
+#include "http/HttpUrl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

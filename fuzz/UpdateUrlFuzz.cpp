@@ -3,7 +3,7 @@
 // line can carry.
 
 #include "Check.h"
-#include "update/HttpUrl.h"
+#include "http/HttpUrl.h"
 #include "update/protocols/BuiltInProtocol.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Fails when a logic folder (src/settings, src/address, src/update, src/tray, src/app) or a file
 # directly in src/platform (the interfaces, and the code that every backend shares) includes
-# anything but the C++ standard library, the interfaces in src/platform and other logic folders: no
-# backend header, no Qt, libcurl, libsodium, QtKeychain, POSIX or Windows header. The logic must
-# compile unchanged on every platform. The one library beyond the standard one is nlohmann/json,
-# header-only and built for both platforms, and only the providers' messages in src/update/protocols
-# may include it.
+# anything but the C++ standard library, the interfaces in src/platform, src/http and other logic
+# folders: no backend header, no Qt, libcurl, libsodium, QtKeychain, POSIX or Windows header. The
+# logic must compile unchanged on every platform. The one library beyond the standard one is
+# nlohmann/json, header-only and built for both platforms, and only the providers' messages in
+# src/update/protocols may include it.
+# src/http (reading HTTP replies and URLs, apart from any transport) sits below the logic: it
+# includes only the C++ standard library and the interfaces in src/platform, so that every layer
+# and every backend may include it.
 # Also fails when a backend (src/platform/<backend>/, its sub-folders included) includes another
 # backend's or a logic folder's header that its CMake library does not link: a backend includes the
-# interfaces in src/platform, its own folder and only what the table below allows, so win32 and
-# posix never include each other.
+# interfaces in src/platform, src/http, its own folder and only what the table below allows, so
+# win32 and posix never include each other.
 # Usage: check-layers.sh [source-root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 status=0
-files=$(find src/settings src/address src/update src/tray src/app -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \)
+files=$(find src/http src/settings src/address src/update src/tray src/app -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \)
         find src/platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))
 
 # shellcheck disable=SC2086
@@ -45,21 +48,27 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {
         ok = (name in standard) || (name == "nlohmann/json.hpp" && FILENAME ~ /^src\/update\/protocols\//)
     } else if (name ~ /^platform\/[^\/]+$/) {
         ok = 1 # an interface; the backends live in platform/<backend>/
+    } else if (name ~ /^http\/[^\/]+$/) {
+        ok = 1 # the transport-neutral HTTP reading
     } else if (name ~ /^(settings|address|update|tray|app)\/([^\/]+\/)*[^\/]+$/) {
-        ok = 1 # a logic folder, or a folder of its own inside one
+        ok = FILENAME !~ /^src\/http\// # a logic folder, or a folder of its own inside one
     }
     if (!ok) {
-        printf "%s:%d: includes %s; the logic and the platform interfaces may include only the C++ standard library, src/platform/*.h and the logic folders\n", FILENAME, FNR, text > "/dev/stderr"
+        if (FILENAME ~ /^src\/http\//) {
+            printf "%s:%d: includes %s; src/http may include only the C++ standard library and src/platform/*.h\n", FILENAME, FNR, text > "/dev/stderr"
+        } else {
+            printf "%s:%d: includes %s; the logic and the platform interfaces may include only the C++ standard library, src/platform/*.h, src/http and the logic folders\n", FILENAME, FNR, text > "/dev/stderr"
+        }
         bad = 1
     }
 }
 END { exit bad }
 ' $files || status=1
 
-# What each backend's library links besides quorvik_platform (src/platform/*/CMakeLists.txt): the
-# crypto backend's key file uses posix's descriptors, file writing and environment, the Qt change
-# notifier waits on posix's interface and host-file watches; the Windows transport reads replies
-# and URLs with the update logic's own parsers.
+# Any backend may include src/http, its library then linking quorvik_http. What each backend's
+# library links besides (src/platform/*/CMakeLists.txt): the crypto backend's key file uses posix's
+# descriptors, file writing and environment, the Qt change notifier waits on posix's interface and
+# host-file watches.
 backend_files=$(find src/platform -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \))
 # shellcheck disable=SC2086
 awk '
@@ -68,7 +77,7 @@ BEGIN {
     allowed["posix"] = ""
     allowed["curl"] = ""
     allowed["crypto"] = "platform/posix"
-    allowed["win32"] = "update"
+    allowed["win32"] = ""
     bad = 0
 }
 FNR == 1 {
@@ -83,15 +92,15 @@ match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]+"/) {
     text = substr($0, RSTART, RLENGTH)
     sub(/^[ \t]*#[ \t]*include[ \t]*/, "", text)
     name = substr(text, 2, length(text) - 2)
-    if (name !~ /^(platform|settings|address|update|tray|app)\//) next
-    ok = (name ~ /^platform\/[^\/]+$/) || index(name, "platform/" backend "/") == 1
+    if (name !~ /^(platform|http|settings|address|update|tray|app)\//) next
+    ok = (name ~ /^(platform|http)\/[^\/]+$/) || index(name, "platform/" backend "/") == 1
     n = split(allowed[backend], others, " ")
     for (i = 1; i <= n && !ok; ++i) {
         folder = others[i]
         ok = index(name, folder "/") == 1 && (folder ~ /^platform\// || substr(name, length(folder) + 2) !~ /\//)
     }
     if (!ok) {
-        printf "%s:%d: includes %s; the %s backend may include only src/platform/*.h, its own folder%s\n", FILENAME, FNR, text, backend, (allowed[backend] == "" ? "" : " and " allowed[backend]) > "/dev/stderr"
+        printf "%s:%d: includes %s; the %s backend may include only src/platform/*.h, src/http, its own folder%s\n", FILENAME, FNR, text, backend, (allowed[backend] == "" ? "" : " and " allowed[backend]) > "/dev/stderr"
         bad = 1
     }
 }

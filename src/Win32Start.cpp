@@ -31,6 +31,46 @@
 
 namespace quorvik {
 
+namespace {
+
+// The Windows backends' parts of the window, in the order they are made: the application and the
+// window first, the notification area last, on the window. A window that cannot be made throws
+// Win32WindowNotMade, and what was made goes again.
+struct Win32Parts {
+    Win32Parts(platform::ExceptionGuard& guard, const win32::Win32WindowMaker& windows)
+        : application(guard, windows), mainWindow(application.Handle(), guard, windows),
+          dialogs(mainWindow.Handle(), guard), timers(guard, windows),
+          changes(guard, win32::Win32ChangeNotifier::HostsFolder(), windows), http(guard), mainThread(guard, windows),
+          nameServers(mainThread, std::make_shared<win32::Win32NameServerCalls>()), tray(application, guard, windows) {
+        application.SetTitle("Quorvik");
+        application.SetMainWindow(&mainWindow);
+        tray.SetMainWindow(mainWindow.Handle());
+    }
+    // The application goes after the window: it lets go of the window's events first.
+    ~Win32Parts() { application.SetMainWindow(nullptr); }
+    Win32Parts(const Win32Parts&) = delete;
+    Win32Parts& operator=(const Win32Parts&) = delete;
+
+    win32::Win32Application application;
+    win32::Win32MainWindow mainWindow;
+    win32::Win32Dialogs dialogs;
+    win32::Win32Clock clock;
+    win32::Win32TimerFactory timers;
+    win32::Win32FileStore files;
+    win32::Win32DialupLink dialup;
+    win32::Win32HostNameAddresses hostAddresses;
+    win32::Win32ChangeNotifier changes;
+    win32::Win32HttpTransport http;
+    win32::Win32MainThread mainThread;
+    platform::ThreadedNameServerQueries nameServers;
+    win32::Win32DpapiCipher cipher;
+    // As the ANSI profile functions read and write a settings file saved as "Unicode".
+    const win32::Win32AnsiCodec settingsCodec;
+    win32::Win32TrayBackend tray;
+};
+
+} // namespace
+
 int RunQuorvik(const Win32Start& start) {
     platform::ExceptionGuard guard;
     win32::Win32Environment environment;
@@ -53,59 +93,28 @@ int RunQuorvik(const Win32Start& start) {
 
     // Everything made here goes before the user is told, the notification icon among it.
     try {
-        win32::Win32Application application(guard, start.windows);
-        application.SetTitle("Quorvik");
-        win32::Win32MainWindow mainWindow(application.Handle(), guard, start.windows);
-        application.SetMainWindow(&mainWindow);
-
-        win32::Win32Dialogs dialogs(mainWindow.Handle(), guard);
-        win32::Win32Clock clock;
-        win32::Win32TimerFactory timers(guard, start.windows);
-        win32::Win32FileStore files;
-        win32::Win32DialupLink dialup;
-        win32::Win32HostNameAddresses hostAddresses;
-        win32::Win32ChangeNotifier changes(guard, win32::Win32ChangeNotifier::HostsFolder(), start.windows);
-        win32::Win32HttpTransport http(guard);
-        win32::Win32MainThread mainThread(guard, start.windows);
-        platform::ThreadedNameServerQueries nameServers(mainThread, std::make_shared<win32::Win32NameServerCalls>());
-        win32::Win32DpapiCipher cipher;
-        // As the ANSI profile functions read and write a settings file saved as "Unicode".
-        const win32::Win32AnsiCodec settingsCodec;
-        win32::Win32TrayBackend tray(application, guard, start.windows);
-        tray.SetMainWindow(mainWindow.Handle());
+        Win32Parts parts(guard, start.windows);
 
         int status = 0;
         {
-            TfrmQuorvik frmQuorvik(MainWindowServices{
-                .controls = mainWindow.Controls(),
-                .application = application,
-                .dialogs = dialogs,
-                .clock = clock,
-                .timers = timers,
-                .files = files,
-                .cipher = cipher,
-                .settingsPath = settingsPath,
-                // As the system's own programs write a text file; an existing file keeps its own.
-                .settingsLineEnd = "\r\n",
-                .settingsCodec = &settingsCodec,
-                .dialup = dialup,
-                .hostAddresses = hostAddresses,
-                .changes = changes,
-                .httpTransport = http,
-                .tray = tray.Platform(),
-                .httpTimeouts = {},
-                .updateServiceBase = UpdateServiceBase,
-                // Without the window that brings their answers back, the name servers are not asked.
-                .nameServers = mainThread.Usable() ? &nameServers : nullptr,
-                .publishedSchedule = PublishedScheduleOfTheRun(),
-            });
+            MainWindowServices services =
+                ServicesOf(parts.mainWindow.Controls(), parts.tray.Platform(), parts, settingsPath, UpdateServiceBase);
+            // As the system's own programs write a text file; an existing file keeps its own.
+            services.settingsLineEnd = "\r\n";
+            services.settingsCodec = &parts.settingsCodec;
+            // Without the window that brings their answers back, the name servers are not asked.
+            if (!parts.mainThread.Usable()) {
+                services.nameServers = nullptr;
+            }
+            services.publishedSchedule = PublishedScheduleOfTheRun();
+            TfrmQuorvik frmQuorvik(std::move(services));
             if (claim == RunningCopyClaim::Unguarded) {
                 frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
             }
             // Taken only now: a request that comes while the connection question is up waits until the
             // window exists as a whole.
-            runningCopy.OnShowRequest([&] { ShowForLaterStart(application); });
-            status = application.Run();
+            runningCopy.OnShowRequest([&] { ShowForLaterStart(parts.application); });
+            status = parts.application.Run();
             runningCopy.OnShowRequest({});
         }
         return status;

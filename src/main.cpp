@@ -52,6 +52,42 @@ int TellOfSilentCopy(int& argc, char** argv, const std::string& settingsPath) {
 
 } // namespace
 
+namespace quorvik {
+namespace {
+
+// The Linux backends' parts of the window, in the order they are made: the window and the
+// application first, the notification area last, on the window.
+struct LinuxParts {
+    LinuxParts(platform::ExceptionGuard& guard, qt::QtMainThread& mainThread)
+        : mainWindow(guard), application(mainWindow, guard), dialogs(&mainWindow), timers(guard),
+          changes(guard, interfaces, hostFiles), dialup(interfaces), hostAddresses(interfaces), http(mainThread),
+          nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>()), tray(application) {
+        application.SetTitle("Quorvik");
+        tray.SetMainWindow(&mainWindow);
+    }
+
+    qt::QtMainWindow mainWindow;
+    qt::QtApplication application;
+    qt::QtDialogs dialogs;
+    qt::QtClock clock;
+    qt::QtTimerFactory timers;
+    posix::PosixFileStore files;
+    // One view of the interfaces, kept by the kernel's messages, serves both address sources and
+    // tells of changes as they happen.
+    posix::PosixWatchedInterfaces interfaces;
+    posix::PosixHostFilesWatch hostFiles;
+    qt::QtChangeNotifier changes;
+    posix::PosixDialupLink dialup;
+    posix::PosixHostNameAddresses hostAddresses;
+    curl::CurlTransport http;
+    platform::ThreadedNameServerQueries nameServers;
+    crypto::CryptoUserKeyCipher cipher;
+    qt::QtTrayBackend tray;
+};
+
+} // namespace
+} // namespace quorvik
+
 int main(int argc, char** argv) {
     using namespace quorvik;
     // First, before any thread is made: from here on a stop signal waits for the event loop.
@@ -79,17 +115,11 @@ int main(int argc, char** argv) {
     // Quorvik takes no command line; Qt's own options are all it reads.
 
     platform::ExceptionGuard guard;
-    qt::QtMainWindow mainWindow(guard);
-    qt::QtApplication application(mainWindow, guard);
-    application.SetTitle("Quorvik");
-
-    qt::QtDialogs dialogs(&mainWindow);
-    qt::QtClock clock;
-    qt::QtTimerFactory timers(guard);
     qt::QtMainThread mainThread(guard);
+    LinuxParts parts(guard, mainThread);
     // A later start is answered from the first event loop on, the connection question's among
     // them, so that it does not take this copy for a hung one; the window comes once it is whole.
-    LaterStartRequests laterStarts(application, mainThread);
+    LaterStartRequests laterStarts(parts.application, mainThread);
     std::unique_ptr<qt::QtReadableWatch> showRequests;
     if (runningCopy.RequestSocket() >= 0) {
         showRequests = std::make_unique<qt::QtReadableWatch>(runningCopy.RequestSocket(), guard, [&] {
@@ -98,19 +128,6 @@ int main(int argc, char** argv) {
             }
         });
     }
-    posix::PosixFileStore files;
-    // One view of the interfaces, kept by the kernel's messages, serves both address sources and
-    // tells of changes as they happen.
-    posix::PosixWatchedInterfaces interfaces;
-    posix::PosixHostFilesWatch hostFiles;
-    qt::QtChangeNotifier changes(guard, interfaces, hostFiles);
-    posix::PosixDialupLink dialup(interfaces);
-    posix::PosixHostNameAddresses hostAddresses(interfaces);
-    curl::CurlTransport http(mainThread);
-    platform::ThreadedNameServerQueries nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>());
-    crypto::CryptoUserKeyCipher cipher;
-    qt::QtTrayBackend tray(application);
-    tray.SetMainWindow(&mainWindow);
 
     // A stop signal ends the program as closing the window does, also while start-up's question is
     // up (its nested loop ends, and the main loop is then never entered).
@@ -129,30 +146,16 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        TfrmQuorvik frmQuorvik(MainWindowServices{
-            .controls = mainWindow.Controls(),
-            .application = application,
-            .dialogs = dialogs,
-            .clock = clock,
-            .timers = timers,
-            .files = files,
-            .cipher = cipher,
-            .settingsPath = settingsPath,
-            .dialup = dialup,
-            .hostAddresses = hostAddresses,
-            .changes = changes,
-            .httpTransport = http,
-            .tray = tray.Platform(),
-            .updateServiceBase = UpdateServiceBase,
-            .nameServers = &nameServers,
-            .publishedSchedule = PublishedScheduleOfTheRun(),
-        });
+        MainWindowServices services =
+            ServicesOf(parts.mainWindow.Controls(), parts.tray.Platform(), parts, settingsPath, UpdateServiceBase);
+        services.publishedSchedule = PublishedScheduleOfTheRun();
+        TfrmQuorvik frmQuorvik(std::move(services));
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));
         }
         laterStarts.WindowIsWhole();
         if (stopSignal == 0) {
-            mainWindow.show();
+            parts.mainWindow.show();
             status = qtApplication.exec();
         }
     }

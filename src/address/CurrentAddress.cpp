@@ -1,4 +1,5 @@
 #include "address/CurrentAddress.h"
+#include "address/NoAddress.h"
 #include "settings/SettingsKeys.h"
 
 namespace quorvik {
@@ -7,8 +8,8 @@ std::string SelectCurrentAddress(std::uint8_t connectionType, const TOvInternetD
                                  const std::function<std::string()>& localHostAddress) {
     switch (connectionType) {
     case keys::kDialup:
-        // The update cycle knows "127.0.0.1" as "no address"; the detector reports that as the empty text.
-        return detector.IP().empty() ? std::string("127.0.0.1") : detector.IP();
+        // The detector reports a link without an address as the empty text.
+        return detector.IP().empty() ? std::string(kNoAddress) : detector.IP();
     case keys::kCableDsl:
         return localHostAddress();
     default:

@@ -1,4 +1,5 @@
 #include "address/OvInternetDetect.h"
+#include "address/NoAddress.h"
 
 namespace quorvik {
 
@@ -6,7 +7,7 @@ namespace {
 
 // Texts a link can report that are no usable address of this machine.
 bool IsUsableAddress(const std::string& address) {
-    return address != "127.0.0.1" && !address.empty() && address != " ";
+    return address != kNoAddress && !address.empty() && address != " ";
 }
 
 } // namespace

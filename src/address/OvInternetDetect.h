@@ -1,5 +1,6 @@
 #pragma once
 
+#include "address/NoAddress.h"
 #include "platform/Component.h"
 #include "platform/DialupLink.h"
 #include "platform/Timer.h"
@@ -44,7 +45,7 @@ public:
 private:
     std::int32_t checkInterval_ = 1000;
     bool connected_ = false;
-    std::string ip_ = "127.0.0.1";
+    std::string ip_ = kNoAddress;
     platform::TNotifyEvent onConnect_;
     platform::TNotifyEvent onDisconnect_;
     std::unique_ptr<platform::ITimer> timer_;

@@ -3,6 +3,9 @@
 
 #include "platform/SecretText.h"
 
+#include <optional>
+#include <string>
+
 namespace quorvik {
 
 namespace {
@@ -26,6 +29,22 @@ std::string Quoted(const std::string& name) {
 // The user asked for the change, so a write that did not happen must not pass for one that did.
 std::string NotSavedText(const std::string& whatFailed, const SettingsError& error) {
     return whatFailed + ".\r\r" + error.what();
+}
+
+// Asks the user to confirm a change to `host`, which was selected when the command began. The
+// question runs a nested event loop, in which the list may change or the user may select another
+// entry: the index of `host` when it is confirmed and still the selected entry, or none, so that
+// a change goes to the host that the user confirmed, or nowhere.
+std::optional<int> ConfirmForSelected(platform::IDialogs& dialogs, const HostListView& hosts, const std::string& host,
+                                      const std::string& question) {
+    if (dialogs.Question(question, kVerifyTitle) != platform::Answer::Yes) {
+        return std::nullopt;
+    }
+    const int confirmed = hosts.SelectedIndex();
+    if (confirmed < 0 || hosts.At(confirmed) != host) {
+        return std::nullopt;
+    }
+    return confirmed;
 }
 
 } // namespace
@@ -83,12 +102,7 @@ void TfrmQuorvik::cmdEditClick() {
     if (answer == stored) {
         return;
     }
-    if (dialogs.Question("Change the password of host " + Quoted(host) + "?", kVerifyTitle) != platform::Answer::Yes) {
-        return;
-    }
-    // The password goes to the host that the user confirmed, or nowhere.
-    const int confirmed = lstHosts.SelectedIndex();
-    if (confirmed < 0 || lstHosts.At(confirmed) != host) {
+    if (!ConfirmForSelected(dialogs, lstHosts, host, "Change the password of host " + Quoted(host) + "?")) {
         return;
     }
     try {
@@ -109,12 +123,9 @@ void TfrmQuorvik::cmdDeleteClick() {
     }
     const std::string host(lstHosts.At(selected));
     platform::IDialogs& dialogs = services_.dialogs;
-    if (dialogs.Question("Really delete host " + Quoted(host) + "?", kVerifyTitle) != platform::Answer::Yes) {
-        return;
-    }
-    // Only the host that the user confirmed is deleted.
-    const int confirmed = lstHosts.SelectedIndex();
-    if (confirmed < 0 || lstHosts.At(confirmed) != host) {
+    const std::optional<int> confirmed =
+        ConfirmForSelected(dialogs, lstHosts, host, "Really delete host " + Quoted(host) + "?");
+    if (!confirmed) {
         return;
     }
     try {
@@ -125,7 +136,7 @@ void TfrmQuorvik::cmdDeleteClick() {
         return;
     }
     // Both lists hold the same names in the same order, so the entry goes from both at once.
-    Hosts.RemoveAt(confirmed);
+    Hosts.RemoveAt(*confirmed);
 }
 
 } // namespace quorvik

@@ -17,6 +17,7 @@
 #include "update/PublishedCheck.h"
 
 #include <string>
+#include <utility>
 
 namespace quorvik {
 
@@ -64,5 +65,31 @@ struct MainWindowServices {
     // When they are asked; a test shortens the hour.
     PublishedSchedule publishedSchedule{};
 };
+
+// The services from one wiring's parts, written once for the entry points and the tests' windows
+// alike: `parts` holds the parts that every wiring gives, each under the name the services give it
+// (application, dialogs, clock, timers, files, cipher, dialup, hostAddresses, changes, http). What
+// only some wirings set (the line end, a codec, time-outs, a test's clocks) each sets on the result.
+template <typename Parts>
+MainWindowServices ServicesOf(platform::MainWindowControls controls, platform::TrayPlatform tray, Parts& parts,
+                              std::string settingsPath, std::string updateServiceBase) {
+    return MainWindowServices{
+        .controls = controls,
+        .application = parts.application,
+        .dialogs = parts.dialogs,
+        .clock = parts.clock,
+        .timers = parts.timers,
+        .files = parts.files,
+        .cipher = parts.cipher,
+        .settingsPath = std::move(settingsPath),
+        .dialup = parts.dialup,
+        .hostAddresses = parts.hostAddresses,
+        .changes = parts.changes,
+        .httpTransport = parts.http,
+        .tray = tray,
+        .updateServiceBase = std::move(updateServiceBase),
+        .nameServers = &parts.nameServers,
+    };
+}
 
 } // namespace quorvik

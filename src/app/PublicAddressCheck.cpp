@@ -2,8 +2,8 @@
 
 #include "address/HostIpv6Address.h"
 #include "address/PublicAddress.h"
+#include "http/HttpUrl.h"
 #include "settings/SettingsKeys.h"
-#include "update/HttpUrl.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "address/NoAddress.h"
 #include "platform/HttpTransport.h"
 #include "platform/SteadyClock.h"
 #include "platform/Widgets.h"
@@ -21,8 +22,6 @@ class PublicAddressCheck {
 public:
     enum class Family { Ipv4, Ipv6 };
 
-    static constexpr const char* kNoAddress = "127.0.0.1";
-
     PublicAddressCheck(platform::IHttpTransport& transport, const platform::ISteadyClock& clock,
                        platform::IDebugList& debugList, HttpClientTimeouts timeouts, Family family = Family::Ipv4);
 
@@ -32,7 +31,7 @@ public:
     // Gives the connection to an update that cannot wait; the ask is made again at the next tick.
     void Cancel();
     bool Busy() const { return http_.Busy(); }
-    // The last public address the service gave, or "127.0.0.1" while none is known: until the
+    // The last public address the service gave, or kNoAddress while none is known: until the
     // service answers, nothing is sent, rather than the address of the local network. An IPv6
     // check gives the empty text while it knows none.
     const std::string& Address() const { return address_; }

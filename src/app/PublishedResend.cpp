@@ -1,5 +1,7 @@
 #include "app/TfrmQuorvik.h"
 
+#include "address/NoAddress.h"
+
 namespace quorvik {
 
 bool TfrmQuorvik::ResendUnpublished(const std::string& host) {
@@ -9,7 +11,7 @@ bool TfrmQuorvik::ResendUnpublished(const std::string& host) {
     }
     // Only where a tick could start an update: an address known, nothing under way.
     if (!SettingsFile || !Exchange || Update.UpdateBusy || PublicAddress->Busy() ||
-        currentAddress_ == PublicAddressCheck::kNoAddress) {
+        PublicAddress6->Busy() || currentAddress_ == kNoAddress) {
         return false;
     }
     StartHostUpdate(host);

@@ -31,6 +31,7 @@ void TfrmQuorvik::FormCreate() {
                 Published->Confirmed(host, address);
             }
         };
+        RouteClientEvents(*HTTP, Exchange.get());
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:
@@ -82,6 +83,7 @@ void TfrmQuorvik::AskConnectionType() {
 
 void TfrmQuorvik::FormDestroy() {
     services_.cipher.OnKeyProblem({});
+    RouteClientEvents(*HTTP, nullptr);
     Exchange.reset();
     Passwords.reset();
     SettingsFile.reset();

@@ -64,11 +64,6 @@ void TfrmQuorvik::BindHandlers() {
     IPTimer->SetOnTimer([this] { IPTimerTimer(); });
     StatusTimer->SetOnTimer([this] { StatusTimerTimer(); });
     services_.changes.Watch([this](const platform::SystemChanges& changes) { ChangeTicks->Notice(changes); });
-    HTTP->OnSuccess = [this](const HttpClientReply& reply) { HTTPSuccess(reply); };
-    HTTP->OnFailure = [this](const HttpClientReply& reply) { HTTPFailure(reply); };
-    HTTP->OnAuthenticationNeeded = [this](const HttpClientReply& reply) { HTTPAuthenticationNeeded(reply); };
-    HTTP->OnConnectionFailed = [this](const HttpClientReply& reply) { HTTPConnectionFailed(reply); };
-    HTTP->OnInvalidHost = [this](const HttpClientReply& reply) { HTTPInvalidHost(reply); };
     lstStatusHosts.SetOnClick([this] { lstStatusHostsClick(); });
     cmdUpdate.SetOnClick([this] { cmdUpdateClick(); });
     cmdAdd.SetOnClick([this] { cmdAddClick(); });

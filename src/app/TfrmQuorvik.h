@@ -54,14 +54,6 @@ public:
     // changed, then the update cycle ticks, exactly as their timers would have made them.
     void ChangeNotifierChange(const platform::SystemChanges& changes);
 
-    // Update request and reply
-    void SendUpdate();
-    void HTTPSuccess(const HttpClientReply& reply);
-    void HTTPFailure(const HttpClientReply& reply);
-    void HTTPAuthenticationNeeded(const HttpClientReply& reply);
-    void HTTPConnectionFailed(const HttpClientReply& reply);
-    void HTTPInvalidHost(const HttpClientReply& reply);
-
     // Status display
     void RefreshHostStatus();
     void StatusTimerTimer();
@@ -125,7 +117,6 @@ private:
     void BindHandlers();
     // Logs a settings write that failed during an update attempt; the attempt ends there.
     void ReportSettingsFailure(const SettingsError& error);
-    void ForwardToExchange(void (UpdateExchange::*step)(const HttpClientReply&), const HttpClientReply& reply);
     // The tick's work up to the walk; the host that is due, if any.
     std::optional<std::string> RefreshAddressAndFindDueHost();
     // The first host in list order whose address is out of date, or none.
@@ -151,7 +142,8 @@ private:
     std::chrono::seconds walkUtcNow_{0};
     std::optional<std::chrono::seconds> firstRefreshDue_;
     // The address that the update cycle holds as current, as its last tick found it: updates are
-    // sent for it and replies read against it; txtCurrentIP shows it.
+    // sent for it and replies read against it; txtCurrentIP shows it, and the status light
+    // compares the confirmed address with what that field shows.
     std::string currentAddress_;
     std::string currentAddress6_;
     CurrentIpv6Reading hostIpv6_;

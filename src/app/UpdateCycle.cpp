@@ -2,6 +2,7 @@
 
 #include "address/CurrentAddress.h"
 #include "address/LocalHostAddress.h"
+#include "address/NoAddress.h"
 #include "settings/LastUpdateFormat.h"
 #include "settings/SettingsKeys.h"
 #include "tray/Icon.h"
@@ -9,10 +10,6 @@
 #include "update/UpdateProtocol.h"
 
 namespace quorvik {
-
-namespace {
-constexpr const char* kNoAddress = "127.0.0.1";
-} // namespace
 
 std::string TfrmQuorvik::GetCurrentAddress() {
     return SelectCurrentAddress(ConnectionType, *OvInternetDetect1, [this] {
@@ -195,7 +192,10 @@ void TfrmQuorvik::StartHostUpdate(const std::string& host) {
         return;
     }
     Update.Begin(host);
-    SendUpdate();
+    // The request and its outcomes are the exchange's; it exists while the settings file is open.
+    if (Exchange) {
+        Exchange->SendUpdate();
+    }
 }
 
 void TfrmQuorvik::cmdUpdateClick() {
@@ -212,35 +212,6 @@ void TfrmQuorvik::cmdUpdateClick() {
 
 void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
     lstDebug.Append(OutcomeLine(CannotSaveSettingsLine(error)));
-}
-
-// The request and its outcomes are the exchange's; it exists while the settings file is open.
-void TfrmQuorvik::ForwardToExchange(void (UpdateExchange::*step)(const HttpClientReply&),
-                                    const HttpClientReply& reply) {
-    if (Exchange) {
-        (Exchange.get()->*step)(reply);
-    }
-}
-
-void TfrmQuorvik::SendUpdate() {
-    if (Exchange) {
-        Exchange->SendUpdate();
-    }
-}
-void TfrmQuorvik::HTTPSuccess(const HttpClientReply& reply) {
-    ForwardToExchange(&UpdateExchange::HTTPSuccess, reply);
-}
-void TfrmQuorvik::HTTPFailure(const HttpClientReply& reply) {
-    ForwardToExchange(&UpdateExchange::HTTPFailure, reply);
-}
-void TfrmQuorvik::HTTPAuthenticationNeeded(const HttpClientReply& reply) {
-    ForwardToExchange(&UpdateExchange::HTTPAuthenticationNeeded, reply);
-}
-void TfrmQuorvik::HTTPConnectionFailed(const HttpClientReply& reply) {
-    ForwardToExchange(&UpdateExchange::HTTPConnectionFailed, reply);
-}
-void TfrmQuorvik::HTTPInvalidHost(const HttpClientReply& reply) {
-    ForwardToExchange(&UpdateExchange::HTTPInvalidHost, reply);
 }
 
 } // namespace quorvik

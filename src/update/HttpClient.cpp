@@ -1,8 +1,8 @@
 #include "update/HttpClient.h"
 
+#include "http/HttpReplyReader.h"
 #include "platform/AsciiText.h"
 #include "platform/SecretText.h"
-#include "update/HttpReplyReader.h"
 #include "update/UpdateServiceBase.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "http/HttpUrl.h"
 #include "platform/HttpTransport.h"
-#include "update/HttpUrl.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "update/ServiceAddress.h"
 
+#include "http/HttpUrl.h"
 #include "platform/AsciiText.h"
-#include "update/HttpUrl.h"
 
 #include <algorithm>
 

@@ -318,4 +318,22 @@ void UpdateExchange::StorePointsTo(const std::string& host, const std::string& a
     }
 }
 
+void RouteClientEvents(THttpClient& http, UpdateExchange* exchange) {
+    if (!exchange) {
+        http.OnSuccess = nullptr;
+        http.OnFailure = nullptr;
+        http.OnAuthenticationNeeded = nullptr;
+        http.OnConnectionFailed = nullptr;
+        http.OnInvalidHost = nullptr;
+        return;
+    }
+    http.OnSuccess = [exchange](const HttpClientReply& reply) { exchange->HTTPSuccess(reply); };
+    http.OnFailure = [exchange](const HttpClientReply& reply) { exchange->HTTPFailure(reply); };
+    http.OnAuthenticationNeeded = [exchange](const HttpClientReply& reply) {
+        exchange->HTTPAuthenticationNeeded(reply);
+    };
+    http.OnConnectionFailed = [exchange](const HttpClientReply& reply) { exchange->HTTPConnectionFailed(reply); };
+    http.OnInvalidHost = [exchange](const HttpClientReply& reply) { exchange->HTTPInvalidHost(reply); };
+}
+
 } // namespace quorvik

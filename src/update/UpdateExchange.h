@@ -25,8 +25,9 @@ namespace quorvik {
 // A debug line that tells how an update attempt ended.
 std::string OutcomeLine(std::string_view outcome);
 
-// Sends one host's update request and records how it ended. The window's SendUpdate and its five
-// HTTP event handlers forward here; each handler writes its line and ends the in-flight state.
+// Sends one host's update request and records how it ended. The update cycle calls SendUpdate, and
+// the client's five events reach the handlers of the same names (RouteClientEvents), each with the
+// reply it tells of; each handler writes its line and ends the in-flight state.
 // What goes out and what a reply means is the host's protocol's, as its "protocol" key names it;
 // what an outcome does to the settings and to the host's next try is decided here, by the
 // protocol's rule.
@@ -115,5 +116,9 @@ private:
     std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
     bool verify_ = false;      // the host of the exchange under way is set up to have it checked
 };
+
+// Hands the client's five outcome events to the exchange's handlers of the same names; with no
+// exchange, takes them back, so that no reply can reach an exchange that is gone.
+void RouteClientEvents(THttpClient& http, UpdateExchange* exchange);
 
 } // namespace quorvik

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -239,6 +241,47 @@ TEST_F(HostCommands, DeleteConfirmedRemovesTheSameNameFromBothListsAndOnlyItsSec
     ExpectListsAre({"alpha", "Charlie", "delta"});
     EXPECT_EQ(controls.lstHosts.SelectedIndex(), -1);
     EXPECT_EQ(controls.lstStatusHosts.At(controls.lstStatusHosts.SelectedIndex()), "delta");
+}
+
+// The question runs a nested event loop: what the user confirmed is the host selected when the
+// command began, so the change goes to that host wherever it now stands, or nowhere once another
+// entry (or none) is selected.
+TEST_F(HostCommands, EditAndDeleteChangeOnlyTheConfirmedHostIfItIsStillSelected) {
+    struct Case {
+        const char* name;
+        std::function<void()> whileAsked;
+        bool changed;
+        std::vector<std::string> listed; // unless alpha was deleted
+    };
+    const Case cases[] = {
+        {"a name added before it", [this] { window->Hosts.Add("aaron"); }, true, {"aaron", "alpha", "bravo"}},
+        {"another host selected", [this] { controls.lstHosts.UserSelect("bravo"); }, false, {"alpha", "bravo"}},
+        {"nothing selected", [this] { controls.lstHosts.UserSelect(-1); }, false, {"alpha", "bravo"}},
+    };
+    for (const bool deleting : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete, " : "edit, ") + c.name);
+            Restart("[config]\nconnection=1\n[alpha]\npassword=" + Sealed("a") + "\n[bravo]\npassword=" + Sealed("b") +
+                    "\n");
+            controls.lstHosts.UserSelect("alpha");
+            if (!deleting) {
+                dialogs.AnswerPrompt("new");
+            }
+            dialogs.AnswerQuestion(Answer::Yes, c.whileAsked);
+            (deleting ? controls.cmdDelete : controls.cmdEdit).Click();
+
+            ASSERT_TRUE(dialogs.Exhausted());
+            EXPECT_EQ(StoredPassword("bravo").value, "b");
+            EXPECT_EQ(StoredPassword("aaron").value, "<none>");
+            const bool deleted = deleting && c.changed;
+            EXPECT_EQ(StoredPassword("alpha").value, deleted ? "<none>" : (!deleting && c.changed ? "new" : "a"));
+            std::vector<std::string> listed = c.listed;
+            if (deleted) {
+                std::erase(listed, "alpha");
+            }
+            ExpectListsAre(listed);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -71,18 +71,12 @@ std::string TenMebibytesOf1015() {
 class FaultMatrixTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     FaultMatrixTest() : server(GetParam().script, GetParam().start) {
-        http.OnSuccess = [this](const HttpClientReply& reply) { exchange->HTTPSuccess(reply); };
-        http.OnFailure = [this](const HttpClientReply& reply) { exchange->HTTPFailure(reply); };
-        http.OnAuthenticationNeeded = [this](const HttpClientReply& reply) {
-            exchange->HTTPAuthenticationNeeded(reply);
-        };
-        http.OnConnectionFailed = [this](const HttpClientReply& reply) { exchange->HTTPConnectionFailed(reply); };
-        http.OnInvalidHost = [this](const HttpClientReply& reply) { exchange->HTTPInvalidHost(reply); };
         passwords.Write(host, password);
         settings.WriteString(host, "pointsto", untouched);
         exchange = std::make_unique<UpdateExchange>(
             settings, passwords, currentAddress, lstDebug, state, [](const std::string&) { return true; }, http,
             server.Base());
+        RouteClientEvents(http, exchange.get());
     }
 
     // One update as the cycle starts it, pumped until the in-flight state ends or a bound passes.

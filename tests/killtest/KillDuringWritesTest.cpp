@@ -16,9 +16,9 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TempFolder.h"
 
+#include "http/HttpUrl.h"
 #include "platform/posix/PosixFileStore.h"
 #include "settings/SettingsFile.h"
-#include "update/HttpUrl.h"
 #include "update/UpdateServiceBase.h"
 
 #include <gtest/gtest.h>

@@ -31,27 +31,14 @@ public:
     FakeWindowEnvironment() : trayWindows(journal), trayShell(journal), trayApplication(journal) {}
 
     MainWindowServices Services(const std::string& settingsPath, const std::string& serviceBase) {
-        return MainWindowServices{
-            .controls = controls.Controls(),
-            .application = application,
-            .dialogs = dialogs,
-            .clock = clock,
-            .timers = timers,
-            .files = files,
-            .cipher = cipher,
-            .settingsPath = settingsPath,
-            .settingsCodec = &codec,
-            .dialup = dialup,
-            .hostAddresses = hostAddresses,
-            .changes = changes,
-            .httpTransport = http,
-            .tray =
-                platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication},
-            .updateServiceBase = serviceBase,
-            .steadyClock = &timers,
-            .utcClock = &timers,
-            .nameServers = &nameServers,
-        };
+        MainWindowServices services = ServicesOf(
+            controls.Controls(),
+            platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication}, *this,
+            settingsPath, serviceBase);
+        services.settingsCodec = &codec;
+        services.steadyClock = &timers;
+        services.utcClock = &timers;
+        return services;
     }
 
     // The address the machine's host name resolves to from now on ("" for no answer).

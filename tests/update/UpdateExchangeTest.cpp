@@ -31,13 +31,7 @@ using Lines = std::vector<std::string>;
 class UpdateExchangeTest : public ::testing::Test {
 protected:
     UpdateExchangeTest() {
-        http.OnSuccess = [this](const HttpClientReply& reply) { exchange.HTTPSuccess(reply); };
-        http.OnFailure = [this](const HttpClientReply& reply) { exchange.HTTPFailure(reply); };
-        http.OnAuthenticationNeeded = [this](const HttpClientReply& reply) {
-            exchange.HTTPAuthenticationNeeded(reply);
-        };
-        http.OnConnectionFailed = [this](const HttpClientReply& reply) { exchange.HTTPConnectionFailed(reply); };
-        http.OnInvalidHost = [this](const HttpClientReply& reply) { exchange.HTTPInvalidHost(reply); };
+        RouteClientEvents(http, &exchange);
         passwords.Write("home.example", "secret");
         settings.WriteString("home.example", "pointsto", "1.1.1.1");
         currentAddress = "10.0.0.7";

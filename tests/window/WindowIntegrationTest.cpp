@@ -17,6 +17,7 @@
 #include "platform/qt/QtTrayBackend.h"
 #include "support/FakeChangeNotifier.h"
 #include "support/FakeCipher.h"
+#include "support/FakeNameServerQueries.h"
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
 #include "support/ScriptedHttpServer.h"
@@ -97,6 +98,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     test::ScriptedDialupLink dialup;
     test::ScriptedHostAddresses machine;
     test::FakeChangeNotifier changes;
+    test::FakeNameServerQueries nameServers;
     curl::CurlTransport curlTransport(mainThread);
     ObservedTransport http(curlTransport);
     qt::QtTrayBackend tray(application);
@@ -105,22 +107,20 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     // No address yet: the host resolves to nothing but loopback.
     machine.resolver[machine.hostName] = {platform::Ipv4Address{127, 0, 1, 1}};
 
-    TfrmQuorvik form(MainWindowServices{
-        .controls = mainWindow.Controls(),
-        .application = application,
-        .dialogs = dialogs,
-        .clock = clock,
-        .timers = timers,
-        .files = files,
-        .cipher = cipher,
-        .settingsPath = settingsPath,
-        .dialup = dialup,
-        .hostAddresses = machine,
-        .changes = changes,
-        .httpTransport = http,
-        .tray = tray.Platform(),
-        .updateServiceBase = service.Base(),
-    });
+    struct Parts {
+        qt::QtApplication& application;
+        qt::QtDialogs& dialogs;
+        qt::QtClock& clock;
+        qt::QtTimerFactory& timers;
+        posix::PosixFileStore& files;
+        test::FakeCipher& cipher;
+        test::ScriptedDialupLink& dialup;
+        test::ScriptedHostAddresses& hostAddresses;
+        test::FakeChangeNotifier& changes;
+        ObservedTransport& http;
+        test::FakeNameServerQueries& nameServers;
+    } parts{application, dialogs, clock, timers, files, cipher, dialup, machine, changes, http, nameServers};
+    TfrmQuorvik form(ServicesOf(mainWindow.Controls(), tray.Platform(), parts, settingsPath, service.Base()));
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");
     auto* light = mainWindow.findChild<QLabel*>("imgStatus");

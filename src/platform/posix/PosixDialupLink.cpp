@@ -4,10 +4,6 @@
 
 namespace quorvik::posix {
 
-std::optional<std::string> DialupAddressFrom(const ifaddrs* interfaces) {
-    return DialupAddressOf(SummaryFrom(interfaces));
-}
-
 std::optional<std::string> PosixDialupLink::LocalAddress() {
     return DialupAddressOf(interfaces_.Current());
 }

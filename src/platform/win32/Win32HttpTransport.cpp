@@ -1,9 +1,9 @@
 #include "platform/win32/Win32HttpTransport.h"
 
+#include "http/HttpReplyReader.h"
+#include "http/HttpUrl.h"
 #include "platform/win32/Win32TlsChannel.h"
 #include "platform/win32/Win32Window.h"
-#include "update/HttpReplyReader.h"
-#include "update/HttpUrl.h"
 
 #include <winsock2.h>
 

@@ -11,9 +11,12 @@ namespace quorvik::win32 {
 
 class Win32Timer;
 
-// Makes the timers and owns the hidden window their ticks arrive at. Its one-second timers share
-// one beat on one SetTimer, so that they wake the program once a second together, in the order
-// they were made. It must outlive them.
+// Makes the timers and owns the hidden window their ticks arrive at. A timer runs on SetTimer: its
+// ticks arrive as WM_TIMER at that window, on the user-interface thread; while its interval is one
+// second it ticks on the factory's beat instead (platform/SecondBeat.h), so that the one-second
+// timers wake the program once a second together, in the order they were made, on one SetTimer.
+// Setting a timer's interval or enabling it starts the count again from that moment, as SetTimer
+// does for a running timer. The factory must outlive its timers.
 class Win32TimerFactory : public platform::ITimerFactory, public Win32MessageTarget {
 public:
     // Throws Win32WindowNotMade when the window that the timers tick on cannot be made: without it
@@ -26,13 +29,16 @@ public:
 
     std::unique_ptr<platform::ITimer> CreateTimer() override;
 
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
+
+private:
+    // A timer sets its own SetTimer on the window, joins and leaves the beat, and is forgotten when
+    // it goes.
+    friend class Win32Timer;
     HWND Window() const { return window_; }
     platform::SecondBeat& Beat() { return beat_; }
     void Forget(UINT_PTR id) { timers_.erase(id); }
 
-    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
-
-private:
     static constexpr UINT_PTR kBeatTimer = 1;
 
     const platform::ExceptionGuard& guard_;

@@ -1,8 +1,8 @@
 #include "update/protocols/CustomUrl.h"
 
+#include "http/HttpUrl.h"
 #include "platform/AsciiText.h"
 #include "platform/SecretText.h"
-#include "update/HttpUrl.h"
 #include "update/ServiceAddress.h"
 #include "update/UpdateUrl.h"
 

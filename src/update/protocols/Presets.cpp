@@ -1,8 +1,5 @@
 #include "update/protocols/Presets.h"
 
-#include "platform/AsciiText.h"
-
-#include <algorithm>
 #include <array>
 
 namespace quorvik {
@@ -76,13 +73,6 @@ constexpr std::array kPresets{
 
 std::span<const Preset> Presets() {
     return kPresets;
-}
-
-const Preset* FindPreset(std::string_view protocolValue) {
-    const auto found = std::find_if(kPresets.begin(), kPresets.end(), [protocolValue](const Preset& preset) {
-        return ascii::EqualIgnoringCase(preset.name, protocolValue);
-    });
-    return found == kPresets.end() ? nullptr : &*found;
 }
 
 } // namespace quorvik

@@ -37,7 +37,4 @@ struct Preset {
 
 std::span<const Preset> Presets();
 
-// The preset that a protocol= value names, in any letter case; none when it names no preset.
-const Preset* FindPreset(std::string_view protocolValue);
-
 } // namespace quorvik

@@ -1,4 +1,4 @@
-#include "platform/posix/PosixDialupLink.h"
+#include "platform/posix/PosixInterfaceView.h"
 
 #include "FakeInterfaceList.h"
 
@@ -16,6 +16,11 @@ namespace quorvik::test {
 namespace {
 
 using test::FakeInterfaceList;
+
+// The decision of the dial-up link on an interface list as getifaddrs returns it.
+std::optional<std::string> DialupAddressFrom(const ifaddrs* interfaces) {
+    return posix::DialupAddressOf(posix::SummaryFrom(interfaces));
+}
 
 constexpr unsigned kLoopbackFlags = IFF_UP | IFF_RUNNING | IFF_LOOPBACK;
 constexpr unsigned kEthernetFlags = IFF_UP | IFF_RUNNING | IFF_BROADCAST | IFF_MULTICAST;
@@ -46,7 +51,7 @@ class DialupAddressFromCases : public ::testing::TestWithParam<DialupCase> {};
 TEST_P(DialupAddressFromCases, FindsTheOneActivePppLinksAddress) {
     FakeInterfaceList list = Machine();
     GetParam().links(list);
-    EXPECT_EQ(posix::DialupAddressFrom(list.Head()), GetParam().expected);
+    EXPECT_EQ(DialupAddressFrom(list.Head()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DialupCase>& info) { return std::string(info.param.name); });
 
 TEST(DialupAddressFrom, EmptyListGivesNothing) {
-    EXPECT_EQ(posix::DialupAddressFrom(nullptr), std::nullopt);
+    EXPECT_EQ(DialupAddressFrom(nullptr), std::nullopt);
 }
 
 } // namespace

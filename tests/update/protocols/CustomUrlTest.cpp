@@ -1,6 +1,6 @@
 #include "update/protocols/CustomUrl.h"
 
-#include "update/HttpUrl.h"
+#include "http/HttpUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "update/protocols/Presets.h"
+#include "update/protocols/ProtocolTable.h"
 
+#include "http/HttpUrl.h"
 #include "platform/AsciiText.h"
-#include "update/HttpUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,18 @@
 namespace quorvik::test {
 namespace {
 
+// As a host's "protocol" key names them: each preset is a dyndns2 protocol of its own.
 TEST(PresetsTest, FoundByTheirNameInAnyCase) {
+    ProtocolTable table;
+    UpdateProtocol& builtIn = table.For("");
+    UpdateProtocol& dyndns2 = table.For("dyndns2");
     for (const char* value : {"noip", "NoIP", "DYN", "dnsomatic", "Dynu", "he", "nsupdate", "deSEC", "dynv6"}) {
-        const Preset* preset = FindPreset(value);
-        ASSERT_NE(preset, nullptr) << value;
-        EXPECT_TRUE(ascii::EqualIgnoringCase(preset->name, value)) << value;
+        UpdateProtocol& protocol = table.For(value);
+        EXPECT_NE(&protocol, &builtIn) << value;
+        EXPECT_NE(&protocol, &dyndns2) << value;
     }
-    for (const char* value : {"", "dyndns2", "no-ip", "noip ", " he", "dy", "dynv", "dynv66", "custom"}) {
-        EXPECT_EQ(FindPreset(value), nullptr) << '"' << value << '"';
+    for (const char* value : {"", "no-ip", "noip ", " he", "dy", "dynv", "dynv66"}) {
+        EXPECT_EQ(&table.For(value), &builtIn) << '"' << value << '"';
     }
 }
 

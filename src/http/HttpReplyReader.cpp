@@ -1,4 +1,4 @@
-#include "update/HttpReplyReader.h"
+#include "http/HttpReplyReader.h"
 
 #include "platform/AsciiText.h"
 

@@ -1,6 +1,6 @@
 // The reading of a raw reply off the connection, for transports that speak to the socket themselves.
 
-#include "update/HttpReplyReader.h"
+#include "http/HttpReplyReader.h"
 
 #include <gtest/gtest.h>
 
