@@ -61,7 +61,7 @@ protected:
 
 TEST_F(PublishedCycle, AConfirmedAddressIsPublishedOnceEveryServerAnswersItAndAgainAfterTheAddressChanges) {
     StartWith(kDynDns2 + "verify=1\n");
-    for (const std::string address : {"10.0.0.7", "10.0.0.8"}) {
+    for (const std::string address : {"203.0.113.7", "203.0.113.8"}) {
         SetAddress(address);
         ServeEverywhere(address);
         Tick();
@@ -79,38 +79,38 @@ TEST_F(PublishedCycle, AConfirmedAddressIsPublishedOnceEveryServerAnswersItAndAg
 
 TEST_F(PublishedCycle, ServersThatDoNotAgreeInTimeTurnTheLightRedAndTheHostIsSentOnceMore) {
     StartWith(kDynDns2 + "verify=1\n");
-    SetAddress("10.0.0.7");
-    ServeEverywhere("10.0.0.7");
-    served["ns2.example.test"] = ServerAnswer{true, {"10.0.0.6"}};
+    SetAddress("203.0.113.7");
+    ServeEverywhere("203.0.113.7");
+    served["ns2.example.test"] = ServerAnswer{true, {"203.0.113.6"}};
     Tick();
-    Answer("good 10.0.0.7");
+    Answer("good 203.0.113.7");
     Run(30);
     EXPECT_TRUE(ShownGreen()) << "green while the check is under way";
     Run(32);
-    EXPECT_THAT(Debug(), ::testing::Contains("   Not Published: 10.0.0.7 for \"alpha.example.test\" after 61 seconds: "
-                                             "ns2.example.test (127.0.0.22) answers 10.0.0.6"));
+    EXPECT_THAT(Debug(), ::testing::Contains("   Not Published: 203.0.113.7 for \"alpha.example.test\" after 61 seconds: "
+                                             "ns2.example.test (127.0.0.22) answers 203.0.113.6"));
     EXPECT_FALSE(ShownGreen());
     Run(2);
     ASSERT_EQ(http.requests.size(), 2u) << "sent once more";
     EXPECT_EQ(http.requests[1].url, http.requests[0].url);
-    Answer("nochg 10.0.0.7");
+    Answer("nochg 203.0.113.7");
     Run(3 * 60);
     EXPECT_EQ(http.requests.size(), 2u) << "then only the name servers are asked";
     EXPECT_FALSE(ShownGreen());
-    served["ns2.example.test"] = ServerAnswer{true, {"10.0.0.7"}};
+    served["ns2.example.test"] = ServerAnswer{true, {"203.0.113.7"}};
     Run(62);
-    EXPECT_THAT(Debug().back(), ::testing::StartsWith("   Published: 10.0.0.7 for \"alpha.example.test\" after "));
+    EXPECT_THAT(Debug().back(), ::testing::StartsWith("   Published: 203.0.113.7 for \"alpha.example.test\" after "));
     EXPECT_TRUE(ShownGreen());
 }
 
 TEST_F(PublishedCycle, AnAddressChangeEndsTheCheckOfTheOldAddress) {
     StartWith(kDynDns2 + "verify=1\n");
-    SetAddress("10.0.0.7");
-    ServeEverywhere("10.0.0.6");
+    SetAddress("203.0.113.7");
+    ServeEverywhere("203.0.113.6");
     Tick();
-    Answer("good 10.0.0.7");
+    Answer("good 203.0.113.7");
     Run(20);
-    SetAddress("10.0.0.8");
+    SetAddress("203.0.113.8");
     Tick();
     ASSERT_TRUE(http.Waiting());
     Answer("911"); // passing: the new address is not confirmed, so nothing is checked for it
@@ -124,10 +124,10 @@ TEST_F(PublishedCycle, AnAddressChangeEndsTheCheckOfTheOldAddress) {
 
 TEST_F(PublishedCycle, AHostDeletedWhileItsServersDisagreeIsNeitherSentAgainNorCheckedOnceTheyGiveUp) {
     StartWith(kDynDns2 + "verify=1\n");
-    SetAddress("10.0.0.7");
-    ServeEverywhere("10.0.0.6");
+    SetAddress("203.0.113.7");
+    ServeEverywhere("203.0.113.6");
     Tick();
-    Answer("good 10.0.0.7");
+    Answer("good 203.0.113.7");
     Run(20);
     controls.lstHosts.UserSelect(kHost);
     dialogs.AnswerQuestion(platform::Answer::Yes);
@@ -151,7 +151,7 @@ class PublishedUnchecked : public PublishedCycle, public ::testing::WithParamInt
 
 TEST_P(PublishedUnchecked, ConfirmedButNoNameServerAsked) {
     StartWith(GetParam().section);
-    SetAddress("10.0.0.7");
+    SetAddress("203.0.113.7");
     Tick();
     for (const std::string& reply : GetParam().replies) {
         Answer(reply);
@@ -161,7 +161,7 @@ TEST_P(PublishedUnchecked, ConfirmedButNoNameServerAsked) {
     EXPECT_TRUE(nameServers.questions.empty());
 }
 
-std::string CloudflareRecord(bool proxied, const std::string& content = "10.0.0.7") {
+std::string CloudflareRecord(bool proxied, const std::string& content = "203.0.113.7") {
     return std::string(R"({"id":"372e67954025e0ba6aaa6d586b9e0b59","type":"A","name":"alpha.example.test",)") +
            R"("content":")" + content + R"(","proxied":)" + (proxied ? "true" : "false") + "}";
 }
@@ -171,11 +171,11 @@ std::string CloudflareOk(const std::string& result) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, PublishedUnchecked,
-    ::testing::Values(UncheckedCase{"WithoutVerify", kDynDns2, {"good 10.0.0.7"}},
+    ::testing::Values(UncheckedCase{"WithoutVerify", kDynDns2, {"good 203.0.113.7"}},
                       UncheckedCase{"BuiltInProtocol", "[alpha.example.test]\npassword=pw\nverify=1\n", {"1015"}},
                       UncheckedCase{"AccountWideName",
                                     "[all.dnsomatic.com]\npassword=pw\nlogin=acct\nprotocol=dnsomatic\nverify=1\n",
-                                    {"good 10.0.0.7"}},
+                                    {"good 203.0.113.7"}},
                       UncheckedCase{"CloudflareProxiedRecord",
                                     "[alpha.example.test]\npassword=tok-0123456789\nprotocol=cloudflare\n"
                                     "server=api.test:8443\nzone=023e105f4ecef8ad9ca31a8372d0c353\nverify=1\n",
@@ -184,19 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UncheckedCase{"CloudflareProxiedRecordChanged",
                                     "[alpha.example.test]\npassword=tok-0123456789\nprotocol=cloudflare\n"
                                     "server=api.test:8443\nzone=023e105f4ecef8ad9ca31a8372d0c353\nverify=1\n",
-                                    {CloudflareOk("[" + CloudflareRecord(false, "10.0.0.6") + "]"),
+                                    {CloudflareOk("[" + CloudflareRecord(false, "203.0.113.6") + "]"),
                                      CloudflareOk(CloudflareRecord(true))}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PublishedCycle, ACloudflareRecordThatIsNotProxiedIsChecked) {
     StartWith("[alpha.example.test]\npassword=tok-0123456789\nprotocol=cloudflare\nserver=api.test:8443\n"
               "zone=023e105f4ecef8ad9ca31a8372d0c353\nverify=1\n");
-    SetAddress("10.0.0.7");
-    ServeEverywhere("10.0.0.7");
+    SetAddress("203.0.113.7");
+    ServeEverywhere("203.0.113.7");
     Tick();
     Answer(CloudflareOk("[" + CloudflareRecord(false) + "]"));
     Run(3);
-    EXPECT_EQ(Debug().back(), "   Published: 10.0.0.7 for \"alpha.example.test\" after 2 seconds");
+    EXPECT_EQ(Debug().back(), "   Published: 203.0.113.7 for \"alpha.example.test\" after 2 seconds");
 }
 
 } // namespace
