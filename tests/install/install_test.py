@@ -27,7 +27,8 @@ from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXPECTED_FILES = sorted(
     ["bin/quorvik", "share/applications/quorvik.desktop", "share/icons/hicolor/scalable/apps/quorvik.svg",
-     "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/man/man1/quorvik.1.gz"]
+     "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/doc/quorvik/README.md.gz",
+     "share/doc/quorvik/user-guide.md.gz", "share/man/man1/quorvik.1.gz"]
     + ["share/icons/hicolor/%dx%d/apps/quorvik.png" % (size, size) for size in ICON_SIZES])
 # Libraries the program links itself, so that it needs nothing of its own beside the binary and the
 # package's dependencies follow from the binary alone.
