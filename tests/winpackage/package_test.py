@@ -8,7 +8,7 @@ folder of each answer (then cancelled, it installs nothing); a silent install (W
 program under Program Files, its Start menu entry, its "Apps & features" entry under HKLM and the
 "Start Quorvik when I log on" Run value; the installed quorvik.exe, in a folder that this
 administrator may write, starts, asks its first question and keeps the answer in
-%APPDATA%\\Quorvik; a silent uninstall leaves no file or registry value of the program, and the
+%APPDATA%\\Quorvik, and started again asks nothing; a silent uninstall leaves no file or registry value of the program, and the
 user's settings. So do a silent install with /ALLUSERS and its uninstall. A silent per-user
 install (/CURRENTUSER) without the Run value goes to %LOCALAPPDATA%\\Programs\\Quorvik under
 HKCU, and its uninstall removes its entries and keeps a settings file that lies beside the
@@ -26,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.dont_write_bytecode = True
@@ -189,8 +190,21 @@ class PackageTest:
         self.expect_files(folder, PROGRAM_FILES)
         program.terminate()
         program.wait(timeout=20)
+        wait_until(30, lambda: not self.desktop.visible_windows("^Wine System Tray$"), "the program's icon to go")
+        # Started again, it reads the answer back from there and asks nothing.
+        program = self.start_installed("C:\\Program Files\\Quorvik\\quorvik.exe")
+        # The question would follow the icon within moments.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if self.desktop.visible_windows("^Choose Connection Type"):
+                raise Failure("the second start asked the connection question again")
+            time.sleep(0.2)
+        self.expect_files(folder, PROGRAM_FILES)
+        program.terminate()
+        program.wait(timeout=20)
         self.settings = settings
-        print("the installed program keeps its settings in %APPDATA%\\Quorvik", flush=True)
+        print("the installed program keeps its settings in %APPDATA%\\Quorvik, and reads them from there again",
+              flush=True)
 
     def uninstall_leaves_nothing_but_the_settings(self):
         folder = self.unix("Program Files", "Quorvik")
