@@ -4,8 +4,10 @@ set(QUORVIK_PACKAGE_MAINTAINER "Quorvik developers <maintainers@quorvik.example>
     "Maintainer field of the Debian package")
 
 # What Debian asks of every package besides the program: its copyright and change log in the
-# package's documentation folder, and a manual page. Both are compressed as Debian wants them,
-# without a time stamp, so that the same sources make the same package.
+# package's documentation folder, and a manual page; and, for the reader of an installed Quorvik,
+# the README and the user guide there as well (each provider, its replies, the Debug page's
+# lines). They are compressed as Debian wants them, without a time stamp, so that the same sources
+# make the same package.
 function(quorvik_gzip source output)
     add_custom_command(OUTPUT ${output}
         COMMAND gzip -9nc ${source} > ${output}
@@ -14,8 +16,12 @@ function(quorvik_gzip source output)
 endfunction()
 quorvik_gzip(${PROJECT_SOURCE_DIR}/data/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 quorvik_gzip(${PROJECT_SOURCE_DIR}/data/quorvik.1 ${PROJECT_BINARY_DIR}/quorvik.1.gz)
-add_custom_target(quorvik_compressed_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/quorvik.1.gz)
+quorvik_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.md.gz)
+quorvik_gzip(${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_BINARY_DIR}/user-guide.md.gz)
+add_custom_target(quorvik_compressed_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/quorvik.1.gz
+    ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/user-guide.md.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+    ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/user-guide.md.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvik)
 install(FILES ${PROJECT_BINARY_DIR}/quorvik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

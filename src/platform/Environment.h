@@ -17,6 +17,10 @@ public:
     // The user's own folder for Quorvik's settings, for when the executable's folder cannot hold
     // them; empty when it cannot be found. It need not exist yet.
     virtual std::string UserSettingsFolder() = 0;
+    // Whether the folder is one where programs are installed for the whole machine (on Linux /usr
+    // or /opt, on Windows Program Files): no user's own settings belong there, even for a user who
+    // may write in it (root, an elevated administrator).
+    virtual bool IsSystemFolder(const std::string& folder) = 0;
     virtual bool Exists(const std::string& path) = 0;
     // Whether the user may create files in the folder.
     virtual bool CanWriteIn(const std::string& folder) = 0;

@@ -13,6 +13,15 @@ std::size_t NameStart(std::string_view path, std::string_view separators) {
     return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
+// Root, or an elevated administrator, may write in every folder: without the system folder's rule
+// an installed program run so would leave its settings beside itself, for no user.
+bool UseBeside(platform::IEnvironment& environment, const std::string& beside, const std::string& folder) {
+    if (environment.IsSystemFolder(folder)) {
+        return environment.Exists(beside) && !environment.CanWriteIn(folder);
+    }
+    return environment.Exists(beside) || environment.CanWriteIn(folder);
+}
+
 } // namespace
 
 std::string WithIniExtension(std::string_view path, std::string_view separators) {
@@ -31,7 +40,7 @@ std::string LocateSettingsFile(platform::IEnvironment& environment) {
         std::size_t nameStart = NameStart(beside, separators);
         // The folder with its closing separator, so that a root ("/", "C:\") stays one.
         std::string folder = nameStart == 0 ? "." : beside.substr(0, nameStart);
-        if (environment.Exists(beside) || environment.CanWriteIn(folder)) {
+        if (UseBeside(environment, beside, folder)) {
             return beside;
         }
     }

@@ -14,9 +14,11 @@ class IEnvironment;
 std::string WithIniExtension(std::string_view path, std::string_view separators = "/");
 
 // The settings file beside the executable, named after it with the extension ".INI". When the
-// executable's folder is closed to the user and holds no such file (an installed build), the same
-// name in the user's own settings folder; that folder is created, private to the user, so that the
-// first write can create the file.
+// executable's folder is closed to the user and holds no such file, or is a system folder (an
+// installed build), the same name in the user's own settings folder; that folder is created,
+// private to the user, so that the first write can create the file. In a system folder the file
+// beside the executable is used only when it is there and the user may not write the folder (one
+// that an administrator laid out for the users of a shared install).
 std::string LocateSettingsFile(platform::IEnvironment& environment);
 
 } // namespace quorvik

@@ -27,7 +27,8 @@ from desktop import Desktop, Failure, Processes, Skip, wait_until  # noqa: E402
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXPECTED_FILES = sorted(
     ["bin/quorvik", "share/applications/quorvik.desktop", "share/icons/hicolor/scalable/apps/quorvik.svg",
-     "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/man/man1/quorvik.1.gz"]
+     "share/doc/quorvik/changelog.gz", "share/doc/quorvik/copyright", "share/doc/quorvik/README.md.gz",
+     "share/doc/quorvik/user-guide.md.gz", "share/man/man1/quorvik.1.gz"]
     + ["share/icons/hicolor/%dx%d/apps/quorvik.png" % (size, size) for size in ICON_SIZES])
 # Libraries the program links itself, so that it needs nothing of its own beside the binary and the
 # package's dependencies follow from the binary alone.
@@ -67,7 +68,11 @@ class InstallTest:
         self.install()
         self.check_desktop_entry()
         self.check_icons()
+        self.desktop = Desktop(os.path.join(self.work, "x"), self.processes)
+        os.makedirs(self.desktop.work)
+        self.desktop.start()
         self.installed_program_keeps_its_settings_per_user()
+        self.installed_in_a_system_folder_keeps_roots_settings_in_roots_home()
 
     def install(self):
         result = run(["cmake", "--install", self.args.build, "--prefix", self.prefix])
@@ -128,9 +133,7 @@ class InstallTest:
         for folder in (home, runtime):
             os.chown(folder, NOBODY, NOBODY)
         config = os.path.join(home, ".config")
-        desktop = Desktop(os.path.join(self.work, "x"), self.processes)
-        os.makedirs(desktop.work)
-        desktop.start()
+        desktop = self.desktop
         env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local/share"),
                    XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="disabled:", QT_QPA_PLATFORM="xcb")
         binary = os.path.join(self.prefix, "bin/quorvik")
@@ -155,14 +158,62 @@ class InstallTest:
             if status.st_uid != NOBODY or status.st_mode & 0o777 != mode:
                 raise Failure("%s is owned by %d with mode %o" % (path, status.st_uid, status.st_mode & 0o777))
 
-        window = wait_until(10, lambda: self.main_window(desktop), "the main window")
-        desktop.run([self.args.close_window, window])
+        self.close(self.quorvik)
+
+    def installed_in_a_system_folder_keeps_roots_settings_in_roots_home(self):
+        # /opt of this mount namespace alone: the machine's own stays as it is.
+        result = run(["mount", "-t", "tmpfs", "-o", "mode=0755", "quorvik-test-opt", "/opt"])
+        if result.returncode != 0:
+            raise Skip("no tmpfs over /opt: " + result.stdout.decode(errors="replace").strip())
+        prefix = "/opt/quorvik"
+        result = run(["cmake", "--install", self.args.build, "--prefix", prefix])
+        if result.returncode != 0:
+            raise Failure("cmake --install into /opt failed:\n" + result.stdout.decode(errors="replace"))
+        home = os.path.join(self.work, "root-home")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(self.desktop.env, HOME=home, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="disabled:",
+                   QT_QPA_PLATFORM="xcb")
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+            env.pop(name, None)
+        binary = os.path.join(prefix, "bin/quorvik")
+        settings = os.path.join(home, ".config", "quorvik", "quorvik.INI")
+        beside = os.path.join(prefix, "bin", "quorvik.INI")
+        for start in ("first", "second"):
+            log = os.path.join(self.work, "quorvik.log")
+            self.quorvik = self.processes.start("quorvik as root", [binary], env, log)
+            if start == "first":
+                box = wait_until(20, lambda: self.desktop.visible_windows("^Choose Connection Type"),
+                                 'the question "Choose Connection Type"')[0]
+                self.desktop.key(box, "n")
+                wait_until(10, lambda: os.path.exists(settings), "the settings file in root's ~/.config/quorvik")
+                self.close(self.quorvik)
+            else:
+                # The answer is read back from root's folder, so nothing is asked again.
+                question = lambda: self.desktop.visible_windows("^Choose Connection Type")
+                wait_until(20, lambda: self.main_window(self.desktop) or question(), "the second start as root")
+                if question():
+                    raise Failure("the second start as root asked the connection question again")
+                self.close(self.quorvik)
+            if os.path.exists(beside):
+                raise Failure("the %s start as root left a settings file beside the installed binary" % start)
+            with open(settings) as f:
+                if "connection=1" not in f.read():
+                    raise Failure("root's settings file does not hold the answer after the %s start" % start)
+            if os.stat(settings).st_mode & 0o777 != 0o600:
+                raise Failure("root's settings file is not mode 0600")
+
+    def close(self, program):
+        """Closes the program's main window, as the user does, and expects it to end well."""
+        window = wait_until(10, lambda: self.main_window(self.desktop), "the main window")
+        self.desktop.run([self.args.close_window, window])
         try:
-            status = self.quorvik.wait(timeout=10)
+            status = program.wait(timeout=10)
         except subprocess.TimeoutExpired:
             raise Failure("the installed program did not end when its window was closed")
         if status != 0:
             raise Failure("the installed program ended with status %d" % status)
+        wait_until(10, lambda: not self.main_window(self.desktop), "the main window to go")
 
     @staticmethod
     def main_window(desktop):
@@ -190,13 +241,15 @@ def main():
     parser.add_argument("--close-window", required=True)
     args = parser.parse_args()
     if os.geteuid() != 0:
-        print("SKIP: the test runs the installed program as another user, which needs root", flush=True)
+        print("SKIP: the test runs the installed program as another user and as root, which needs root",
+              flush=True)
         return 77
     work = tempfile.mkdtemp(prefix="quorvik-install-")
     test = InstallTest(args, work)
     try:
         test.run()
-        print("PASS: installed into a fresh prefix; the settings file lies in the user's folder", flush=True)
+        print("PASS: installed into a fresh prefix and into /opt; the settings file lies in the user's folder,"
+              " root's too", flush=True)
         return 0
     except Skip as reason:
         print("SKIP: %s" % reason, flush=True)

@@ -55,6 +55,7 @@ done
 expected=$(
     printf '%s\n' ./usr/bin/quorvik ./usr/share/applications/quorvik.desktop \
         ./usr/share/doc/quorvik/changelog.gz ./usr/share/doc/quorvik/copyright \
+        ./usr/share/doc/quorvik/README.md.gz ./usr/share/doc/quorvik/user-guide.md.gz \
         ./usr/share/man/man1/quorvik.1.gz ./usr/share/icons/hicolor/scalable/apps/quorvik.svg
     for size in 16 32 48 64 128 256; do
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/quorvik.png"

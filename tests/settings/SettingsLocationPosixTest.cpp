@@ -60,5 +60,26 @@ TEST(SettingsLocationTest, ThePosixEnvironmentFindsTheExecutableAndMakesPrivateF
     EXPECT_FALSE(environment.Exists(nested + "/quorvik.INI"));
 }
 
+TEST(SettingsLocationTest, ThePosixSystemFoldersAreThoseThatProgramsAreInstalledInto) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/usr/bin/", true},
+        {"/usr/local/bin/", true},
+        {"/bin/", true},
+        {"/sbin", true},
+        {"/opt/quorvik/bin/", true},
+        {"/snap/quorvik/12/", true},
+        {"/home/ann/bin/", false},
+        {"/usrlocal/", false},
+        {"/optional/", false},
+        {"/tmp/", false},
+        {"/", false},
+        {".", false},
+    };
+    posix::PosixEnvironment environment;
+    for (const auto& [folder, system] : cases) {
+        EXPECT_EQ(environment.IsSystemFolder(folder), system) << folder;
+    }
+}
+
 } // namespace
 } // namespace quorvik::test

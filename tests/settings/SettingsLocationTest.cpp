@@ -18,6 +18,7 @@ public:
     std::string ExecutablePath() override { return executable; }
     std::string_view PathSeparators() override { return separators; }
     std::string UserSettingsFolder() override { return userFolder; }
+    bool IsSystemFolder(const std::string& folder) override { return systemFolders.contains(folder); }
     bool Exists(const std::string& path) override { return files.contains(path); }
     bool CanWriteIn(const std::string& folder) override { return writable.contains(folder); }
     bool MakePrivateFolder(const std::string& folder) override {
@@ -30,6 +31,7 @@ public:
     std::string userFolder = "/home/ann/.config/quorvik";
     std::set<std::string> files;
     std::set<std::string> writable;
+    std::set<std::string> systemFolders;
     std::vector<std::string> made;
 };
 
@@ -46,7 +48,7 @@ TEST(SettingsLocationTest, ReplacesTheExtensionOfTheFileNameOnly) {
     EXPECT_EQ(WithIniExtension("C:/q.d/quorvik.exe", "\\/"), "C:/q.d/quorvik.INI");
 }
 
-TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAndHoldsNoFile) {
+TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAndHoldsNoFileOrIsTheSystems) {
     struct Case {
         const char* name;
         std::string executable;
@@ -54,18 +56,27 @@ TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAnd
         std::string folder; // the executable's, as the environment is asked about it
         bool folderWritable;
         bool fileBeside;
+        bool systemFolder;
         std::string expected;
     };
     const std::string linuxUser = "/home/ann/.config/quorvik/quorvik.INI";
     const std::string windowsUser = "C:\\Users\\ann\\AppData\\Roaming\\Quorvik\\quorvik.INI";
+    const std::string programFiles = "C:\\Program Files\\Q\\";
     const Case cases[] = {
-        {"portable build", "/opt/q/quorvik", "/", "/opt/q/", true, false, "/opt/q/quorvik.INI"},
-        {"existing file in a closed folder", "/opt/q/quorvik", "/", "/opt/q/", false, true, "/opt/q/quorvik.INI"},
-        {"installed build", "/opt/q/quorvik", "/", "/opt/q/", false, false, linuxUser},
-        {"in the root folder", "/quorvik", "/", "/", true, false, "/quorvik.INI"},
-        {"Windows, portable", "C:\\Q\\quorvik.exe", "\\/", "C:\\Q\\", true, false, "C:\\Q\\quorvik.INI"},
-        {"Windows, drive root", "C:\\quorvik.exe", "\\/", "C:\\", true, false, "C:\\quorvik.INI"},
-        {"Windows, installed", "C:\\Program Files\\Q\\quorvik.exe", "\\/", "C:\\Program Files\\Q\\", false, false,
+        {"portable build", "/home/ann/q/quorvik", "/", "/home/ann/q/", true, false, false, "/home/ann/q/quorvik.INI"},
+        {"existing file in a closed folder", "/srv/q/quorvik", "/", "/srv/q/", false, true, false,
+         "/srv/q/quorvik.INI"},
+        {"closed folder", "/srv/q/quorvik", "/", "/srv/q/", false, false, false, linuxUser},
+        {"installed build", "/usr/bin/quorvik", "/", "/usr/bin/", false, false, true, linuxUser},
+        {"installed build run as root", "/usr/bin/quorvik", "/", "/usr/bin/", true, false, true, linuxUser},
+        // What an older version left there when run as root is no user's file.
+        {"installed, root, a file beside", "/usr/bin/quorvik", "/", "/usr/bin/", true, true, true, linuxUser},
+        {"shared install", "/opt/q/quorvik", "/", "/opt/q/", false, true, true, "/opt/q/quorvik.INI"},
+        {"in the root folder", "/quorvik", "/", "/", true, false, false, "/quorvik.INI"},
+        {"Windows, portable", "C:\\Q\\quorvik.exe", "\\/", "C:\\Q\\", true, false, false, "C:\\Q\\quorvik.INI"},
+        {"Windows, drive root", "C:\\quorvik.exe", "\\/", "C:\\", true, false, false, "C:\\quorvik.INI"},
+        {"Windows, installed", programFiles + "quorvik.exe", "\\/", programFiles, false, false, true, windowsUser},
+        {"Windows, installed, elevated", programFiles + "quorvik.exe", "\\/", programFiles, true, false, true,
          windowsUser},
     };
     for (const Case& each : cases) {
@@ -81,8 +92,11 @@ TEST(SettingsLocationTest, ChoosesBesideTheExecutableUnlessThatFolderIsClosedAnd
         if (each.fileBeside) {
             environment.files.insert(WithIniExtension(each.executable, each.separators));
         }
+        if (each.systemFolder) {
+            environment.systemFolders.insert(each.folder);
+        }
         EXPECT_EQ(LocateSettingsFile(environment), each.expected) << each.name;
-        bool perUser = !each.folderWritable && !each.fileBeside;
+        bool perUser = each.expected != WithIniExtension(each.executable, each.separators);
         ASSERT_EQ(environment.made.size(), perUser ? 1u : 0u) << each.name;
         if (perUser) {
             EXPECT_EQ(environment.made.front(), environment.userFolder) << each.name;

@@ -3,16 +3,16 @@
 
 Makes the zip and the installer with cpack from the build tree and checks the zip's files and
 that its quorvik.exe carries no debug information. Then, in a copy of the booted prefix on a
-private X desktop: a silent install for all users (Wine's user is an administrator) puts the
+private X desktop: the installer's first page, driven by its keys, asks for whom and gives the
+folder of each answer (then cancelled, it installs nothing); a silent install (Wine's user is an administrator, so for all users) puts the
 program under Program Files, its Start menu entry, its "Apps & features" entry under HKLM and the
-"Start Quorvik when I log on" Run value; the installed quorvik.exe, its folder made read-only,
-starts, asks its first question and keeps the answer in %APPDATA%\\Quorvik; a silent uninstall
-leaves no file or registry value of the program, and the user's settings. A silent per-user
-install without the Run value goes to %LOCALAPPDATA%\\Programs\\Quorvik under HKCU, and its
-uninstall keeps a settings file that lies beside the program.
-
-Runs in a private mount namespace (the caller's unshare), where the read-only folder is a bind
-mount that ends with the test.
+"Start Quorvik when I log on" Run value; the installed quorvik.exe, in a folder that this
+administrator may write, starts, asks its first question and keeps the answer in
+%APPDATA%\\Quorvik, and started again asks nothing; a silent uninstall leaves no file or registry value of the program, and the
+user's settings. So do a silent install with /ALLUSERS and its uninstall. A silent per-user
+install (/CURRENTUSER) without the Run value goes to %LOCALAPPDATA%\\Programs\\Quorvik under
+HKCU, and its uninstall removes its entries and keeps a settings file that lies beside the
+program.
 
 Usage: package_test.py --build DIR --prefix BOOTED-PREFIX --version X.Y.Z
 Exit status: 0 passed, 1 failed, 77 skipped.
@@ -26,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.dont_write_bytecode = True
@@ -47,7 +48,6 @@ class PackageTest:
         self.desktop = Desktop(work, self.processes)
         self.prefix = None
         self.drive_c = os.path.join(work, "prefix", "drive_c")
-        self.mounted = []
 
     # -- helpers --------------------------------------------------------------------------------
 
@@ -99,8 +99,13 @@ class PackageTest:
         self.copy_prefix()
         self.desktop.start(tray="openbox")
         subprocess.run(self.prefix.server_command("-p"), env=self.env(), check=True, timeout=30)
-        self.install_for_all_users(installer)
+        self.the_for_whom_page_chooses_the_folder(installer)
+        self.install_for_all_users(installer, "/S")
         self.installed_program_starts_and_keeps_settings_in_appdata()
+        self.uninstall_leaves_nothing_but_the_settings()
+        # The answer forced, as the "for whom" page would give it: once more for everyone, and
+        # /CURRENTUSER below.
+        self.install_for_all_users(installer, "/S", "/ALLUSERS", "/NOLOGON")
         self.uninstall_leaves_nothing_but_the_settings()
         self.install_for_the_user_alone(installer)
 
@@ -126,8 +131,31 @@ class PackageTest:
             raise Failure("the prefix has the users %s" % users)
         self.profile = ("users", users[0])
 
-    def install_for_all_users(self, installer):
-        self.wine(installer, "/S")
+    def the_for_whom_page_chooses_the_folder(self, installer):
+        setup = self.processes.start("installer", self.prefix.command(installer), self.env(),
+                                     os.path.join(self.work, "installer.log"))
+        window = wait_until(60, lambda: self.desktop.visible_windows("^Quorvik Setup$"), "the installer's window")[0]
+        # The first page asks for whom; an administrator is offered everyone first. Next goes on to
+        # the folder, whose field has the focus.
+        self.desktop.key(window, "Return")
+        everyone = "C:\\Program Files\\Quorvik"
+        wait_until(10, lambda: self.desktop.copied_text(window, "ctrl+c") == everyone, "the folder " + everyone)
+        # Back, "Install just for &me", Next.
+        self.desktop.key(window, "alt+b")
+        self.desktop.key(window, "alt+m", "Return")
+        me = "C:\\" + "\\".join(self.profile + ("AppData", "Local", "Programs", "Quorvik"))
+        wait_until(10, lambda: self.desktop.copied_text(window, "ctrl+c") == me, "the folder " + me)
+        self.desktop.key(window, "Escape")
+        try:
+            setup.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the installer did not end when cancelled")
+        self.expect_gone(self.unix("Program Files", "Quorvik"))
+        self.expect_gone(self.unix(*self.profile, "AppData", "Local", "Programs", "Quorvik"))
+        print("the for-whom page: everyone under Program Files, just me under %LOCALAPPDATA%\\Programs", flush=True)
+
+    def install_for_all_users(self, installer, *switches):
+        self.wine(installer, *switches)
         folder = self.unix("Program Files", "Quorvik")
         self.expect_files(folder, PROGRAM_FILES)
         self.expect_exists(self.unix("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Quorvik.lnk"))
@@ -136,17 +164,20 @@ class PackageTest:
             raise Failure("the machine's uninstall entry says %r" % uninstall)
         if self.registry_value("HKLM\\" + UNINSTALL_KEY, "DisplayVersion") != self.args.version:
             raise Failure("the uninstall entry does not name version %s" % self.args.version)
+        if self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
+            raise Failure("an install for all users wrote the user's uninstall entry")
+        self.expect_gone(self.unix(*self.profile, "AppData", "Local", "Programs", "Quorvik"))
         run = self.registry_value(RUN_KEY, "Quorvik")
-        if run != '"C:\\Program Files\\Quorvik\\quorvik.exe"':
+        logon = "/NOLOGON" not in switches
+        if run != ('"C:\\Program Files\\Quorvik\\quorvik.exe"' if logon else None):
             raise Failure("the Run value is %r" % run)
-        print("all users: installed under Program Files, HKLM entry, Run value", flush=True)
+        print("all users (%s): installed under Program Files, HKLM entry%s" % (" ".join(switches),
+              ", Run value" if logon else ""), flush=True)
 
     def installed_program_starts_and_keeps_settings_in_appdata(self):
         folder = self.unix("Program Files", "Quorvik")
-        # A folder the user may not write, as Program Files is for a user who is not elevated.
-        subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True, timeout=10)
-        subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True, timeout=10)
-        self.mounted.append(folder)
+        # Wine's user is an administrator who may write there, as an elevated one may on Windows:
+        # the settings go to the user's %APPDATA% all the same, since Program Files is no user's.
         program = self.processes.start("quorvik", self.prefix.command("C:\\Program Files\\Quorvik\\quorvik.exe"),
                                        self.env(),
                                        os.path.join(self.work, "quorvik.log"))
@@ -159,11 +190,21 @@ class PackageTest:
         self.expect_files(folder, PROGRAM_FILES)
         program.terminate()
         program.wait(timeout=20)
-        wait_until(20, lambda: subprocess.run(["umount", folder], stderr=subprocess.DEVNULL, timeout=10).returncode == 0,
-                   "the program to let go of its folder")
-        self.mounted.remove(folder)
+        wait_until(30, lambda: not self.desktop.visible_windows("^Wine System Tray$"), "the program's icon to go")
+        # Started again, it reads the answer back from there and asks nothing.
+        program = self.start_installed("C:\\Program Files\\Quorvik\\quorvik.exe")
+        # The question would follow the icon within moments.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if self.desktop.visible_windows("^Choose Connection Type"):
+                raise Failure("the second start asked the connection question again")
+            time.sleep(0.2)
+        self.expect_files(folder, PROGRAM_FILES)
+        program.terminate()
+        program.wait(timeout=20)
         self.settings = settings
-        print("the installed program keeps its settings in %APPDATA%\\Quorvik", flush=True)
+        print("the installed program keeps its settings in %APPDATA%\\Quorvik, and reads them from there again",
+              flush=True)
 
     def uninstall_leaves_nothing_but_the_settings(self):
         folder = self.unix("Program Files", "Quorvik")
@@ -176,6 +217,8 @@ class PackageTest:
         if self.registry_value(RUN_KEY, "Quorvik") is not None:
             raise Failure("the uninstall left the Run value")
         self.expect_exists(self.settings)
+        if self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
+            raise Failure("the uninstall left a user's uninstall entry")
         print("all users: uninstalled, settings kept", flush=True)
 
     def install_for_the_user_alone(self, installer):
@@ -220,6 +263,8 @@ class PackageTest:
         self.expect_files(folder, ("quorvik.INI",))
         if self.registry_key_exists("HKCU\\" + UNINSTALL_KEY):
             raise Failure("the uninstall left the user's uninstall entry")
+        self.expect_gone(self.unix(*self.profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                                   "Programs", "Quorvik.lnk"))
         print("one user: installed under %LOCALAPPDATA%\\Programs, no Run value; installed again and uninstalled"
               " while it ran, each ending it first, the uninstall refused beside a copy that does not end;"
               " settings kept", flush=True)
@@ -255,8 +300,6 @@ class PackageTest:
             raise Failure("%s is still there" % path)
 
     def stop(self):
-        for folder in self.mounted:
-            subprocess.run(["umount", "-l", folder], timeout=10, check=False)
         if self.prefix:
             self.prefix.stop(self.desktop.env)
         self.processes.stop_all()

@@ -4,10 +4,24 @@
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvik::posix {
+
+namespace {
+
+// Where the file system's layout puts programs that belong to the machine rather than a user:
+// packages, /usr/local, /opt, and the folders of snaps and flatpaks.
+constexpr std::string_view kSystemFolders[] = {"/usr",   "/bin",    "/sbin", "/lib",  "/lib32",
+                                               "/lib64", "/libx32", "/opt",  "/snap", "/app"};
+
+bool IsWithin(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+} // namespace
 
 std::string PosixEnvironment::ExecutablePath() {
     char buffer[PATH_MAX];
@@ -39,6 +53,15 @@ std::string PosixEnvironment::UserSettingsFolder() {
     }
     std::string home = HomeFolder();
     return home.empty() ? std::string() : home + "/.config/quorvik";
+}
+
+bool PosixEnvironment::IsSystemFolder(const std::string& folder) {
+    for (std::string_view system : kSystemFolders) {
+        if (IsWithin(folder, system)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PosixEnvironment::Exists(const std::string& path) {

@@ -12,6 +12,9 @@ public:
     std::string_view PathSeparators() override { return "/"; }
     // $XDG_CONFIG_HOME/quorvik, or ~/.config/quorvik when the variable is unset or not absolute.
     std::string UserSettingsFolder() override;
+    // /usr (with /usr/local), /bin, /sbin, /opt and the other folders that the system's packages
+    // and its administrator install programs into, and everything under them.
+    bool IsSystemFolder(const std::string& folder) override;
     bool Exists(const std::string& path) override;
     bool CanWriteIn(const std::string& folder) override;
     // Each folder made gets mode 0700.

@@ -10,6 +10,46 @@
 
 namespace quorvik::win32 {
 
+namespace {
+
+// Upper case with one kind of separator and none at the end, so that names compare as the file
+// system compares them.
+std::wstring Comparable(std::wstring path) {
+    for (wchar_t& each : path) {
+        each = each == L'/' ? L'\\' : each;
+    }
+    while (!path.empty() && path.back() == L'\\') {
+        path.pop_back();
+    }
+    CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+bool IsWithin(const std::wstring& path, const std::wstring& folder) {
+    return !folder.empty() && path.starts_with(folder) &&
+           (path.size() == folder.size() || path[folder.size()] == L'\\');
+}
+
+// The machine's program and system folders. A 32-bit program on 64-bit Windows is told
+// "Program Files (x86)" for both program folders; only the environment names the other one.
+std::vector<std::wstring> SystemFolders() {
+    std::vector<std::wstring> folders;
+    for (int id : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_WINDOWS}) {
+        wchar_t folder[MAX_PATH] = {};
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+            folders.push_back(Comparable(folder));
+        }
+    }
+    wchar_t native[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"ProgramW6432", native, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        folders.push_back(Comparable(native));
+    }
+    return folders;
+}
+
+} // namespace
+
 std::string Win32Environment::ExecutablePath() {
     // The path may be longer than MAX_PATH; the call says so by filling the buffer to the end.
     for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
@@ -31,6 +71,16 @@ std::string Win32Environment::UserSettingsFolder() {
         return {};
     }
     return WideToUtf8(folder) + "\\Quorvik";
+}
+
+bool Win32Environment::IsSystemFolder(const std::string& folder) {
+    const std::wstring path = Comparable(Utf8ToWide(folder));
+    for (const std::wstring& system : SystemFolders()) {
+        if (IsWithin(path, system)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Win32Environment::Exists(const std::string& path) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace quorvik::test {
 namespace {
 
@@ -39,6 +42,27 @@ TEST(Win32EnvironmentTest, MakesNestedFoldersAndTellsWhereFilesCanBeMade) {
     EXPECT_TRUE(NamesIn(nested).empty());
     WriteWhole(temp.PathOf("file"), "x");
     EXPECT_FALSE(environment.MakePrivateFolder(temp.PathOf("file")));
+}
+
+TEST(Win32EnvironmentTest, TheSystemFoldersAreProgramFilesAndWindowsWithEverythingUnderThem) {
+    win32::Win32Environment environment;
+    const char* programFiles = std::getenv("ProgramFiles");
+    const char* windows = std::getenv("SystemRoot");
+    ASSERT_TRUE(programFiles && windows);
+    const std::string installed = std::string(programFiles) + "\\Quorvik\\";
+    EXPECT_TRUE(environment.IsSystemFolder(installed));
+    EXPECT_TRUE(environment.IsSystemFolder(programFiles));
+    EXPECT_TRUE(environment.IsSystemFolder(std::string(windows) + "\\System32\\"));
+    // As the file system compares names: in any case, with either separator.
+    std::string otherCase = installed;
+    for (char& each : otherCase) {
+        each = each == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(each)));
+    }
+    EXPECT_TRUE(environment.IsSystemFolder(otherCase)) << otherCase;
+    EXPECT_FALSE(environment.IsSystemFolder(std::string(programFiles) + " Extra\\Quorvik\\"));
+    const std::string executable = environment.ExecutablePath();
+    EXPECT_FALSE(environment.IsSystemFolder(executable.substr(0, executable.rfind('\\') + 1))) << executable;
+    EXPECT_FALSE(environment.IsSystemFolder(environment.UserSettingsFolder()));
 }
 
 } // namespace
