@@ -87,8 +87,9 @@ TEST_F(PublishedCycle, ServersThatDoNotAgreeInTimeTurnTheLightRedAndTheHostIsSen
     Run(30);
     EXPECT_TRUE(ShownGreen()) << "green while the check is under way";
     Run(32);
-    EXPECT_THAT(Debug(), ::testing::Contains("   Not Published: 203.0.113.7 for \"alpha.example.test\" after 61 seconds: "
-                                             "ns2.example.test (127.0.0.22) answers 203.0.113.6"));
+    EXPECT_THAT(Debug(),
+                ::testing::Contains("   Not Published: 203.0.113.7 for \"alpha.example.test\" after 61 seconds: "
+                                    "ns2.example.test (127.0.0.22) answers 203.0.113.6"));
     EXPECT_FALSE(ShownGreen());
     Run(2);
     ASSERT_EQ(http.requests.size(), 2u) << "sent once more";
