@@ -63,17 +63,22 @@ bool SameStanding(std::vector<InterfaceIpv6Address> a, std::vector<InterfaceIpv6
 }
 
 void Report(quorvik::posix::PosixWatchedInterfaces& view, const std::string& step) {
-    bool changed = view.ProcessPending();
+    // Counted by the view's own notice, which every reading of the view may give (CurrentIpv6 takes
+    // what is pending too): a message that arrives between two readings is news all the same.
+    bool changed = false;
+    view.SetOnChange([&changed] { changed = true; });
+    view.ProcessPending();
     std::vector<InterfaceIpv6Address> kept = view.CurrentIpv6();
     std::vector<InterfaceIpv6Address> read = quorvik::posix::ReadInterfaceIpv6();
     // The end of duplicate address detection reaches the view as a message of its own, a moment later.
     for (int wait = 0; !SameStanding(kept, read) && wait < 30; ++wait) {
         pollfd news{view.Fd(), POLLIN, 0};
         poll(&news, 1, 100);
-        changed |= view.ProcessPending();
+        view.ProcessPending();
         kept = view.CurrentIpv6();
         read = quorvik::posix::ReadInterfaceIpv6();
     }
+    view.SetOnChange(nullptr);
     if (!SameStanding(kept, read)) {
         std::printf("MISMATCH %s\n", step.c_str());
     }
