@@ -2,6 +2,7 @@
 
 #include "address/PublicAddress.h"
 #include "settings/SettingsKeys.h"
+#include "update/ConnectionFailure.h"
 #include "update/HttpUrl.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ PublicAddressCheck::PublicAddressCheck(platform::IHttpTransport& transport, cons
     : http_(transport, timeouts), clock_(clock), debugList_(debugList) {
     http_.OnSuccess = [this](const HttpClientReply& reply) { Answered(reply.body); };
     http_.OnFailure = [this](const HttpClientReply&) { Failed("Failure"); };
-    http_.OnConnectionFailed = [this](const HttpClientReply&) { Failed("Connection Failed"); };
+    http_.OnConnectionFailed = [this](const HttpClientReply& reply) { Failed(ConnectionFailureWords(reply)); };
     http_.OnInvalidHost = [this](const HttpClientReply&) { Failed("Invalid Host"); };
 }
 
