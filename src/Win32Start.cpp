@@ -81,6 +81,7 @@ int RunQuorvik(const Win32Start& start) {
                 // As the system's own programs write a text file; an existing file keeps its own.
                 .settingsLineEnd = "\r\n",
                 .settingsCodec = &settingsCodec,
+                .logPath = LogPathBeside(settingsPath, environment.PathSeparators()),
                 .dialup = dialup,
                 .hostAddresses = hostAddresses,
                 .changes = changes,

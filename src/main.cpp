@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
             .files = files,
             .cipher = cipher,
             .settingsPath = settingsPath,
+            .logPath = LogPathBeside(settingsPath, environment.PathSeparators()),
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,

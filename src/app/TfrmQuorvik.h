@@ -3,6 +3,7 @@
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
 #include "app/HostLists.h"
+#include "app/LoggedDebugList.h"
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
@@ -74,6 +75,9 @@ public:
     bool FirstActivationDone = false;
     UpdateState Update;
 
+    // The Debug page, which also writes to the log file with [config] log=1; lstDebug is this.
+    LoggedDebugList DebugLog;
+
     // Both host lists over one store of names.
     HostLists Hosts;
 
@@ -126,6 +130,8 @@ private:
     bool ServiceUsable();
     // In cable/DSL mode with a check-IP service set up: lets it ask when an ask is due.
     void AskPublicAddress();
+    // Starts or stops the log file as [config] log says.
+    void ApplyLogSetting();
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;

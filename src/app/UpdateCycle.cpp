@@ -45,6 +45,7 @@ void TfrmQuorvik::IPTimerTimer() {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
         if (SettingsFile) {
             batch.emplace(*SettingsFile);
+            ApplyLogSetting();
         }
         host = RefreshAddressAndFindDueHost();
     }

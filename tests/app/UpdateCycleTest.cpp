@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace quorvik::test {
@@ -50,6 +51,64 @@ TEST_F(UpdateCycle, AFileSavedAsUnicodeIsReadAndEachUpdateWritesItInUtf16Le) {
     }
     EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7",
                                      "Updating Host: \"alpha\"", "   Host points to: 10.0.0.8"));
+}
+
+TEST_F(UpdateCycle, WithLogOnEveryDebugLineAlsoGoesDatedToTheLogBesideTheSettingsFile) {
+    const std::string log = folder.PathOf("quorvik.log");
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SCOPED_TRACE(address); // a second run goes on at the end of the first one's log
+        SetAddress(address);
+        StartWith("log=1\n[alpha]\npassword=pw\n");
+        Tick();
+        Answer("1015");
+        window.reset();
+    }
+    EXPECT_EQ(ReadWholeFile(log), "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                  "2003-03-05 14:07    Host points to: 10.0.0.7\n"
+                                  "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                  "2003-03-05 14:07    Host points to: 10.0.0.8\n");
+#if !defined(_WIN32)
+    EXPECT_EQ(FileMode(log), 0600u);
+#endif
+    EXPECT_EQ(Debug().size(), 4u);
+}
+
+TEST_F(UpdateCycle, WithoutLogNothingIsWrittenUntilTheKeyIsSetAndThenFromTheNextTickOn) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    EXPECT_THAT(folder.Names(), ElementsAre("quorvik.INI"));
+    WriteSettings("[config]\nconnection=1\nlog=1\n[alpha]\npassword=pw\n");
+    SetAddress("10.0.0.8");
+    Tick();
+    Answer("1015");
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("quorvik.log")), "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                                           "2003-03-05 14:07    Host points to: 10.0.0.8\n");
+    WriteSettings("[config]\nconnection=1\nlog=0\n[alpha]\npassword=pw\n");
+    SetAddress("10.0.0.9");
+    Tick();
+    Answer("1015");
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("quorvik.log")).find("10.0.0.9"), std::string::npos);
+    EXPECT_EQ(Debug().size(), 6u);
+}
+
+TEST_F(UpdateCycle, ALogThatCannotBeWrittenIsToldOnceAndTheUpdatesGoOn) {
+    // A folder where the log would be: no file can be opened there.
+    std::filesystem::create_directory(folder.PathOf("quorvik.log"));
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        if (Debug().empty()) {
+            StartWith("log=1\n[alpha]\npassword=pw\n");
+        }
+        Tick();
+        Answer("1015");
+        EXPECT_EQ(Read("alpha", "pointsto"), address);
+    }
+    ASSERT_EQ(Debug().size(), 5u);
+    EXPECT_EQ(Debug()[0], "Updating Host: \"alpha\"");
+    EXPECT_THAT(Debug()[1], ::testing::StartsWith("Cannot Write Log: "));
+    EXPECT_THAT(Debug(), ::testing::Contains("   Host points to: 10.0.0.8"));
 }
 
 TEST_F(UpdateCycle, WithNoHostsATickOnlyRefreshesFieldTipAndIcon) {

@@ -40,6 +40,7 @@ public:
             .cipher = cipher,
             .settingsPath = settingsPath,
             .settingsCodec = &codec,
+            .logPath = LogPathBeside(settingsPath, "/\\"),
             .dialup = dialup,
             .hostAddresses = hostAddresses,
             .changes = changes,
