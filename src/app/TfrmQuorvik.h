@@ -132,6 +132,9 @@ private:
     void AskPublicAddress();
     // Starts or stops the log file as [config] log says.
     void ApplyLogSetting();
+    // With [config] watch=1: lists the sections that another program added to the file, and drops
+    // those it removed, whenever the file has changed since the last look.
+    void FollowHandEditedSections();
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
@@ -141,6 +144,7 @@ private:
     std::string checkIpUrl_;         // as the last tick read it; empty: the machine's own name
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
+    std::optional<std::uint64_t> watchedVersion_; // of the file when its sections were last followed
 };
 
 } // namespace quorvik

@@ -46,6 +46,7 @@ void TfrmQuorvik::IPTimerTimer() {
         if (SettingsFile) {
             batch.emplace(*SettingsFile);
             ApplyLogSetting();
+            FollowHandEditedSections();
         }
         host = RefreshAddressAndFindDueHost();
     }

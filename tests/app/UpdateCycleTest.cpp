@@ -111,6 +111,58 @@ TEST_F(UpdateCycle, ALogThatCannotBeWrittenIsToldOnceAndTheUpdatesGoOn) {
     EXPECT_THAT(Debug(), ::testing::Contains("   Host points to: 10.0.0.8"));
 }
 
+TEST_F(UpdateCycle, WithWatchASectionAddedOrRemovedByHandIsListedOrDroppedAtTheNextTick) {
+    SetAddress("10.0.0.7");
+    StartWith("watch=1\n[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    const std::string config = "[config]\nconnection=1\nwatch=1\n";
+    const std::string alphaDone = "[alpha]\npassword=pw\nlasttried=10.0.0.7\npointsto=10.0.0.7\n";
+    // Added by hand, twice in a row: listed in both lists and updated at the next tick.
+    WriteSettings(config + alphaDone + "[beta]\npassword=pb\n[Gamma]\n");
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "beta", "Gamma"));
+    EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAre("alpha", "beta", "Gamma"));
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_THAT(SentQuery(1), HasSubstr("username=beta"));
+    Answer("1015");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 3u);
+    EXPECT_THAT(SentQuery(2), HasSubstr("username=Gamma"));
+    Answer("1015");
+    // Removed by hand, one while its update is under way: gone from both lists, and its reply
+    // writes nothing back.
+    SetAddress("10.0.0.8");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 4u);
+    EXPECT_THAT(SentQuery(3), HasSubstr("username=alpha"));
+    WriteSettings(config + "[Gamma]\n");
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("Gamma"));
+    EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAre("Gamma"));
+    Answer("1015");
+    EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 5u);
+    EXPECT_THAT(SentQuery(4), HasSubstr("username=Gamma"));
+    Answer("1015");
+    EXPECT_EQ(Read("Gamma", "pointsto"), "10.0.0.8");
+    EXPECT_EQ(Read("beta", "password"), "<none>");
+}
+
+TEST_F(UpdateCycle, WithoutWatchASectionAddedByHandWaitsForTheNextStart) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    WriteSettings("[config]\nconnection=1\n[alpha]\npassword=pw\nlasttried=10.0.0.7\npointsto=10.0.0.7\n"
+                  "[beta]\npassword=pb\n");
+    Tick();
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha"));
+    EXPECT_EQ(http.requests.size(), 1u);
+}
+
 TEST_F(UpdateCycle, WithNoHostsATickOnlyRefreshesFieldTipAndIcon) {
     SetAddress("10.0.0.7");
     StartWith("");
