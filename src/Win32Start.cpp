@@ -102,6 +102,7 @@ int RunQuorvik(const Win32Start& start) {
             // As the system's own programs write a text file; an existing file keeps its own.
             services.settingsLineEnd = "\r\n";
             services.settingsCodec = &parts.settingsCodec;
+            services.logPath = LogPathBeside(settingsPath, environment.PathSeparators());
             // Without the window that brings their answers back, the name servers are not asked.
             if (!parts.mainThread.Usable()) {
                 services.nameServers = nullptr;

@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     {
         MainWindowServices services =
             ServicesOf(parts.mainWindow.Controls(), parts.tray.Platform(), parts, settingsPath, UpdateServiceBase);
+        services.logPath = LogPathBeside(settingsPath, environment.PathSeparators());
         services.publishedSchedule = PublishedScheduleOfTheRun();
         TfrmQuorvik frmQuorvik(std::move(services));
         if (claim == RunningCopyClaim::Unguarded) {

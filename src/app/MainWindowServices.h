@@ -44,6 +44,9 @@ struct MainWindowServices {
     // How the program's texts convert to UTF-16, for a settings file saved in it; none where they
     // are UTF-8.
     const platform::ITextCodec* settingsCodec = nullptr;
+    // Where the Debug page's lines go as well with [config] log=1: beside the settings file
+    // (LogPathBeside); empty: nowhere.
+    std::string logPath;
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
     // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.

@@ -4,6 +4,7 @@
 #include "address/PublicAddress.h"
 #include "http/HttpUrl.h"
 #include "settings/SettingsKeys.h"
+#include "update/ConnectionFailure.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ PublicAddressCheck::PublicAddressCheck(platform::IHttpTransport& transport, cons
       address_(family == Family::Ipv4 ? kNoAddress : "") {
     http_.OnSuccess = [this](const HttpClientReply& reply) { Answered(reply.body); };
     http_.OnFailure = [this](const HttpClientReply&) { Failed("Failure"); };
-    http_.OnConnectionFailed = [this](const HttpClientReply&) { Failed("Connection Failed"); };
+    http_.OnConnectionFailed = [this](const HttpClientReply& reply) { Failed(ConnectionFailureWords(reply)); };
     http_.OnInvalidHost = [this](const HttpClientReply&) { Failed("Invalid Host"); };
 }
 

@@ -21,6 +21,7 @@ void TfrmQuorvik::FormCreate() {
         // Reads of an unreadable file give the defaults; the Debug page says why, once.
         SettingsFile->OnUnreadable(
             [this](const std::string& reason) { lstDebug.Append("Cannot Read Settings: " + reason); });
+        ApplyLogSetting();
         Passwords = std::make_unique<PasswordStore>(*SettingsFile, services_.cipher);
         Exchange = std::make_unique<UpdateExchange>(
             *SettingsFile, *Passwords, currentAddress_, lstDebug, Update,
@@ -67,6 +68,11 @@ void TfrmQuorvik::FormCreate() {
         // Any other failure ends start-up silently; the window is created all the same.
         services_.application.HandleException(std::current_exception());
     }
+}
+
+void TfrmQuorvik::ApplyLogSetting() {
+    const bool wanted = SettingsFile->ReadInteger(keys::kConfigSection, keys::kLog, keys::kOff) == keys::kOn;
+    DebugLog.LogTo(wanted ? services_.logPath : std::string());
 }
 
 void TfrmQuorvik::AskConnectionType() {

@@ -5,13 +5,15 @@
 namespace quorvik {
 
 TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
-    : platform::TComponent(nullptr), Hosts(services.controls.lstHosts, services.controls.lstStatusHosts),
-      lstStatusHosts(Hosts.StatusHosts()), txtLastUpdate(services.controls.txtLastUpdate),
-      txtPointsTo(services.controls.txtPointsTo), imgStatus(services.controls.imgStatus),
-      imgGreen(services.controls.imgGreen), imgYellow(services.controls.imgYellow), imgRed(services.controls.imgRed),
+    : platform::TComponent(nullptr),
+      DebugLog(services.controls.lstDebug, services.files, services.clock, services.settingsLineEnd),
+      Hosts(services.controls.lstHosts, services.controls.lstStatusHosts), lstStatusHosts(Hosts.StatusHosts()),
+      txtLastUpdate(services.controls.txtLastUpdate), txtPointsTo(services.controls.txtPointsTo),
+      imgStatus(services.controls.imgStatus), imgGreen(services.controls.imgGreen),
+      imgYellow(services.controls.imgYellow), imgRed(services.controls.imgRed),
       txtCurrentIP(services.controls.txtCurrentIP), cmdUpdate(services.controls.cmdUpdate), lstHosts(Hosts.Hosts()),
       cmdAdd(services.controls.cmdAdd), cmdEdit(services.controls.cmdEdit), cmdDelete(services.controls.cmdDelete),
-      lstDebug(services.controls.lstDebug), services_(std::move(services)),
+      lstDebug(DebugLog), services_(std::move(services)),
       hostIpv6_(services_.hostAddresses, services_.steadyClock ? *services_.steadyClock : systemSteadyClock_) {
     // The components come first, before FormCreate reads the settings: the detector polls
     // and the status timer ticks from now on, the update timer waits for FormCreate to enable it,

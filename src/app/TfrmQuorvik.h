@@ -4,6 +4,7 @@
 #include "app/ChangeTickPacer.h"
 #include "app/CurrentIpv6Reading.h"
 #include "app/HostLists.h"
+#include "app/LoggedDebugList.h"
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
@@ -68,6 +69,9 @@ public:
     std::uint8_t ConnectionType = keys::kDialup;
     bool FirstActivationDone = false;
     UpdateState Update;
+
+    // The Debug page, which also writes to the log file with [config] log=1; lstDebug is this.
+    LoggedDebugList DebugLog;
 
     // Both host lists over one store of names.
     HostLists Hosts;
@@ -134,6 +138,11 @@ private:
     // Sends a host whose name servers did not agree once more, as a tick would send a due host;
     // false when no update can start now.
     bool ResendUnpublished(const std::string& host);
+    // Starts or stops the log file as [config] log says.
+    void ApplyLogSetting();
+    // With [config] watch=1: lists the sections that another program added to the file, and drops
+    // those it removed, whenever the file has changed since the last look.
+    void FollowHandEditedSections();
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
@@ -151,6 +160,7 @@ private:
     std::string checkIp6Url_;        // the same for the IPv6 address
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
+    std::optional<std::uint64_t> watchedVersion_; // of the file when its sections were last followed
 };
 
 } // namespace quorvik

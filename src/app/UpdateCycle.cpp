@@ -50,6 +50,8 @@ void TfrmQuorvik::IPTimerTimer() {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
         if (SettingsFile) {
             batch.emplace(*SettingsFile);
+            ApplyLogSetting();
+            FollowHandEditedSections();
         }
         host = RefreshAddressAndFindDueHost();
     }

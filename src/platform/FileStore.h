@@ -68,6 +68,12 @@ public:
     // behind when it fails.
     virtual FileStamp Replace(const std::string& path, std::string_view contents,
                               const std::optional<FileStamp>& base) = 0;
+    // For a log: adds `bytes` at the end of the file, creating it with mode 0600 when absent. No
+    // temporary file and no sync: a crash loses at most the last lines. A file that is not a regular
+    // one is refused (kNotRegularReason). Throws FileStoreError when it fails.
+    virtual void Append(const std::string& path, std::string_view bytes) = 0;
+    // Moves the file `from` over `to` in one step. Throws FileStoreError when it fails.
+    virtual void MoveOver(const std::string& from, const std::string& to) = 0;
 };
 
 } // namespace quorvik::platform

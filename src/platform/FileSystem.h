@@ -74,6 +74,9 @@ public:
     virtual std::unique_ptr<IOpenFile> CreateNew(const std::string& path) = 0;
     // Moves `from` over `to` in one step; the new name is on disk when it returns.
     virtual void RenameOver(const std::string& from, const std::string& to) = 0;
+    // Writes `bytes` at the file's end, creating it (mode 0600 where files have permissions) when
+    // absent. Throws with kNotRegularReason when something other than a regular file is there.
+    virtual void AppendTo(const std::string& path, std::string_view bytes) = 0;
     // Removes the file if it can, and tells nothing.
     virtual void Remove(const std::string& path) noexcept = 0;
     // The names in `folder` (empty for the current folder, else ending in a separator) that begin

@@ -54,8 +54,18 @@ enum class HttpTransportResult {
     Failed,             // anything else: reset, error while sending or reading, reply cut short, time-out
 };
 
+// Why a server's certificate was refused, as far as the system that checked it tells.
+enum class CertificateFault {
+    None,      // not refused
+    Untrusted, // it does not lead to an authority that this computer trusts
+    Expired,   // out of its dates: expired, or not valid yet
+    OtherName, // it holds for other names than the server's
+    Other,     // refused for another reason (revoked, its status unknown, a pinned key)
+};
+
 struct HttpReply {
     HttpTransportResult result = HttpTransportResult::Failed;
+    CertificateFault certificateFault = CertificateFault::None; // with CertificateRefused alone
     int status = 0;
     bool hasLocation = false;
     std::string location;   // the Location header's value as sent, blanks around it removed

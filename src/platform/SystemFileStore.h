@@ -21,6 +21,8 @@ public:
     bool IsSettled(const std::string& path, const FileStamp& stamp) override;
     FileStamp Replace(const std::string& path, std::string_view contents,
                       const std::optional<FileStamp>& base) override;
+    void Append(const std::string& path, std::string_view bytes) override { system_->AppendTo(path, bytes); }
+    void MoveOver(const std::string& from, const std::string& to) override { system_->RenameOver(from, to); }
 
 private:
     FileStamp ReplaceInPlace(const std::string& path, std::string_view contents, const std::optional<FileStamp>& base);

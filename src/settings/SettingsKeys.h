@@ -28,6 +28,15 @@ inline constexpr std::string_view kCheckEvery = "checkevery";
 inline constexpr int kCheckEveryDefault = 300;
 inline constexpr int kCheckEveryLeast = 60;
 
+// In the program's own section, opt-in and set by hand (or by the Settings dialog): kOn in "log"
+// writes every Debug line, dated, to kLogName beside the settings file as well; kOn in "watch"
+// lists a section added to the file by another program and drops one removed, from the next tick on.
+inline constexpr std::string_view kLog = "log";
+inline constexpr std::string_view kWatch = "watch";
+inline constexpr int kOn = 1;
+inline constexpr int kOff = 0;
+inline constexpr std::string_view kLogName = "quorvik.log";
+
 // In a host's section.
 inline constexpr std::string_view kPassword = "password";
 inline constexpr std::string_view kLastTried = "lasttried";

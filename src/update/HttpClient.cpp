@@ -153,6 +153,7 @@ void THttpClient::Handle(platform::HttpReply reply) {
     }
     using Result = platform::HttpTransportResult;
     reply_.result = reply.result == Result::NotHttp ? Result::Replied : reply.result;
+    reply_.certificateFault = reply.certificateFault;
     switch (reply.result) {
     case Result::Replied:
         HandleStatus(reply);

@@ -56,6 +56,8 @@ struct HttpClientReply {
     // Why the client itself ended the exchange with OnFailure, for the Debug page; empty when the
     // failure came from the service or the transport.
     std::string failureDetail;
+    // Why the certificate was refused, when the result is CertificateRefused.
+    platform::CertificateFault certificateFault = platform::CertificateFault::None;
 };
 
 // A handler may start the next exchange, which clears the reply: it reads the reply first.
@@ -96,6 +98,7 @@ public:
     int Status() const { return reply_.status; }
     const std::string& FailureDetail() const { return reply_.failureDetail; }
     platform::HttpTransportResult Result() const { return reply_.result; }
+    platform::CertificateFault RefusedCertificate() const { return reply_.certificateFault; }
     const std::string& RetryAfter() const { return reply_.retryAfter; }
     const std::string& Date() const { return reply_.date; }
 

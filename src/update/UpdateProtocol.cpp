@@ -1,5 +1,6 @@
 #include "update/UpdateProtocol.h"
 
+#include "update/ConnectionFailure.h"
 #include "update/RetryAfter.h"
 
 namespace quorvik {
@@ -26,7 +27,7 @@ UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status
         return outcome::TryLater{"Invalid Host", RetryRule::Unreached, std::nullopt};
     case HttpEnding::ConnectionFailed:
         // A refused certificate stays refused until the service mends it: it is not asked every minute.
-        return outcome::TryLater{"Connection Failed",
+        return outcome::TryLater{ConnectionFailureWords(reply),
                                  reply.result == HttpTransportResult::CertificateRefused ? RetryRule::Answered
                                                                                          : RetryRule::Unreached,
                                  std::nullopt};

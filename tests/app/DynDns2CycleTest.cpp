@@ -242,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "   Failure: good 192.0.2.9 (sent 192.0.2.7)", kAnsweredWaits},
         PassingFailure{"Status500", HttpTransportResult::Replied, 500, "", "   Failure: HTTP 500", kAnsweredWaits},
         PassingFailure{"Status503", HttpTransportResult::Replied, 503, "", "   Failure: HTTP 503", kAnsweredWaits},
-        PassingFailure{"CertificateRefused", HttpTransportResult::CertificateRefused, 0, "", "   Connection Failed",
-                       kAnsweredWaits}),
+        // A refused certificate stays refused until the provider mends it.
+        PassingFailure{"CertificateRefused", HttpTransportResult::CertificateRefused, 0, "",
+                       "   Certificate Not Trusted: refused by this computer's checks", kAnsweredWaits}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DynDns2Cycle, AThreeMinuteOutageLeavesTheHostStaleForMinutesNotHalfAnHour) {

@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                    HttpTransportResult::ConnectFailed,
                    "",
                    "127.0.0.1",
-                   {"Cannot Check Address: Connection Failed"}}),
+                   {"Cannot Check Address: Connection Failed"}},
+        AnswerCase{"CertificateRefused",
+                   HttpTransportResult::CertificateRefused,
+                   "",
+                   "127.0.0.1",
+                   {"Cannot Check Address: Certificate Not Trusted: refused by this computer's checks"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PublicAddress, IsAskedEveryFiveMinutesAndAFailedAskKeepsTheLastAnswer) {

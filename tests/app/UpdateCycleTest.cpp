@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace quorvik::test {
@@ -50,6 +51,116 @@ TEST_F(UpdateCycle, AFileSavedAsUnicodeIsReadAndEachUpdateWritesItInUtf16Le) {
     }
     EXPECT_THAT(Debug(), ElementsAre("Updating Host: \"alpha\"", "   Host points to: 10.0.0.7",
                                      "Updating Host: \"alpha\"", "   Host points to: 10.0.0.8"));
+}
+
+TEST_F(UpdateCycle, WithLogOnEveryDebugLineAlsoGoesDatedToTheLogBesideTheSettingsFile) {
+    const std::string log = folder.PathOf("quorvik.log");
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SCOPED_TRACE(address); // a second run goes on at the end of the first one's log
+        SetAddress(address);
+        StartWith("log=1\n[alpha]\npassword=pw\n");
+        Tick();
+        Answer("1015");
+        window.reset();
+    }
+    EXPECT_EQ(ReadWholeFile(log), "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                  "2003-03-05 14:07    Host points to: 10.0.0.7\n"
+                                  "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                  "2003-03-05 14:07    Host points to: 10.0.0.8\n");
+#if !defined(_WIN32)
+    EXPECT_EQ(FileMode(log), 0600u);
+#endif
+    EXPECT_EQ(Debug().size(), 4u);
+}
+
+TEST_F(UpdateCycle, WithoutLogNothingIsWrittenUntilTheKeyIsSetAndThenFromTheNextTickOn) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    EXPECT_THAT(folder.Names(), ElementsAre("quorvik.INI"));
+    WriteSettings("[config]\nconnection=1\nlog=1\n[alpha]\npassword=pw\n");
+    SetAddress("10.0.0.8");
+    Tick();
+    Answer("1015");
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("quorvik.log")), "2003-03-05 14:07 Updating Host: \"alpha\"\n"
+                                                           "2003-03-05 14:07    Host points to: 10.0.0.8\n");
+    WriteSettings("[config]\nconnection=1\nlog=0\n[alpha]\npassword=pw\n");
+    SetAddress("10.0.0.9");
+    Tick();
+    Answer("1015");
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("quorvik.log")).find("10.0.0.9"), std::string::npos);
+    EXPECT_EQ(Debug().size(), 6u);
+}
+
+TEST_F(UpdateCycle, ALogThatCannotBeWrittenIsToldOnceAndTheUpdatesGoOn) {
+    // A folder where the log would be: no file can be opened there.
+    std::filesystem::create_directory(folder.PathOf("quorvik.log"));
+    for (const char* address : {"10.0.0.7", "10.0.0.8"}) {
+        SetAddress(address);
+        if (Debug().empty()) {
+            StartWith("log=1\n[alpha]\npassword=pw\n");
+        }
+        Tick();
+        Answer("1015");
+        EXPECT_EQ(Read("alpha", "pointsto"), address);
+    }
+    ASSERT_EQ(Debug().size(), 5u);
+    EXPECT_EQ(Debug()[0], "Updating Host: \"alpha\"");
+    EXPECT_THAT(Debug()[1], ::testing::StartsWith("Cannot Write Log: "));
+    EXPECT_THAT(Debug(), ::testing::Contains("   Host points to: 10.0.0.8"));
+}
+
+TEST_F(UpdateCycle, WithWatchASectionAddedOrRemovedByHandIsListedOrDroppedAtTheNextTick) {
+    SetAddress("10.0.0.7");
+    StartWith("watch=1\n[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    const std::string config = "[config]\nconnection=1\nwatch=1\n";
+    const std::string alphaDone = "[alpha]\npassword=pw\nlasttried=10.0.0.7\npointsto=10.0.0.7\n";
+    // Added by hand, twice in a row: listed in both lists and updated at the next tick.
+    WriteSettings(config + alphaDone + "[beta]\npassword=pb\n[Gamma]\n");
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "beta", "Gamma"));
+    EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAre("alpha", "beta", "Gamma"));
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_THAT(SentQuery(1), HasSubstr("username=beta"));
+    Answer("1015");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 3u);
+    EXPECT_THAT(SentQuery(2), HasSubstr("username=Gamma"));
+    Answer("1015");
+    // Removed by hand, one while its update is under way: gone from both lists, and its reply
+    // writes nothing back.
+    SetAddress("10.0.0.8");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 4u);
+    EXPECT_THAT(SentQuery(3), HasSubstr("username=alpha"));
+    WriteSettings(config + "[Gamma]\n");
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("Gamma"));
+    EXPECT_THAT(controls.lstStatusHosts.Items(), ElementsAre("Gamma"));
+    Answer("1015");
+    EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
+    Tick();
+    ASSERT_EQ(http.requests.size(), 5u);
+    EXPECT_THAT(SentQuery(4), HasSubstr("username=Gamma"));
+    Answer("1015");
+    EXPECT_EQ(Read("Gamma", "pointsto"), "10.0.0.8");
+    EXPECT_EQ(Read("beta", "password"), "<none>");
+}
+
+TEST_F(UpdateCycle, WithoutWatchASectionAddedByHandWaitsForTheNextStart) {
+    SetAddress("10.0.0.7");
+    StartWith("[alpha]\npassword=pw\n");
+    Tick();
+    Answer("1015");
+    WriteSettings("[config]\nconnection=1\n[alpha]\npassword=pw\nlasttried=10.0.0.7\npointsto=10.0.0.7\n"
+                  "[beta]\npassword=pb\n");
+    Tick();
+    Tick();
+    EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha"));
+    EXPECT_EQ(http.requests.size(), 1u);
 }
 
 TEST_F(UpdateCycle, WithNoHostsATickOnlyRefreshesFieldTipAndIcon) {

@@ -4,7 +4,8 @@
 Run under tests/support/tls/test-authority.py, whose TLS front on 127.0.0.1 puts a secure channel
 before the scripted service. A settings file set up by hand gives nine dyndns2 hosts, which the
 update cycle takes one after the other, a second apart: two whose provider shows a trusted
-certificate, five whose provider shows a certificate from an authority that nobody trusts, one more
+certificate, five whose provider shows a certificate that does not hold (from an authority that
+nobody trusts, out of date, or for another name: each reason the Debug page names), one more
 with the trusted certificate, and one whose server is https://127.0.0.1 with a certificate for that
 address. Each exchange ends the secure channel of the one before, so the program must come through
 two good exchanges in a row, five refused certificates in a row and two good exchanges after them,
@@ -33,6 +34,7 @@ from wine import WinePrefix  # noqa: E402
 PASSWORD = "pw"
 GOOD_FIRST = ["a1.example", "a2.example"]
 REFUSED = ["b%d.example" % number for number in range(1, 6)]
+REFUSED_CERTIFICATES = ["untrusted", "expired", "wrong-name", "untrusted", "expired"]
 GOOD_AFTER = ["c.example"]
 BY_ADDRESS = ["d.example"]
 # A second a host, and Wine's start of the program; on a loaded machine a provider that could not be
@@ -58,11 +60,11 @@ class WineHttps(shared.ProgramOnDesktop):
         # the machine's own under Wine.
         self.service = UpdateService("127.0.0.1", 0, [Reply("good")])
         trusted = front_port("trusted", self.service.port)
-        untrusted = front_port("untrusted", self.service.port)
+        refused = [front_port(kind, self.service.port) for kind in REFUSED_CERTIFICATES]
         by_address = front_port("address", self.service.port)
         self.resolve_names()
         servers = {host: "https://service.test:%d" % trusted for host in GOOD_FIRST + GOOD_AFTER}
-        servers.update({host: "https://service.test:%d" % untrusted for host in REFUSED})
+        servers.update({host: "https://service.test:%d" % port for host, port in zip(REFUSED, refused)})
         servers.update({host: "https://127.0.0.1:%d" % by_address for host in BY_ADDRESS})
         self.write_settings(servers)
 

@@ -18,7 +18,7 @@ import sys
 # Status page shows.
 NOT_KEYS = {"kConfigSection": "the program's section", "kNotYetKnown": "a default value",
             "kNeverTried": "a shown value", "kNothingConfirmed": "a shown value",
-            "kVerifyOn": "a value"}
+            "kVerifyOn": "a value", "kLogName": "a file name", "kOn": "a value"}
 
 
 def read(source, path):

@@ -30,6 +30,18 @@ public:
         }
         return real_.Replace(path, contents, base);
     }
+    void Append(const std::string& path, std::string_view bytes) override {
+        if (refuseWrites) {
+            throw platform::FileStoreError(error_);
+        }
+        real_.Append(path, bytes);
+    }
+    void MoveOver(const std::string& from, const std::string& to) override {
+        if (refuseWrites) {
+            throw platform::FileStoreError(error_);
+        }
+        real_.MoveOver(from, to);
+    }
 
     bool refuseWrites = false;
     // Looks at a file on disk: on Windows each one opens the file and asks for its identity.

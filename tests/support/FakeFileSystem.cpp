@@ -174,6 +174,20 @@ void FakeFileSystem::RenameOver(const std::string& from, const std::string& to) 
     files.erase(from);
 }
 
+void FakeFileSystem::AppendTo(const std::string& path, std::string_view bytes) {
+    Note("append " + path);
+    FailIfAsked("AppendTo");
+    File* file = Find(path);
+    if (file == nullptr) {
+        file = &Put(path, "");
+    }
+    if (!file->regular) {
+        throw FileStoreError(platform::kNotRegularReason);
+    }
+    file->bytes.append(bytes);
+    Touch(*file);
+}
+
 void FakeFileSystem::Remove(const std::string& path) noexcept {
     journal.push_back("remove " + path);
     files.erase(path);

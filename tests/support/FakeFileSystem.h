@@ -43,7 +43,8 @@ public:
     bool refuseNewFiles = false;
     // How many bytes a file may hold: a longer write stops there and fails, as on a full disk.
     std::optional<std::size_t> room;
-    // Calls that fail with "Input/output error": "CreateNew", "Sync", "Close", "RenameOver".
+    // Calls that fail with "Input/output error": "CreateNew", "Sync", "Close", "RenameOver",
+    // "AppendTo".
     std::set<std::string> failing;
 
     std::uint64_t ownProcessId = 7;
@@ -60,6 +61,7 @@ public:
     std::unique_ptr<platform::IOpenFile> OpenToRewrite(const std::string& path) override;
     std::unique_ptr<platform::IOpenFile> CreateNew(const std::string& path) override;
     void RenameOver(const std::string& from, const std::string& to) override;
+    void AppendTo(const std::string& path, std::string_view bytes) override;
     void Remove(const std::string& path) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix) override;
     std::uint64_t OwnProcessId() override { return ownProcessId; }

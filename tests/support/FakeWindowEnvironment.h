@@ -36,6 +36,7 @@ public:
             platform::TrayPlatform{trayShell, trayWindows, trayInput, fileVersion, application, trayApplication}, *this,
             settingsPath, serviceBase);
         services.settingsCodec = &codec;
+        services.logPath = LogPathBeside(settingsPath, "/\\");
         services.steadyClock = &timers;
         services.utcClock = &timers;
         return services;

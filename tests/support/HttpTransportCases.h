@@ -326,16 +326,18 @@ struct BadTlsServerCase {
     const char* name;
     TlsCertificate certificate;
     platform::HttpTransportResult result;
+    platform::CertificateFault fault; // why the certificate was refused, as the system tells
 
     friend void PrintTo(const BadTlsServerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 inline std::vector<BadTlsServerCase> BadTlsServerCases() {
     using Result = platform::HttpTransportResult;
-    return {BadTlsServerCase{"Untrusted", TlsCertificate::Untrusted, Result::CertificateRefused},
-            BadTlsServerCase{"Expired", TlsCertificate::Expired, Result::CertificateRefused},
-            BadTlsServerCase{"WrongName", TlsCertificate::WrongName, Result::CertificateRefused},
-            BadTlsServerCase{"Tls10Only", TlsCertificate::Tls10Only, Result::ConnectFailed}};
+    using Fault = platform::CertificateFault;
+    return {BadTlsServerCase{"Untrusted", TlsCertificate::Untrusted, Result::CertificateRefused, Fault::Untrusted},
+            BadTlsServerCase{"Expired", TlsCertificate::Expired, Result::CertificateRefused, Fault::Expired},
+            BadTlsServerCase{"WrongName", TlsCertificate::WrongName, Result::CertificateRefused, Fault::OtherName},
+            BadTlsServerCase{"Tls10Only", TlsCertificate::Tls10Only, Result::ConnectFailed, Fault::None}};
 }
 
 // A busy service's reply after an interim one: every transport hands on the final reply's

@@ -32,6 +32,18 @@ public:
         }
         return Put(path, contents);
     }
+    void Append(const std::string& path, std::string_view bytes) override {
+        const std::string before = files.contains(path) ? files[path].bytes : std::string();
+        Put(path, before + std::string(bytes));
+    }
+    void MoveOver(const std::string& from, const std::string& to) override {
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            throw platform::FileStoreError("No such file or directory");
+        }
+        files[to] = found->second;
+        files.erase(found);
+    }
     // Another program's write.
     platform::FileStamp Put(const std::string& path, std::string_view contents) {
         File& file = files[path];

@@ -181,6 +181,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"Reset", HttpTransportResult::Failed, 0, {"   Failure"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A refused certificate is told apart from a service that is down, with the reason that the
+// transport gave, on the second attempt as on the first.
+TEST_F(UpdateExchangeTest, RefusedCertificateSaysWhyRatherThanConnectionFailed) {
+    using platform::CertificateFault;
+    const std::vector<std::pair<CertificateFault, std::string>> reasons{
+        {CertificateFault::Untrusted, "not issued by an authority that this computer trusts"},
+        {CertificateFault::Expired, "expired or not yet valid"},
+        {CertificateFault::OtherName, "issued for another name"},
+        {CertificateFault::Other, "refused by this computer's checks"}};
+    for (const auto& [fault, reason] : reasons) {
+        for (const int round : {1, 2}) {
+            SCOPED_TRACE(reason + " #" + std::to_string(round));
+            lstDebug.lines.clear();
+            Start("home.example");
+            platform::HttpReply reply;
+            reply.result = HttpTransportResult::CertificateRefused;
+            reply.certificateFault = fault;
+            ASSERT_TRUE(transport.Reply(std::move(reply)));
+            EXPECT_EQ(lstDebug.lines, (Lines{"   Certificate Not Trusted: " + reason}));
+            EXPECT_EQ(PointsTo("home.example"), "1.1.1.1");
+            EXPECT_FALSE(state.UpdateBusy);
+        }
+    }
+    // The next failure to connect is a plain one again.
+    lstDebug.lines.clear();
+    Start("home.example");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::ConnectFailed));
+    EXPECT_EQ(lstDebug.lines, (Lines{"   Connection Failed"}));
+}
+
 TEST_F(UpdateExchangeTest, SuccessConfirmsTheAddressShownWhenTheReplyArrives) {
     Start("home.example");
     currentAddress = "10.0.0.8"; // a tick during the exchange

@@ -103,6 +103,50 @@ bool IsRefusedCertificate(CURLcode code) {
     }
 }
 
+// OpenSSL's verify results that say why (its X509_V_ERR_ numbers, which it keeps stable), and
+// the 1 that libcurl leaves there itself when the chain held but no name fits the host (as
+// libcurl 7.88 does: it matches the names after OpenSSL's checks).
+constexpr long kNoNameFits = 1;
+constexpr long kCertificateNotYetValid = 9;
+constexpr long kCertificateExpired = 10;
+constexpr long kCertificateRevoked = 23;
+constexpr long kHostNameMismatch = 62;
+constexpr long kAddressMismatch = 64;
+
+bool TlsIsOpenSsl() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->ssl_version != nullptr &&
+           ascii::StartsWithIgnoringCase(info->ssl_version, "OpenSSL");
+}
+
+// Why a refused certificate was refused. Other TLS libraries than OpenSSL number their verify
+// results otherwise, so there only the kind of refusal is told.
+platform::CertificateFault CertificateFaultOf(CURLcode code, CURL* easy) {
+    using platform::CertificateFault;
+    if (code == CURLE_SSL_ISSUER_ERROR) {
+        return CertificateFault::Untrusted;
+    }
+    if (code != CURLE_PEER_FAILED_VERIFICATION || !TlsIsOpenSsl()) {
+        return CertificateFault::Other;
+    }
+    long verified = 0;
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verified);
+    switch (verified) {
+    case 0:
+    case kNoNameFits:
+    case kHostNameMismatch:
+    case kAddressMismatch:
+        return CertificateFault::OtherName;
+    case kCertificateNotYetValid:
+    case kCertificateExpired:
+        return CertificateFault::Expired;
+    case kCertificateRevoked:
+        return CertificateFault::Other;
+    default:
+        return CertificateFault::Untrusted;
+    }
+}
+
 bool IsTlsFailure(CURLcode code) {
     switch (code) {
     case CURLE_SSL_CONNECT_ERROR:
@@ -365,6 +409,9 @@ HttpReply Perform(const HttpRequest& request, const CurlTransportOptions& option
         }
     }
     reply.result = ResultOf(code, handle.easy, request, received);
+    if (reply.result == HttpTransportResult::CertificateRefused) {
+        reply.certificateFault = CertificateFaultOf(code, handle.easy);
+    }
     if (reply.result == HttpTransportResult::NotHttp) {
         reply.body = std::move(received.body);
     }

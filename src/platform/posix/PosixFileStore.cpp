@@ -191,6 +191,35 @@ public:
         SyncFolder(SplitPath(to).folder);
     }
 
+    void AppendTo(const std::string& path, std::string_view bytes) override {
+        // O_NONBLOCK: a FIFO in the file's place must not hold the program up; it is refused below.
+        PosixDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (fd.Get() < 0) {
+            ThrowReason(errno);
+        }
+        struct stat info {};
+        if (::fstat(fd.Get(), &info) != 0) {
+            ThrowReason(errno);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            throw platform::FileStoreError(platform::kNotRegularReason);
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written < 0) {
+                ThrowReason(errno);
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        if (fd.Close() != 0) {
+            ThrowReason(errno);
+        }
+    }
+
     void Remove(const std::string& path) noexcept override { ::unlink(path.c_str()); }
 
     std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix) override {

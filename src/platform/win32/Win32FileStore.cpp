@@ -208,6 +208,33 @@ public:
         }
     }
 
+    void AppendTo(const std::string& path, std::string_view bytes) override {
+        // FILE_APPEND_DATA alone: every write goes to the end, wherever others have written.
+        Handle file(CreateFileW(Utf8ToWide(path).c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid()) {
+            ThrowReason(GetLastError());
+        }
+        if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+            throw platform::FileStoreError(platform::kNotRegularReason);
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr)) {
+                ThrowReason(GetLastError());
+            }
+            if (written == 0) {
+                ThrowReason(ERROR_WRITE_FAULT);
+            }
+            done += written;
+        }
+        if (!file.Close()) {
+            ThrowReason(GetLastError());
+        }
+    }
+
     void Remove(const std::string& path) noexcept override { DeleteFileW(Utf8ToWide(path).c_str()); }
 
     std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix) override {

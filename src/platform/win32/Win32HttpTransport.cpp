@@ -323,9 +323,13 @@ private:
         case Win32TlsChannel::State::Failed:
             Finish(Broken());
             return false;
-        case Win32TlsChannel::State::Refused:
-            Finish(HttpTransportResult::CertificateRefused);
+        case Win32TlsChannel::State::Refused: {
+            HttpReply reply;
+            reply.result = HttpTransportResult::CertificateRefused;
+            reply.certificateFault = tls_->Fault();
+            Finish(std::move(reply));
             return false;
+        }
         case Win32TlsChannel::State::Open:
             if (!secured_) {
                 // Only now, with the server's certificate checked, does the request go out.

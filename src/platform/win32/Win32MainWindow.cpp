@@ -124,7 +124,8 @@ Win32MainWindow::Win32MainWindow(HWND owner, const platform::ExceptionGuard& gua
 }
 
 void Win32MainWindow::Build(HWND owner) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+    // The tooltip of the debug list is one of the bar classes.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
 
     RECT frame{0, 0, layout::kClientWidth, layout::kClientHeight};

@@ -94,8 +94,8 @@ bool NamesAddress(PCCERT_CONTEXT certificate, const std::array<BYTE, 4>& address
 }
 
 // The system's rules for a TLS server's chain; with `serverName`, also that the certificate names
-// it (as a DNS name).
-bool ServerPolicyHolds(PCCERT_CHAIN_CONTEXT chain, const wchar_t* serverName) {
+// it (as a DNS name). None when they hold, else why they do not.
+CertificateFault ServerPolicyFault(PCCERT_CHAIN_CONTEXT chain, const wchar_t* serverName) {
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;
@@ -105,25 +105,47 @@ bool ServerPolicyHolds(PCCERT_CHAIN_CONTEXT chain, const wchar_t* serverName) {
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
-    return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) && status.dwError == 0;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
+        return CertificateFault::Other;
+    }
+    switch (static_cast<HRESULT>(status.dwError)) {
+    case S_OK:
+        return CertificateFault::None;
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_UNTRUSTEDTESTROOT:
+    case CERT_E_CHAINING:
+    case TRUST_E_CERT_SIGNATURE:
+        return CertificateFault::Untrusted;
+    case CERT_E_EXPIRED:
+    case CERT_E_VALIDITYPERIODNESTING:
+        return CertificateFault::Expired;
+    case CERT_E_CN_NO_MATCH:
+        return CertificateFault::OtherName;
+    default:
+        return CertificateFault::Other;
+    }
 }
 
 } // namespace
 
-bool ServerCertificateHolds(PCCERT_CONTEXT certificate, const std::string& host) {
+CertificateFault ServerCertificateFault(PCCERT_CONTEXT certificate, const std::string& host) {
     const Chain chain = BuildChain(certificate);
     if (!chain) {
-        return false;
+        return CertificateFault::Other;
     }
     // An address is matched here, against the IP address entries: the system's own name check
     // looks at DNS names only on some systems (Wine), where it refused a certificate for
     // https://127.0.0.1 that names that address.
     if (const std::optional<std::array<BYTE, 4>> address = AddressBytes(host)) {
-        return ServerPolicyHolds(chain.get(), nullptr) && NamesAddress(certificate, *address);
+        const CertificateFault fault = ServerPolicyFault(chain.get(), nullptr);
+        if (fault != CertificateFault::None) {
+            return fault;
+        }
+        return NamesAddress(certificate, *address) ? CertificateFault::None : CertificateFault::OtherName;
     }
     // URL host names are ASCII, so each byte is one wide character.
     const std::wstring serverName(host.begin(), host.end());
-    return ServerPolicyHolds(chain.get(), serverName.c_str());
+    return ServerPolicyFault(chain.get(), serverName.c_str());
 }
 
 } // namespace quorvik::win32

@@ -21,7 +21,7 @@ namespace {
 
 using State = Win32TlsChannel::State;
 
-// The server's certificate is checked here, by ServerCertificateHolds, rather than by the
+// The server's certificate is checked here, by ServerCertificateFault, rather than by the
 // system's own automatic check, so that the rules are the same on every Windows version; no
 // client certificate is ever offered.
 constexpr DWORD kCredentialFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
@@ -128,6 +128,7 @@ public:
     }
 
     State Now() const { return state_; }
+    CertificateFault Fault() const { return fault_; }
 
 private:
     // One round of the handshake over what has arrived; its answer goes to `out`. True when the
@@ -189,11 +190,12 @@ private:
         PCCERT_CONTEXT certificate = nullptr;
         if (QueryContextAttributesA(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
             certificate == nullptr) {
+            fault_ = CertificateFault::Other;
             return State::Refused;
         }
-        const bool holds = ServerCertificateHolds(certificate, host_);
+        fault_ = ServerCertificateFault(certificate, host_);
         CertFreeCertificateContext(certificate);
-        return holds ? State::Open : State::Refused;
+        return fault_ == CertificateFault::None ? State::Open : State::Refused;
     }
 
     // Opens the next whole record in what has arrived. True when more may follow at once.
@@ -244,6 +246,7 @@ private:
     bool renegotiating_ = false;
     ULONG requestFlags_ = kRequestFlags;
     State state_ = State::Handshaking;
+    CertificateFault fault_ = CertificateFault::None;
     SecPkgContext_StreamSizes sizes_{};
     std::string pending_; // arrived from the server and not yet used
 };
@@ -266,6 +269,10 @@ std::string Win32TlsChannel::Seal(std::string_view plain) {
 
 Win32TlsChannel::State Win32TlsChannel::Now() const {
     return context_->Now();
+}
+
+platform::CertificateFault Win32TlsChannel::Fault() const {
+    return context_->Fault();
 }
 
 } // namespace quorvik::win32

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HttpTransport.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +37,8 @@ public:
     // The records that carry `plain` to the server. Only while Open.
     std::string Seal(std::string_view plain);
     State Now() const;
+    // Why the certificate was refused, once Refused; None before.
+    platform::CertificateFault Fault() const;
 
 private:
     class Context;

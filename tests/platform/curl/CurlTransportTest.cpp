@@ -203,9 +203,14 @@ TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
         GTEST_SKIP() << kNoTlsFront;
     }
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    EXPECT_EQ(http.Result(), GetParam().result);
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        events.clear();
+        Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
+        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
+        EXPECT_EQ(http.Result(), GetParam().result);
+        EXPECT_EQ(http.RefusedCertificate(), GetParam().fault);
+    }
     EXPECT_EQ(server.Connections(), 0);
 }
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <string>
@@ -156,6 +158,39 @@ TEST_F(QtMainWindowTest, DebugListKeepsItsNewestLinesInTheOrderAppended) {
     ASSERT_EQ(list->count(), kMax);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("line 0"));
     EXPECT_EQ(list->item(kMax - 1)->text(), QString::fromStdString("line " + std::to_string(kMax - 1)));
+}
+
+TEST_F(QtMainWindowTest, DebugListFollowsItsNewestLineUnlessScrolledBackAndTipsEachWholeLine) {
+    const platform::MainWindowControls controls = window.Controls();
+    window.show();
+    Pages()->setCurrentIndex(2);
+    auto* list = qobject_cast<QListWidget*>(Find("lstDebug"));
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    const auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            controls.lstDebug.Append("   Failure: a reply far too long for the page to show " +
+                                     std::to_string(list->count()));
+        }
+        QCoreApplication::processEvents();
+    };
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        append(40);
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+        // The user scrolls back: new lines leave the view where the user put it.
+        bar->setValue(3);
+        append(5);
+        EXPECT_EQ(bar->value(), 3);
+        // Back at the end, it follows again.
+        bar->setValue(bar->maximum());
+        append(5);
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    const QListWidgetItem* last = list->item(list->count() - 1);
+    EXPECT_EQ(last->data(Qt::ToolTipRole).toString(), last->text());
+    EXPECT_TRUE(last->text().startsWith(QStringLiteral("   Failure: a reply far too long")));
 }
 
 TEST_F(QtMainWindowTest, ButtonClickReachesTheHandlerAndItsErrorStopsAtTheGuard) {

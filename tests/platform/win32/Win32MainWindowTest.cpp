@@ -9,6 +9,7 @@
 #include "platform/TrafficLight.h"
 #include "platform/Widgets.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32DebugList.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32HostList.h"
 #include "platform/win32/Win32Pictures.h"
@@ -382,6 +383,63 @@ TEST_F(MainWindowTest, TheDebugListKeepsItsNewestLinesInTheOrderAppended) {
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kMax);
     EXPECT_EQ(ListLine(list, 0), "line 2");
     EXPECT_EQ(ListLine(list, kMax - 1), "line " + std::to_string(kMax + 1));
+}
+
+TEST_F(MainWindowTest, TheDebugListFollowsItsNewestLineUnlessScrolledBackAndTipsTheLineUnderTheMouse) {
+    platform::IDebugList& debug = window.Controls().lstDebug;
+    HWND list = Named("lstDebug");
+    window.ShowPage(2);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int lineHeight = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(lineHeight, 0);
+    const int rows = client.bottom / lineHeight;
+    const auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+    const auto top = [&] { return static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0)); };
+    const auto append = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            debug.Append("   Failure: a reply far too long for the page to show " + std::to_string(count()));
+        }
+    };
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        append(40);
+        EXPECT_EQ(top() + rows, count()) << "the newest line is in view at the bottom";
+        // The user scrolls back: new lines leave the view where the user put it.
+        SendMessageA(list, LB_SETTOPINDEX, 3, 0);
+        append(5);
+        EXPECT_EQ(top(), 3);
+        // Back at the end, it follows again.
+        SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(count() - 1), 0);
+        append(5);
+        EXPECT_EQ(top() + rows, count());
+    }
+
+    // The mouse over a line gives the tooltip that whole line; below the last one, nothing.
+    HWND tip = dynamic_cast<Win32DebugList&>(debug).Tooltip();
+    ASSERT_NE(tip, nullptr);
+    const auto tipText = [&] {
+        char text[512] = {};
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = GetParent(list);
+        tool.uId = reinterpret_cast<UINT_PTR>(list);
+        tool.lpszText = text;
+        SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        return std::string(text);
+    };
+    for (const int row : {1, 4, 1}) {
+        SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(5, row * lineHeight + lineHeight / 2));
+        EXPECT_EQ(tipText(), ListLine(list, top() + row)) << row;
+    }
+    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(5, lineHeight / 2));
+    EXPECT_EQ(tipText(), ListLine(list, 0));
+    while (count() > 2) {
+        SendMessageA(list, LB_DELETESTRING, 2, 0);
+    }
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5 * lineHeight + lineHeight / 2));
+    EXPECT_EQ(tipText(), "");
 }
 
 // Finds the program's visible top-level window of that title and hands it to `act`, from a timer
