@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support", "desktop"))
 
-from desktop import Failure, Skip  # noqa: E402
+from desktop import Failure, Skip, dying_with_us  # noqa: E402
 
 ZONE = "example.test"
 RESOLVER = "127.0.0.20"
@@ -139,8 +139,8 @@ class BindZone:
         self.work = work
         self.named = shutil.which("named", path=SYSTEM_PATH)
         self.nsupdate = shutil.which("nsupdate", path=SYSTEM_PATH)
-        if not self.named or not self.nsupdate:
-            raise Skip("named or nsupdate is not installed (Debian's bind9 and bind9-dnsutils)")
+        if not self.named or not self.nsupdate or not shutil.which("dig"):
+            raise Skip("named, nsupdate or dig is not installed (Debian's bind9 and bind9-dnsutils)")
         # named listens only on addresses that an interface holds.
         for address in [RESOLVER] + [address for _, address in SERVERS]:
             result = subprocess.run(["ip", "address", "add", address + "/32", "dev", "lo"], stderr=subprocess.PIPE,
@@ -154,9 +154,11 @@ class BindZone:
                                     "secondary": SERVERS[1][1]})
         self.log_path = os.path.join(work, "named.log")
         self.questions_log = os.path.join(work, "questions.log")
-        with open(os.path.join(work, "named.stderr"), "w") as errors:
-            self.process = subprocess.Popen([self.named, "-c", conf, "-f", "-u", "root"], stdout=subprocess.DEVNULL,
-                                            stderr=errors)
+        self.errors_path = os.path.join(work, "named.stderr")
+        with open(self.errors_path, "w") as errors:
+            # In the foreground, so that it ends with the test; as root, who owns the work folder.
+            self.process = subprocess.Popen(dying_with_us([self.named, "-c", conf, "-f", "-u", "root"]),
+                                            stdout=subprocess.DEVNULL, stderr=errors)
         self.wait_for_both_servers()
 
     def write_zone(self, hosts):
@@ -183,8 +185,13 @@ class BindZone:
         return result.stdout.decode().strip() if result.returncode == 0 else ""
 
     def named_log_tail(self):
-        with open(self.log_path, errors="replace") as log:
-            return " | ".join(log.read().splitlines()[-8:])
+        """named writes what stops it reading its configuration to stderr, the rest to its log."""
+        lines = []
+        for path in (self.errors_path, self.log_path):
+            if os.path.exists(path):
+                with open(path, errors="replace") as log:
+                    lines += log.read().splitlines()[-8:]
+        return " | ".join(lines)
 
     def publish(self, host, address):
         """What a provider's back end does when it answers good: change the primary, which tells
@@ -205,22 +212,17 @@ class BindZone:
                     if " query: %s IN A " % host in line and line.endswith(servers)]
 
     def questions_since(self, start):
-        """Every question that named was asked since `start` (time.time()), each as
-        "+1.97 s secondary: alpha.example.test IN A", for a person to read how long a check took."""
-        with open(self.questions_log) as log:
-            lines = log.read().splitlines()
+        """What named was asked, and when the secondary took a copy, since `start` (time.time()),
+        each as "+1.97 s secondary: alpha.example.test IN A", for a person to read how long a
+        check took."""
         timeline = []
-        for line in lines:
-            stamp = datetime.datetime.strptime(" ".join(line.split()[:2]), "%d-%b-%Y %H:%M:%S.%f")
-            view, question = line.split(": view ", 1)[1].split(": query: ", 1)
-            if stamp.timestamp() >= start:
-                timeline.append("+%.2f s %s: %s" % (stamp.timestamp() - start, view, " ".join(question.split()[:3])))
-        with open(self.log_path) as log:
-            for line in log.read().splitlines():
-                stamp = datetime.datetime.strptime(" ".join(line.split()[:2]), "%d-%b-%Y %H:%M:%S.%f")
-                if "/secondary: transferred serial" in line and stamp.timestamp() >= start:
-                    timeline.append("+%.2f s secondary: %s" % (stamp.timestamp() - start, line.split(": ", 1)[1]))
-        return sorted(timeline, key=lambda entry: float(entry.split()[0]))
+        for stamp, text in logged(self.questions_log, start):
+            view, question = text.split(": view ", 1)[1].split(": query: ", 1)
+            timeline.append((stamp - start, "%s: %s" % (view, " ".join(question.split()[:3]))))
+        for stamp, text in logged(self.log_path, start):
+            if text.startswith("zone %s/IN/secondary: transferred serial" % ZONE):
+                timeline.append((stamp - start, "secondary: " + text.split(": ", 1)[1]))
+        return ["+%.2f s %s" % entry for entry in sorted(timeline, key=lambda entry: entry[0])]
 
     def keep_logs(self, folder):
         """named's logs, for a person to read what the servers were asked and when."""
@@ -235,6 +237,17 @@ class BindZone:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def logged(path, start):
+    """The lines of a named log written at `start` (time.time()) or later, as (time, text): named
+    writes each line after its local time, "04-Jan-2027 13:16:47.574"."""
+    with open(path, errors="replace") as log:
+        for line in log.read().splitlines():
+            day, hour, text = line.split(" ", 2)
+            stamp = datetime.datetime.strptime(day + " " + hour, "%d-%b-%Y %H:%M:%S.%f").timestamp()
+            if stamp >= start:
+                yield stamp, text
 
 
 ZONES = {"standin": StandInZone, "bind": BindZone}
