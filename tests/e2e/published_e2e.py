@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Two hosts set up with verify=1, each on a dyndns2 provider of its own, with nothing of the
-program faked: the zone's name servers are the DNS stand-in (tests/support/dns) at two loopback
-addresses, found through the namespace's resolv.conf. One provider puts the address into the zone
-as it answers "good"; the other answers "good" and changes nothing. The first host is published
-within seconds and stays green; the second, with the hour shortened to 20 seconds, is shown not
-published, turns red and is sent once more, once.
+program faked: the zone's name servers listen at two loopback addresses, found through the
+namespace's resolv.conf, and are either the DNS stand-in (tests/support/dns) or BIND 9's named
+(--dns bind: a primary changed with nsupdate, and a secondary that follows it). One provider puts
+the address into the zone as it answers "good"; the other answers "good" and changes nothing. The
+first host is published within seconds and stays green; the second, with the hour shortened to 20
+seconds, is shown not published, turns red and is sent once more, once.
 
-Usage: published_e2e.py --binary PATH --service-base URL --close-window PATH [--artifacts DIR]
-Exit status: 0 passed, 1 failed, 77 skipped (the namespace or the X server cannot be had here).
+Usage: published_e2e.py --binary PATH --service-base URL --close-window PATH [--dns standin|bind]
+                        [--artifacts DIR]
+Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or named cannot be had
+here).
 """
 
 import argparse
 import http.server
-import json
 import os
 import re
 import subprocess
@@ -28,25 +30,23 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support", "desktop"))
 
 from desktop import Failure, Skip, wait_until  # noqa: E402
+from published_zones import OLD_ADDRESS, RESOLVER, SERVERS, ZONES  # noqa: E402
 from quorvik_e2e import (FIRST_ADDRESS, FIRST_STATUS_HOST, INSIDE_MARK, LST_DEBUG, EndToEnd, Network,  # noqa: E402
                          run_end_to_end, run_in_namespace)
 
-ZONE = "example.test"
-RESOLVER = "127.0.0.20"
-SERVERS = [("ns1.example.test", "127.0.0.21"), ("ns2.example.test", "127.0.0.22")]
 PUBLISHING = ("alpha.example.test", 8245)  # its provider puts the address into the zone
 STALE = ("beta.example.test", 8246)  # its provider says good and changes nothing
-OLD_ADDRESS = "10.0.0.1"
 GIVE_UP_SECONDS = 20
 
 
 class Provider(http.server.ThreadingHTTPServer):
-    """A dyndns2 provider on 127.0.0.1 that answers "good" to every update, and with `records`
-    writes the address into the zone's records file before it answers."""
+    """A dyndns2 provider on 127.0.0.1 that answers "good" to every update, and with `zone`
+    puts the address into the zone before it answers."""
 
-    def __init__(self, port, records=None):
-        self.records = records
+    def __init__(self, port, zone=None):
+        self.zone = zone
         self.requests = []
+        self.received = []  # time.time() of each update as it came in
         self.lock = threading.Lock()
         super().__init__(("127.0.0.1", port), ProviderHandler)
         threading.Thread(target=self.serve_forever, daemon=True).start()
@@ -62,8 +62,9 @@ class ProviderHandler(http.server.BaseHTTPRequestHandler):
         host, address = query.get("hostname", [""])[0], query.get("myip", [""])[0]
         with self.server.lock:
             self.server.requests.append(self.path)
-            if self.server.records:
-                write_records(self.server.records, {host: address})
+            self.server.received.append(time.time())
+            if self.server.zone:
+                self.server.zone.publish(host, address)
         body = ("good " + address).encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
@@ -74,31 +75,16 @@ class ProviderHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def write_records(path, changes):
-    """The A records that both name servers hold, with `changes` made; replaced whole, so that the
-    stand-in never reads half a file."""
-    held = {PUBLISHING[0]: OLD_ADDRESS, STALE[0]: OLD_ADDRESS}
-    if os.path.exists(path):
-        with open(path) as f:
-            held = {name: records["A"][0]
-                    for name, records in json.load(f)["servers"][SERVERS[0][1]].items()}
-    held.update(changes)
-    zone = {name: {"A": [address]} for name, address in held.items()}
-    with open(path + ".new", "w") as out:
-        json.dump({"servers": {address: zone for _, address in SERVERS}}, out)
-    os.replace(path + ".new", path)
-
-
 class PublishedSteps:
-    """What the Linux and the Windows build's tests share: the zone's DNS stand-in, the two
-    providers, the settings file, and what a user sees of each host."""
+    """What the Linux and the Windows build's tests share: the zone's name servers (the kind that
+    --dns names), the two providers, the settings file, and what a user sees of each host."""
 
     settings_before = ""
     line_end = "\n"
 
     def start_providers_and_dns(self):
         self.start_dns()
-        self.providers = [Provider(PUBLISHING[1], self.records), Provider(STALE[1])]
+        self.providers = [Provider(PUBLISHING[1], self.zone), Provider(STALE[1])]
         lines = []
         for host, port in (PUBLISHING, STALE):
             lines += ["[%s]" % host, "password=pw", "protocol=dyndns2", "server=http://127.0.0.1:%d" % port,
@@ -108,7 +94,7 @@ class PublishedSteps:
             out.write(self.settings_before + self.line_end.join(lines) + self.line_end)
 
     def start_dns(self):
-        """The stand-in of the zone's name servers and of the resolver, which resolv.conf names."""
+        """The zone's name servers and the resolver, which resolv.conf names."""
         for name, text in (("resolv.conf", "nameserver %s\noptions timeout:2 attempts:1\n" % RESOLVER),
                            ("nsswitch.conf", "hosts: files dns\n")):
             path = os.path.join(self.work, name)
@@ -117,24 +103,19 @@ class PublishedSteps:
             result = subprocess.run(["mount", "--bind", path, "/etc/" + name], stderr=subprocess.PIPE, timeout=10)
             if result.returncode != 0:
                 raise Skip("cannot bind /etc/%s in the namespace: %s" % (name, result.stderr.decode().strip()))
-        self.records = os.path.join(self.work, "records.json")
-        write_records(self.records, {})
-        self.questions_log = os.path.join(self.work, "questions.log")
-        command = ["/usr/bin/python3", os.path.join(HERE, "..", "support", "dns", "dns_standin.py"),
-                   "--zone", ZONE, "--resolver", RESOLVER, "--records", self.records, "--log", self.questions_log]
-        for name, address in SERVERS:
-            command += ["--server", "%s=%s" % (name, address)]
-        self.dns = subprocess.Popen(command, stdout=subprocess.PIPE)
-        if self.dns.stdout.readline().strip() != b"listening":
-            raise Failure("the DNS stand-in did not start")
+        self.zone = ZONES[self.args.dns](self.work, [PUBLISHING[0], STALE[0]])
 
     def asked(self, host):
         """The questions that reached the zone's servers for the host."""
-        if not os.path.exists(self.questions_log):
-            return []
-        with open(self.questions_log) as log:
-            return [line for line in log.read().splitlines()
-                    if not line.startswith(RESOLVER + " ") and " %s A " % host in line]
+        return self.zone.asked(host)
+
+    def report_how_long_publishing_took(self):
+        """Only printed: how long the program took to see every server agree is a figure to
+        read, not a bound to assert on a shared machine."""
+        if hasattr(self.zone, "questions_since"):
+            print("what named did since the first provider was sent its update:", flush=True)
+            for line in self.zone.questions_since(self.providers[0].received[0]):
+                print("  " + line, flush=True)
 
     def select_status_host(self, index):
         self.desktop.click(self.window, *self.first_status_host)
@@ -145,6 +126,7 @@ class PublishedSteps:
         wait_until(15, lambda: [p.count() for p in self.providers] == [1, 1], "both hosts to be updated")
         for host, _ in (PUBLISHING, STALE):
             wait_until(15, lambda: len(self.asked(host)) >= len(SERVERS), "both name servers to be asked for " + host)
+        self.report_how_long_publishing_took()
         self.select_status_host(0)
         self.expect_light("green")
         self.shot("published")
@@ -167,9 +149,10 @@ class PublishedSteps:
     def stop_providers_and_dns(self):
         for provider in getattr(self, "providers", []):
             provider.shutdown()
-        if getattr(self, "dns", None):
-            self.dns.kill()
-            self.dns.wait()
+        if getattr(self, "zone", None):
+            self.zone.stop()
+            if hasattr(self.zone, "keep_logs"):
+                self.zone.keep_logs(self.artifacts)
 
 
 class PublishedEndToEnd(PublishedSteps, EndToEnd):
@@ -236,6 +219,7 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--service-base", required=True)
     parser.add_argument("--close-window", required=True)
+    parser.add_argument("--dns", choices=sorted(ZONES), default="standin", help="what serves the zone")
     parser.add_argument("--artifacts", default=os.environ.get("QUORVIK_ARTIFACTS") or tempfile.gettempdir())
     args = parser.parse_args()
     args.readme_pictures = None
@@ -245,7 +229,8 @@ def main():
     if os.environ.get(INSIDE_MARK) != "1":
         return run_in_namespace(sys.argv[1:], script=__file__)
 
-    return run_end_to_end(lambda work: PublishedEndToEnd(args, work, "published-e2e"), "quorvik-published-e2e-")
+    name = "published-e2e" if args.dns == "standin" else "published-%s-e2e" % args.dns
+    return run_end_to_end(lambda work: PublishedEndToEnd(args, work, name), "quorvik-%s-" % name)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The Windows build with two hosts set up with verify=1: the Linux build's steps
-(published_e2e.py) with quorvik.exe under Wine, whose DnsQuery_A asks the same DNS stand-in. The
-host whose provider puts the address into the zone stays green and its servers are asked once;
-the other, with the hour shortened to 20 seconds, turns red and is sent once more, once.
+(published_e2e.py) with quorvik.exe under Wine, whose DnsQuery_A asks the same name servers: the
+DNS stand-in, or BIND 9's named with --dns bind. The host whose provider puts the address into the
+zone stays green and its servers are asked once; the other, with the hour shortened to 20 seconds,
+turns red and is sent once more, once.
 
-Usage: published_wine_e2e.py --binary quorvik.exe --prefix BOOTED-PREFIX [--artifacts DIR]
-Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server or Wine cannot be had here).
+Usage: published_wine_e2e.py --binary quorvik.exe --prefix BOOTED-PREFIX [--dns standin|bind]
+                             [--artifacts DIR]
+Exit status: 0 passed, 1 failed, 77 skipped (the namespace, the X server, Wine or named cannot be
+had here).
 """
 
 import argparse
@@ -19,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quorvik_e2e as linux  # noqa: E402
 from published_e2e import GIVE_UP_SECONDS, PublishedSteps  # noqa: E402
+from published_zones import ZONES  # noqa: E402
 from quorvik_wine_e2e import FIRST_STATUS_HOST, WineEndToEnd  # noqa: E402
 from wine import WinePrefix  # noqa: E402
 
@@ -32,7 +36,8 @@ class WinePublishedEndToEnd(PublishedSteps, WineEndToEnd):
     first_status_host = FIRST_STATUS_HOST
 
     def __init__(self, args, work):
-        linux.ProgramOnDesktop.__init__(self, args, work, "published-wine-e2e", "quorvik.exe")
+        name = "published-wine-e2e" if args.dns == "standin" else "published-wine-%s-e2e" % args.dns
+        linux.ProgramOnDesktop.__init__(self, args, work, name, "quorvik.exe")
         self.prefix = None
 
     def run(self):
@@ -59,6 +64,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
     parser.add_argument("--prefix", required=True, help="the Windows build's booted Wine prefix")
+    parser.add_argument("--dns", choices=sorted(ZONES), default="standin", help="what serves the zone")
     parser.add_argument("--artifacts", default=os.environ.get("QUORVIK_ARTIFACTS") or tempfile.gettempdir())
     args = parser.parse_args()
     for path in ("binary", "prefix", "artifacts"):
