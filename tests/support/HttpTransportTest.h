@@ -39,7 +39,7 @@ template <typename Options> Options TestHostOptions() {
 // the client's events in the words of the transport cases.
 template <typename Backend> class HttpTransportTest : public ::testing::Test, protected Backend {
 protected:
-    HttpTransportTest() { RecordEvents(http, events); }
+    HttpTransportTest() { RecordEvents(http, events, lastReply); }
 
     // Starts the exchange and pumps the user-interface thread until its outcome has fired.
     void Run(const std::string& url, HttpRequestForm form = {}) {
@@ -57,6 +57,7 @@ protected:
                      HttpClientTimeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(500),
                                         std::chrono::milliseconds(1000)}};
     std::vector<std::string> events;
+    HttpClientReply lastReply; // what the last event carried
 };
 
 // The exact bytes of each protocol's requests, each in the clear and, where the TLS front answers,
@@ -164,9 +165,9 @@ TYPED_TEST_P(HttpTransportRequestTest, SendsExactlyACloudflareHostsRequests) {
         const std::string base = this->BaseOf(server, secure);
         const auto run = [this](const std::string& url, HttpRequestForm form) { this->Run(url, std::move(form)); };
         CloudflareProtocol protocol;
-        EXPECT_EQ(RunCloudflareUpdate(protocol, this->http, this->events, base, "203.0.113.7", run),
+        EXPECT_EQ(RunCloudflareUpdate(protocol, this->events, this->lastReply, base, "203.0.113.7", run),
                   "Host points to: 203.0.113.7");
-        EXPECT_EQ(RunCloudflareUpdate(protocol, this->http, this->events, base, "203.0.113.8", run),
+        EXPECT_EQ(RunCloudflareUpdate(protocol, this->events, this->lastReply, base, "203.0.113.8", run),
                   "Host points to: 203.0.113.8");
         EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
     }

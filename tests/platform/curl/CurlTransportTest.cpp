@@ -155,13 +155,13 @@ TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
     ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
     Run(Path(server, "/x"));
     EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-    EXPECT_EQ(http.Status(), 503);
-    EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
-    EXPECT_EQ(http.Date(), kRetryAfterDate);
+    EXPECT_EQ(lastReply.status, 503);
+    EXPECT_EQ(lastReply.retryAfter, kRetryAfterValue);
+    EXPECT_EQ(lastReply.date, kRetryAfterDate);
     // A reply without them leaves none of the last one's behind.
     Run(Path(server, "/x"));
-    EXPECT_EQ(http.RetryAfter(), "");
-    EXPECT_EQ(http.Date(), "");
+    EXPECT_EQ(lastReply.retryAfter, "");
+    EXPECT_EQ(lastReply.date, "");
 }
 
 TEST_F(CurlClientTest, RefusedConnectionFails) {
@@ -205,7 +205,7 @@ TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
     ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
     Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    EXPECT_EQ(http.Result(), GetParam().result);
+    EXPECT_EQ(lastReply.result, GetParam().result);
     EXPECT_EQ(server.Connections(), 0);
 }
 
