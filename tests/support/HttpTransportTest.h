@@ -4,10 +4,12 @@
 // test's names resolved as the transport is told to, and the checks of the exact bytes of each
 // protocol's requests, which every transport must send alike. A transport's test names its
 // backend, a class that holds the transport as `transport` and says how the user-interface thread
-// is pumped, derives its fixture from HttpTransportTest<Backend> and instantiates the request
-// suite for it:
+// is pumped, derives its fixture from HttpTransportTest<Backend> and instantiates the shared
+// suites for it:
 //
 //     INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportRequestTest, CurlBackend);
+//
+// and the reply suite, HttpTransportReplyTest, in the same way.
 
 #include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
@@ -201,5 +203,32 @@ REGISTER_TYPED_TEST_SUITE_P(HttpTransportRequestTest, SendsExactlyTheUpdateReque
                             SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt,
                             SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt, SendsExactlyACloudflareHostsRequests,
                             SendsExactlyTheRequestsOfACustomUrlAndOfPresets);
+
+// What every transport hands on of a reply beyond its status and body.
+template <typename Backend> class HttpTransportReplyTest : public HttpTransportTest<Backend> {};
+
+TYPED_TEST_SUITE_P(HttpTransportReplyTest);
+
+TYPED_TEST_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+        this->events.clear();
+        this->Run(this->BaseOf(server, secure) + "/x");
+        EXPECT_EQ(this->events, (std::vector<std::string>{"Failure"}));
+        EXPECT_EQ(this->lastReply.status, 503);
+        EXPECT_EQ(this->lastReply.retryAfter, kRetryAfterValue);
+        EXPECT_EQ(this->lastReply.date, kRetryAfterDate);
+        // A reply without them leaves none of the last one's behind.
+        this->Run(this->BaseOf(server, secure) + "/x");
+        EXPECT_EQ(this->lastReply.retryAfter, "");
+        EXPECT_EQ(this->lastReply.date, "");
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate);
 
 } // namespace quorvik::test

@@ -138,6 +138,7 @@ struct CurlBackend {
 class CurlClientTest : public HttpTransportTest<CurlBackend> {};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportRequestTest, CurlBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportReplyTest, CurlBackend);
 
 class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
 
@@ -150,19 +151,6 @@ TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-    ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
-    Run(Path(server, "/x"));
-    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-    EXPECT_EQ(lastReply.status, 503);
-    EXPECT_EQ(lastReply.retryAfter, kRetryAfterValue);
-    EXPECT_EQ(lastReply.date, kRetryAfterDate);
-    // A reply without them leaves none of the last one's behind.
-    Run(Path(server, "/x"));
-    EXPECT_EQ(lastReply.retryAfter, "");
-    EXPECT_EQ(lastReply.date, "");
-}
 
 TEST_F(CurlClientTest, RefusedConnectionFails) {
     const ClosedPort closed;

@@ -43,6 +43,7 @@ struct Win32Backend {
 class Win32ClientTest : public HttpTransportTest<Win32Backend> {};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32ClientTest, HttpTransportRequestTest, Win32Backend);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32ClientTest, HttpTransportReplyTest, Win32Backend);
 
 // The tests that need the TLS front and nothing else.
 class Win32SecureTest : public Win32ClientTest {
@@ -133,27 +134,6 @@ TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
         Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
         EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
         EXPECT_EQ(refused.Connections(), 0);
-    }
-}
-
-TEST_F(Win32ClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
-        const std::string base = secure ? SecureBase(server) : Path(server, "");
-        events.clear();
-        Run(base + "/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-        EXPECT_EQ(lastReply.status, 503);
-        EXPECT_EQ(lastReply.retryAfter, kRetryAfterValue);
-        EXPECT_EQ(lastReply.date, kRetryAfterDate);
-        // A reply without them leaves none of the last one's behind.
-        Run((secure ? SecureBase(server) : base) + "/x");
-        EXPECT_EQ(lastReply.retryAfter, "");
-        EXPECT_EQ(lastReply.date, "");
     }
 }
 
