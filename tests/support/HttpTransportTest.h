@@ -229,6 +229,41 @@ TYPED_TEST_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate) {
     }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate);
+// A server whose certificate does not hold gets nothing of the request, as often as it is asked.
+TYPED_TEST_P(HttpTransportReplyTest, ABadServerGetsNothingOfTheRequest) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    for (const BadTlsServerCase& c : BadTlsServerCases()) {
+        SCOPED_TRACE(c.name);
+        this->events.clear();
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        this->Run(UpdateRequestUrl(SecureBase(server, c.certificate)));
+        EXPECT_EQ(this->events, (std::vector<std::string>{"ConnectionFailed"}));
+        EXPECT_EQ(this->lastReply.result, c.result);
+        EXPECT_EQ(server.Connections(), 0);
+    }
+}
+
+// A certificate for an address holds only where it names the host as an address, twice in a row.
+TYPED_TEST_P(HttpTransportReplyTest, AnAddressCertificateHoldsOnlyWhereItNamesTheHost) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    for (const AddressCertificateCase& c : AddressCertificateCases()) {
+        SCOPED_TRACE(c.name);
+        for (const int round : {1, 2}) {
+            SCOPED_TRACE(round);
+            this->events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+            this->Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
+            EXPECT_EQ(this->events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
+            EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+        }
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate,
+                            ABadServerGetsNothingOfTheRequest, AnAddressCertificateHoldsOnlyWhereItNamesTheHost);
 
 } // namespace quorvik::test

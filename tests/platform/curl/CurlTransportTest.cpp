@@ -184,43 +184,6 @@ TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
 }
 
-class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    EXPECT_EQ(lastReply.result, GetParam().result);
-    EXPECT_EQ(server.Connections(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, CurlBadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class CurlAddressCertificateTest : public CurlClientTest,
-                                   public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-TEST_P(CurlAddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    const AddressCertificateCase& c = GetParam();
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, CurlAddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
     ScriptedHttpServer silent({{"", Then::Hold}});
     Run("https://127.0.0.1:" + std::to_string(silent.Port()) + "/x");

@@ -87,37 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest,
                                     (std::get<1>(info.param) ? "OverTls" : "");
                          });
 
-class Win32BadServerTest : public Win32SecureTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-    EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-    EXPECT_EQ(lastReply.result, GetParam().result);
-    EXPECT_EQ(server.Connections(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class Win32AddressCertificateTest : public Win32SecureTest,
-                                    public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-TEST_P(Win32AddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-    const AddressCertificateCase& c = GetParam();
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, Win32AddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // One transport carries exchange after exchange: each new one ends the secure channel of the one
 // before, whether that channel stood or its certificate was refused.
 TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
