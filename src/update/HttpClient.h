@@ -93,14 +93,9 @@ public:
     // Drops the running exchange without an event.
     void Cancel();
     bool Busy() const { return busy_; }
-    // What the last exchange's events handed over, as HttpClientReply tells.
+    // The component's designed Body: after OnSuccess, the reply body that the event carried. The
+    // rest of an exchange's reply reaches a handler only with its event.
     const std::string& Body() const { return reply_.body; }
-    int Status() const { return reply_.status; }
-    const std::string& FailureDetail() const { return reply_.failureDetail; }
-    platform::HttpTransportResult Result() const { return reply_.result; }
-    platform::CertificateFault RefusedCertificate() const { return reply_.certificateFault; }
-    const std::string& RetryAfter() const { return reply_.retryAfter; }
-    const std::string& Date() const { return reply_.date; }
 
     HttpClientEvent OnSuccess;
     HttpClientEvent OnFailure;

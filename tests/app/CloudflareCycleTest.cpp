@@ -54,7 +54,7 @@ struct Reply {
     std::string body;
 };
 
-class CloudflareCycle : public MainWindowFixture {
+class CloudflareCycle : public CycleFixture {
 protected:
     static constexpr const char* kAddress = "203.0.113.7";
 
@@ -85,8 +85,6 @@ protected:
         }
         return sent;
     }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
     // The token goes in each request's Authorization line alone, and nowhere a user could see it.
     void ExpectTokenOnlyInItsLine() {
         for (const platform::HttpRequest& request : http.requests) {

@@ -24,13 +24,12 @@ InterfaceIpv6Address Usable(const std::string& text, bool dialup = false) {
     return address;
 }
 
-class CurrentIpv6 : public MainWindowFixture {
+class CurrentIpv6 : public CycleFixture {
 protected:
     const std::string& Current6() const { return window->CurrentAddress6(); }
     std::string TrayTip() const {
         return trayShell.calls.empty() ? "" : std::string(trayShell.calls.back().data.szTip);
     }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
 };
 
 TEST_F(CurrentIpv6, CableDslTakesTheMachinesAddressAndShowsAndSendsNothingOfIt) {

@@ -22,26 +22,13 @@ using namespace std::chrono_literals;
 const std::string kAgentLine = std::string("User-Agent: Quorvik/") + QuorvikVersion;
 
 // A dyndns2 host on cable/DSL, whose machine name resolves to what SetAddress said.
-class DynDns2Cycle : public MainWindowFixture {
+class DynDns2Cycle : public CycleFixture {
 protected:
     static constexpr const char* kAlpha = "[alpha]\npassword=pw\nprotocol=dyndns2\nserver=https://members.test:8245\n";
 
     void StartWith(const std::string& hosts, const std::string& config = "") {
         WriteSettings("[config]\nconnection=1\n" + config + hosts);
         Start();
-    }
-    void Answer(const std::string& body, int status = 200) {
-        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, status, body));
-    }
-    std::size_t Sent() const { return http.requests.size(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    // Moves virtual time on by whole seconds, as the one-second ticks see it.
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
-    void EditPassword(const std::string& password) {
-        controls.lstHosts.UserSelect("alpha");
-        dialogs.AnswerPrompt(password);
-        dialogs.AnswerQuestion(platform::Answer::Yes);
-        controls.cmdEdit.Click();
     }
     void UpdateHostClicked() {
         controls.lstStatusHosts.UserSelect("alpha");

@@ -32,7 +32,7 @@ std::string WithAddress(std::string text, const std::string& address) {
 }
 
 // One host, "alpha", with the password "s3cr:t", on cable/DSL.
-class PrivateAddressCycle : public MainWindowFixture {
+class PrivateAddressCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& address, const std::string& keys) {
         SetAddress(address);
@@ -40,10 +40,6 @@ protected:
         Start();
         Tick();
     }
-    void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
-    std::size_t Sent() const { return http.requests.size(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
     void UpdateHostClicked() {
         controls.lstStatusHosts.UserSelect("alpha");
         controls.cmdUpdate.Click();

@@ -18,25 +18,13 @@ using namespace std::chrono_literals;
 const std::string kAgentLine = std::string("User-Agent: Quorvik/") + QuorvikVersion;
 
 // One host, "alpha", with the password "s3cr:t", on cable/DSL at 192.0.2.7.
-class ProviderCycle : public MainWindowFixture {
+class ProviderCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& keys, const std::string& config = "") {
         SetAddress("192.0.2.7");
         WriteSettings("[config]\nconnection=1\n" + config + "[alpha]\npassword=s3cr:t\n" + keys);
         Start();
         Tick();
-    }
-    void Answer(const std::string& body, int status = 200) {
-        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, status, body));
-    }
-    std::size_t Sent() const { return http.requests.size(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
-    void EditPassword(const std::string& password) {
-        controls.lstHosts.UserSelect("alpha");
-        dialogs.AnswerPrompt(password);
-        dialogs.AnswerQuestion(platform::Answer::Yes);
-        controls.cmdEdit.Click();
     }
     void ExpectNoSecretShown() const {
         for (const std::string& line : Debug()) {

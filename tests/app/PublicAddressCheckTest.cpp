@@ -19,7 +19,7 @@ constexpr const char* kCheckUrl = "http://checkip.test/";
 
 // Cable/DSL behind a router: the machine's own name gives the local network's address, a
 // check-IP service the public one.
-class PublicAddress : public MainWindowFixture {
+class PublicAddress : public CycleFixture {
 protected:
     void StartWith(const std::string& config, const std::string& hosts = "[beta]\npassword=pw\n") {
         SetAddress("192.168.1.20");
@@ -36,10 +36,7 @@ protected:
         }
         return count;
     }
-    void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
     std::string Current() const { return controls.txtCurrentIP.Text(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
 };
 
 struct AnswerCase {

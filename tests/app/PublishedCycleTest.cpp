@@ -23,7 +23,7 @@ const std::string kDynDns2 = "[alpha.example.test]\npassword=pw\nprotocol=dyndns
 const platform::ZoneServers kZone{"example.test",
                                   {{"ns1.example.test", "127.0.0.21"}, {"ns2.example.test", "127.0.0.22"}}};
 
-class PublishedCycle : public MainWindowFixture {
+class PublishedCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& hosts) {
         WriteSettings("[config]\nconnection=1\n" + hosts);
@@ -31,9 +31,6 @@ protected:
         services.publishedSchedule.giveUp = 60s;
         window = std::make_unique<TfrmQuorvik>(std::move(services));
         nameServers.now = [this] { return timers.NowMs(); };
-    }
-    void Answer(const std::string& body, int status = 200) {
-        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, status, body));
     }
     // Runs whole seconds, each question to the name servers answered as soon as it is asked.
     void Run(int seconds) {
@@ -54,7 +51,6 @@ protected:
         controls.lstStatusHosts.UserSelect(kHost);
         return controls.imgStatus.picture == controls.imgGreen.picture;
     }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
 
     std::map<std::string, ServerAnswer> served;
 };

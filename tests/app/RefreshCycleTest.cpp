@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 const std::string kDynDns2 = "protocol=dyndns2\nserver=dyn.test\n";
 
 // One host, "alpha", up to date for 192.0.2.7 on cable/DSL, with no confirmation on record.
-class RefreshCycle : public MainWindowFixture {
+class RefreshCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& keys) {
         SetAddress("192.0.2.7");
@@ -30,10 +30,6 @@ protected:
         Start();
         Tick();
     }
-    void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
-    std::size_t Sent() const { return http.requests.size(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
     // The wall clock on by `span`, with a single tick at its end: a tick for each second of days
     // would take minutes under Wine, and only the wall clock makes a refresh due.
     void LaterBy(std::chrono::seconds span) {

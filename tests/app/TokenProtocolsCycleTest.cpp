@@ -44,18 +44,12 @@ std::string WithAddress(std::string text, const std::string& address) {
     return text;
 }
 
-class TokenProtocolsCycle : public MainWindowFixture {
+class TokenProtocolsCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& hosts) {
         WriteSettings("[config]\nconnection=1\n" + hosts);
         Start();
     }
-    void Answer(const std::string& body, int status = 200) {
-        ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, status, body));
-    }
-    std::size_t Sent() const { return http.requests.size(); }
-    const Lines& Debug() const { return controls.lstDebug.lines; }
-    void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
     void UpdateHostClicked(const std::string& host) {
         controls.lstStatusHosts.UserSelect(host);
         controls.cmdUpdate.Click();

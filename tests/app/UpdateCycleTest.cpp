@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // The update cycle on cable/DSL: the host name resolves to whatever SetAddress said.
-class UpdateCycle : public MainWindowFixture {
+class UpdateCycle : public CycleFixture {
 protected:
     void StartWith(const std::string& hosts) {
         WriteSettings("[config]\nconnection=1\n" + hosts);
@@ -30,8 +30,6 @@ protected:
         return trayShell.calls.empty() ? "" : std::string(trayShell.calls.back().data.szTip);
     }
     std::string SentQuery(std::size_t request) const { return http.requests.at(request).url; }
-    void Answer(const std::string& body) { ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, body)); }
-    const std::vector<std::string>& Debug() const { return controls.lstDebug.lines; }
 };
 
 TEST_F(UpdateCycle, AFileSavedAsUnicodeIsReadAndEachUpdateWritesItInUtf16Le) {

@@ -240,11 +240,13 @@ inline std::vector<std::string> ExpectedCloudflareRequests(const std::string& ba
             patch("203.0.113.8")};
 }
 
-// Runs one update of home.example.com for `address` through `http`, whose `run(url, form)` sends
-// a request and waits for its event, recorded in `events`; returns the outcome's Debug line.
+// Runs one update of home.example.com for `address` through `run(url, form)`, which sends a
+// request and waits for its event, recorded in `events` with the reply it carried in `lastReply`;
+// returns the outcome's Debug line.
 template <typename Run>
-std::string RunCloudflareUpdate(CloudflareProtocol& protocol, THttpClient& http, const std::vector<std::string>& events,
-                                const std::string& base, const std::string& address, Run run) {
+std::string RunCloudflareUpdate(CloudflareProtocol& protocol, const std::vector<std::string>& events,
+                                const HttpClientReply& lastReply, const std::string& base, const std::string& address,
+                                Run run) {
     const HostSetup setup{"cloudflare", base, "", ""};
     const PasswordStore::Result token{PasswordStore::State::Clear, "t0k-en_1"};
     FakeDebugList notes;
@@ -253,11 +255,9 @@ std::string RunCloudflareUpdate(CloudflareProtocol& protocol, THttpClient& http,
         protocol.FirstRequest(RequestInputs{"home.example.com", setup, base, address, address, token}, notes);
     for (int step = 0; step < 4; ++step) {
         run(request.url, std::move(request.form));
-        const HttpClientReply reply{http.Result(),     http.Status(), http.Body(),
-                                    http.RetryAfter(), http.Date(),   http.FailureDetail()};
         const HttpEnding ending =
             !events.empty() && events.back().starts_with("Success:") ? HttpEnding::Success : HttpEnding::Failure;
-        UpdateOutcome outcome = protocol.Read(ReplyInputs{ending, reply, address, address, clock});
+        UpdateOutcome outcome = protocol.Read(ReplyInputs{ending, lastReply, address, address, clock});
         if (auto* next = std::get_if<outcome::NextRequest>(&outcome)) {
             request = std::move(next->request);
             continue;

@@ -4,10 +4,12 @@
 // test's names resolved as the transport is told to, and the checks of the exact bytes of each
 // protocol's requests, which every transport must send alike. A transport's test names its
 // backend, a class that holds the transport as `transport` and says how the user-interface thread
-// is pumped, derives its fixture from HttpTransportTest<Backend> and instantiates the request
-// suite for it:
+// is pumped, derives its fixture from HttpTransportTest<Backend> and instantiates the shared
+// suites for it:
 //
 //     INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportRequestTest, CurlBackend);
+//
+// and the reply suite, HttpTransportReplyTest, in the same way.
 
 #include "support/HttpClientEvents.h"
 #include "support/HttpTransportCases.h"
@@ -39,7 +41,7 @@ template <typename Options> Options TestHostOptions() {
 // the client's events in the words of the transport cases.
 template <typename Backend> class HttpTransportTest : public ::testing::Test, protected Backend {
 protected:
-    HttpTransportTest() { RecordEvents(http, events); }
+    HttpTransportTest() { RecordEvents(http, events, lastReply); }
 
     // Starts the exchange and pumps the user-interface thread until its outcome has fired.
     void Run(const std::string& url, HttpRequestForm form = {}) {
@@ -57,6 +59,7 @@ protected:
                      HttpClientTimeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(500),
                                         std::chrono::milliseconds(1000)}};
     std::vector<std::string> events;
+    HttpClientReply lastReply; // what the last event carried
 };
 
 // The exact bytes of each protocol's requests, each in the clear and, where the TLS front answers,
@@ -164,9 +167,9 @@ TYPED_TEST_P(HttpTransportRequestTest, SendsExactlyACloudflareHostsRequests) {
         const std::string base = this->BaseOf(server, secure);
         const auto run = [this](const std::string& url, HttpRequestForm form) { this->Run(url, std::move(form)); };
         CloudflareProtocol protocol;
-        EXPECT_EQ(RunCloudflareUpdate(protocol, this->http, this->events, base, "203.0.113.7", run),
+        EXPECT_EQ(RunCloudflareUpdate(protocol, this->events, this->lastReply, base, "203.0.113.7", run),
                   "Host points to: 203.0.113.7");
-        EXPECT_EQ(RunCloudflareUpdate(protocol, this->http, this->events, base, "203.0.113.8", run),
+        EXPECT_EQ(RunCloudflareUpdate(protocol, this->events, this->lastReply, base, "203.0.113.8", run),
                   "Host points to: 203.0.113.8");
         EXPECT_EQ(server.Requests(), ExpectedCloudflareRequests(base));
     }
@@ -200,5 +203,71 @@ REGISTER_TYPED_TEST_SUITE_P(HttpTransportRequestTest, SendsExactlyTheUpdateReque
                             SendsExactlyEachTokenUrlUpdateTwiceAndTheUpdateRequestAfterIt,
                             SendsExactlyEachPatchTwiceAndTheUpdateRequestAfterIt, SendsExactlyACloudflareHostsRequests,
                             SendsExactlyTheRequestsOfACustomUrlAndOfPresets);
+
+// What every transport hands on of a reply beyond its status and body.
+template <typename Backend> class HttpTransportReplyTest : public HttpTransportTest<Backend> {};
+
+TYPED_TEST_SUITE_P(HttpTransportReplyTest);
+
+TYPED_TEST_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        if (secure && !TlsFrontAvailable()) {
+            GTEST_SKIP() << kNoTlsFront;
+        }
+        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
+        this->events.clear();
+        this->Run(this->BaseOf(server, secure) + "/x");
+        EXPECT_EQ(this->events, (std::vector<std::string>{"Failure"}));
+        EXPECT_EQ(this->lastReply.status, 503);
+        EXPECT_EQ(this->lastReply.retryAfter, kRetryAfterValue);
+        EXPECT_EQ(this->lastReply.date, kRetryAfterDate);
+        // A reply without them leaves none of the last one's behind.
+        this->Run(this->BaseOf(server, secure) + "/x");
+        EXPECT_EQ(this->lastReply.retryAfter, "");
+        EXPECT_EQ(this->lastReply.date, "");
+    }
+}
+
+// A server whose certificate does not hold gets nothing of the request, as often as it is asked.
+TYPED_TEST_P(HttpTransportReplyTest, ABadServerGetsNothingOfTheRequest) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    for (const BadTlsServerCase& c : BadTlsServerCases()) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+        for (const int round : {1, 2}) {
+            SCOPED_TRACE(round);
+            this->events.clear();
+            this->Run(UpdateRequestUrl(SecureBase(server, c.certificate)));
+            EXPECT_EQ(this->events, (std::vector<std::string>{"ConnectionFailed"}));
+            EXPECT_EQ(this->lastReply.result, c.result);
+            EXPECT_EQ(this->lastReply.certificateFault, c.fault);
+        }
+        EXPECT_EQ(server.Connections(), 0);
+    }
+}
+
+// A certificate for an address holds only where it names the host as an address, twice in a row.
+TYPED_TEST_P(HttpTransportReplyTest, AnAddressCertificateHoldsOnlyWhereItNamesTheHost) {
+    if (!TlsFrontAvailable()) {
+        GTEST_SKIP() << kNoTlsFront;
+    }
+    for (const AddressCertificateCase& c : AddressCertificateCases()) {
+        SCOPED_TRACE(c.name);
+        for (const int round : {1, 2}) {
+            SCOPED_TRACE(round);
+            this->events.clear();
+            ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
+            this->Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
+            EXPECT_EQ(this->events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
+            EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
+        }
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HttpTransportReplyTest, KeepsTheFinalRepliesRetryAfterAndDate,
+                            ABadServerGetsNothingOfTheRequest, AnAddressCertificateHoldsOnlyWhereItNamesTheHost);
 
 } // namespace quorvik::test

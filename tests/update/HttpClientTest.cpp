@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    HttpClientTest() { RecordEvents(http, events); }
+    HttpClientTest() { RecordEvents(http, events, lastReply); }
 
     static HttpReply Redirect(int status, const std::string& location) {
         HttpReply reply;
@@ -34,6 +34,7 @@ protected:
     test::FakeHttpTransport transport;
     THttpClient http{transport, HttpClientTimeouts{3s, 4s, 20s}};
     std::vector<std::string> events;
+    HttpClientReply lastReply; // what the last event carried
 };
 
 TEST_F(HttpClientTest, SendsTheExactHeaderLinesWithTheHostAlone) {
@@ -99,26 +100,32 @@ TEST_F(HttpClientTest, TellsHowTheExchangeEndedAndWhatTheLastReplyAskedFor) {
     busy.retryAfter = "120";
     busy.date = "Sun, 06 Nov 1994 08:49:37 GMT";
     ASSERT_TRUE(transport.Reply(busy));
-    EXPECT_EQ(http.Result(), HttpTransportResult::Replied);
-    EXPECT_EQ(http.RetryAfter(), "120");
-    EXPECT_EQ(http.Date(), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(lastReply.result, HttpTransportResult::Replied);
+    EXPECT_EQ(lastReply.status, 503);
+    EXPECT_EQ(lastReply.retryAfter, "120");
+    EXPECT_EQ(lastReply.date, "Sun, 06 Nov 1994 08:49:37 GMT");
 
     // A redirect that cannot be followed is an answer all the same; the next exchange starts clean.
     http.Get("http://service.test/x");
-    EXPECT_EQ(http.RetryAfter(), "");
-    EXPECT_EQ(http.Date(), "");
     ASSERT_TRUE(transport.Reply(Redirect(302, "ftp://elsewhere.test/")));
-    EXPECT_EQ(http.Result(), HttpTransportResult::Replied);
+    EXPECT_EQ(lastReply.result, HttpTransportResult::Replied);
+    EXPECT_EQ(lastReply.retryAfter, "");
+    EXPECT_EQ(lastReply.date, "");
 
     http.Get("http://service.test/x");
     ASSERT_TRUE(transport.Reply(HttpTransportResult::NotHttp, 0, "good"));
-    EXPECT_EQ(http.Result(), HttpTransportResult::Replied) << "an answer, though not HTTP";
+    EXPECT_EQ(lastReply.result, HttpTransportResult::Replied) << "an answer, though not HTTP";
+
+    http.Get("http://service.test/x");
+    ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "1015"));
+    EXPECT_EQ(lastReply.body, "1015");
+    EXPECT_EQ(http.Body(), "1015") << "the component's Body holds what OnSuccess carried";
 
     for (const auto result :
          {HttpTransportResult::CertificateRefused, HttpTransportResult::Failed, HttpTransportResult::ConnectFailed}) {
         http.Get("http://service.test/x");
         ASSERT_TRUE(transport.Reply(result));
-        EXPECT_EQ(http.Result(), result);
+        EXPECT_EQ(lastReply.result, result);
     }
 }
 
@@ -208,7 +215,7 @@ TEST_F(HttpClientTest, RedirectThatLeavesHttpsFailsAndSaysWhy) {
             }
             EXPECT_EQ(events, (std::vector<std::string>{"Failure"})) << c.start;
             EXPECT_EQ(transport.requests.size(), c.locations.size()) << "the plain-http address is never asked";
-            EXPECT_EQ(http.FailureDetail(), "Redirect to plain http refused");
+            EXPECT_EQ(lastReply.failureDetail, "Redirect to plain http refused");
             EXPECT_FALSE(http.Busy());
         }
     }
@@ -217,7 +224,7 @@ TEST_F(HttpClientTest, RedirectThatLeavesHttpsFailsAndSaysWhy) {
     http.Get("https://members.test/nic/update");
     ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 500, ""));
     EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-    EXPECT_EQ(http.FailureDetail(), "");
+    EXPECT_EQ(lastReply.failureDetail, "");
 }
 
 HttpRequestForm PatchForm() {
@@ -276,7 +283,8 @@ TEST_F(HttpClientTest, PatchFollowsOnlyARedirectThatKeepsTheMethod) {
             if (!c.followed) {
                 EXPECT_EQ(transport.requests.size(), 1u);
                 EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-                EXPECT_EQ(http.FailureDetail(), "Redirect of a PATCH refused (HTTP " + std::to_string(c.status) + ")");
+                EXPECT_EQ(lastReply.failureDetail,
+                          "Redirect of a PATCH refused (HTTP " + std::to_string(c.status) + ")");
                 continue;
             }
             ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "{}"));
@@ -287,7 +295,7 @@ TEST_F(HttpClientTest, PatchFollowsOnlyARedirectThatKeepsTheMethod) {
             EXPECT_EQ(again.headerLines.back(), "Content-Length: 25");
             EXPECT_EQ(again.headerLines.at(1) == "Authorization: Bearer t0ken", c.credentials);
             EXPECT_EQ(events, (std::vector<std::string>{"Success:{}"}));
-            EXPECT_EQ(http.FailureDetail(), "");
+            EXPECT_EQ(lastReply.failureDetail, "");
         }
     }
 }

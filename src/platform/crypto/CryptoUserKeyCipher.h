@@ -38,6 +38,8 @@ public:
 
     void StartFetch();
     // Where the key of this run came from; None until it has settled, or when none could be had.
+    // Only the tests read it: a sealed text looks the same under either key, and the order of the
+    // key's places (keyring first, the file only as a fallback) is what they check.
     KeySource Source() const { return source_; }
 
     void OnKeyProblem(std::function<void(const std::string& reason)> report) override;

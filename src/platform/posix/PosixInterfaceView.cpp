@@ -177,51 +177,6 @@ std::vector<PosixLinkSummary> PosixInterfaceView::Summary() const {
     return summary;
 }
 
-namespace {
-
-// An address entry names its interface, or an alias label of the form name:anything.
-bool NamesLink(const char* entryName, const std::string& linkName) {
-    if (!entryName) {
-        return false;
-    }
-    const std::size_t length = linkName.size();
-    return std::strncmp(entryName, linkName.c_str(), length) == 0 &&
-           (entryName[length] == '\0' || entryName[length] == ':');
-}
-
-} // namespace
-
-std::vector<PosixLinkSummary> SummaryFrom(const ifaddrs* interfaces) {
-    std::vector<PosixLinkSummary> links;
-    for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET) {
-            const auto* packet = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-            links.push_back({packet->sll_ifindex,
-                             entry->ifa_name ? entry->ifa_name : "",
-                             packet->sll_hatype,
-                             entry->ifa_flags,
-                             {}});
-        }
-    }
-    std::stable_sort(links.begin(), links.end(),
-                     [](const PosixLinkSummary& a, const PosixLinkSummary& b) { return a.index < b.index; });
-    for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) {
-            continue;
-        }
-        const auto link = std::find_if(links.begin(), links.end(), [entry](const PosixLinkSummary& l) {
-            return NamesLink(entry->ifa_name, l.name);
-        });
-        if (link == links.end()) {
-            continue;
-        }
-        platform::Ipv4Address address;
-        std::memcpy(address.data(), &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, address.size());
-        link->addresses.push_back(address);
-    }
-    return links;
-}
-
 std::optional<std::string> DialupAddressOf(const std::vector<PosixLinkSummary>& links) {
     // IFF_RUNNING as well as IFF_UP: a PPP unit the kernel no longer counts as operational carries
     // no traffic, even while its address is still there.

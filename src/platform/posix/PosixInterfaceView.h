@@ -2,8 +2,6 @@
 
 #include "platform/HostAddresses.h"
 
-#include <ifaddrs.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -105,9 +103,6 @@ private:
     std::vector<PosixViewLink> links_; // in index order, as the kernel lists them
     bool needsFullRead_ = false;
 };
-
-// The same summary from a full read of getifaddrs' list, for comparison.
-std::vector<PosixLinkSummary> SummaryFrom(const ifaddrs* interfaces);
 
 // The decision of the dial-up detector on a summary: a dial-up link is an interface whose hardware
 // type is PPP and that is up and running; when exactly one exists and it has an IPv4 address, that

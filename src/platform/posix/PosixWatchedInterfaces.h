@@ -37,7 +37,8 @@ public:
     // The IPv6 addresses as of now, in the same way.
     std::vector<platform::InterfaceIpv6Address> CurrentIpv6();
 
-    // Full reads so far, the first at construction included (for tests and benchmarks).
+    // Full reads so far, the first at construction included. Only the tests read it: it is the one
+    // sign that news came from the route messages rather than from reading the whole list again.
     int FullReads() const { return fullReads_; }
 
 private:

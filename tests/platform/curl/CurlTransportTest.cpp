@@ -138,6 +138,7 @@ struct CurlBackend {
 class CurlClientTest : public HttpTransportTest<CurlBackend> {};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportRequestTest, CurlBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(CurlClientTest, HttpTransportReplyTest, CurlBackend);
 
 class CurlOutcomeTest : public CurlClientTest, public ::testing::WithParamInterface<TransportReplyCase> {};
 
@@ -150,19 +151,6 @@ TEST_P(CurlOutcomeTest, EndsInOneOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, CurlOutcomeTest, ::testing::ValuesIn(TransportReplyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CurlClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-    ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
-    Run(Path(server, "/x"));
-    EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-    EXPECT_EQ(http.Status(), 503);
-    EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
-    EXPECT_EQ(http.Date(), kRetryAfterDate);
-    // A reply without them leaves none of the last one's behind.
-    Run(Path(server, "/x"));
-    EXPECT_EQ(http.RetryAfter(), "");
-    EXPECT_EQ(http.Date(), "");
-}
 
 TEST_F(CurlClientTest, RefusedConnectionFails) {
     const ClosedPort closed;
@@ -195,48 +183,6 @@ TEST_F(CurlClientTest, TlsFailureIsAFailedConnection) {
     Run("https://127.0.0.1:" + std::to_string(plain.Port()) + "/x");
     EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
 }
-
-class CurlBadServerTest : public CurlClientTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-TEST_P(CurlBadServerTest, GetsNothingOfTheRequest) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        EXPECT_EQ(http.Result(), GetParam().result);
-        EXPECT_EQ(http.RefusedCertificate(), GetParam().fault);
-    }
-    EXPECT_EQ(server.Connections(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, CurlBadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class CurlAddressCertificateTest : public CurlClientTest,
-                                   public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-TEST_P(CurlAddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-    if (!TlsFrontAvailable()) {
-        GTEST_SKIP() << kNoTlsFront;
-    }
-    const AddressCertificateCase& c = GetParam();
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, CurlAddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CurlClientTest, SecureSessionNeverMadeIsAFailedConnection) {
     ScriptedHttpServer silent({{"", Then::Hold}});

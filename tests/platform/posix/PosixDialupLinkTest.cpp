@@ -1,6 +1,7 @@
 #include "platform/posix/PosixInterfaceView.h"
 
 #include "FakeInterfaceList.h"
+#include "IfaddrsSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using test::FakeInterfaceList;
 
 // The decision of the dial-up link on an interface list as getifaddrs returns it.
 std::optional<std::string> DialupAddressFrom(const ifaddrs* interfaces) {
-    return posix::DialupAddressOf(posix::SummaryFrom(interfaces));
+    return posix::DialupAddressOf(SummaryFrom(interfaces));
 }
 
 constexpr unsigned kLoopbackFlags = IFF_UP | IFF_RUNNING | IFF_LOOPBACK;

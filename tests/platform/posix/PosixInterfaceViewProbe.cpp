@@ -1,6 +1,7 @@
 // Runs inside a network namespace of the test's own: changes its interfaces step by step with
 // iproute2 and after each compares the kept interface view with a full getifaddrs read. Prints one
 // line per step ("ok <step>" or "MISMATCH <step>: view ... read ..."), then "full-reads <n>".
+#include "IfaddrsSummary.h"
 #include "platform/posix/PosixInterfaceView.h"
 #include "platform/posix/PosixWatchedInterfaces.h"
 
@@ -27,7 +28,7 @@ std::vector<PosixLinkSummary> FullRead() {
         return {};
     }
     const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owned(list, &freeifaddrs);
-    return quorvik::posix::SummaryFrom(owned.get());
+    return quorvik::test::SummaryFrom(owned.get());
 }
 
 std::string Describe(const std::vector<PosixLinkSummary>& links) {

@@ -1,11 +1,10 @@
 // The interface view that the kernel's messages keep, against a full getifaddrs read after every
 // step of a sequence of changes, in a network namespace of the test's own (the probe runs inside).
-#include "support/posix/ProbeCommand.h"
+#include "support/posix/NetworkNamespaceProbe.h"
 
 #include <gmock/gmock.h>
 
 #include <string>
-#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -13,24 +12,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Bounded: a probe that hangs must not hang the test run.
-const std::string kTimeout = "timeout --kill-after=5 30 ";
-// A user namespace where the kernel allows one; as root, a network namespace without it.
-const std::vector<std::string> kUnshare = {"unshare --user --map-root-user --net -- ", "unshare --net -- "};
-
-class PosixInterfaceView : public ::testing::Test {
+class PosixInterfaceView : public NetworkNamespaceProbeTest {
 protected:
-    void SetUp() override {
-        unshare_ = FirstWorkingPrefix(kTimeout, kUnshare, "ip link set lo up && echo namespace-ok");
-        if (unshare_.empty()) {
-            GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
-        }
-    }
-    std::string Probe(const std::string& arguments = {}) {
-        return CommandOutput(kTimeout + unshare_ + QUORVIK_INTERFACE_VIEW_PROBE + " " + arguments);
-    }
-
-    std::string unshare_;
+    PosixInterfaceView() : NetworkNamespaceProbeTest(QUORVIK_INTERFACE_VIEW_PROBE, 30) {}
 };
 
 TEST_F(PosixInterfaceView, StaysWhatAFullReadGivesThroughASequenceOfChanges) {

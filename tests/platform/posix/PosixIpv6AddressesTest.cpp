@@ -1,12 +1,11 @@
 // The IPv6 addresses that the kernel's messages keep in the interface view, with the flags and
 // lifetimes that decide which one stands for the machine, in a network namespace of the test's
 // own (the probe runs inside).
-#include "support/posix/ProbeCommand.h"
+#include "support/posix/NetworkNamespaceProbe.h"
 
 #include <gmock/gmock.h>
 
 #include <string>
-#include <vector>
 
 namespace quorvik::test {
 namespace {
@@ -15,22 +14,9 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kTimeout = "timeout --kill-after=5 40 ";
-const std::vector<std::string> kUnshare = {"unshare --user --map-root-user --net -- ", "unshare --net -- "};
-
-class PosixIpv6Addresses : public ::testing::Test {
+class PosixIpv6Addresses : public NetworkNamespaceProbeTest {
 protected:
-    void SetUp() override {
-        unshare_ = FirstWorkingPrefix(kTimeout, kUnshare, "ip link set lo up && echo namespace-ok");
-        if (unshare_.empty()) {
-            GTEST_SKIP() << "cannot make a private network namespace here (unshare refused)";
-        }
-    }
-    std::string Probe(const std::string& arguments = {}) {
-        return CommandOutput(kTimeout + unshare_ + QUORVIK_IPV6_ADDRESSES_PROBE + " " + arguments);
-    }
-
-    std::string unshare_;
+    PosixIpv6Addresses() : NetworkNamespaceProbeTest(QUORVIK_IPV6_ADDRESSES_PROBE, 40) {}
 };
 
 TEST_F(PosixIpv6Addresses, ReportsTheKernelsFlagsAndLifetimesAndTheStableAddressIsChosen) {

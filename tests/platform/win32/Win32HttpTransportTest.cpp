@@ -43,6 +43,7 @@ struct Win32Backend {
 class Win32ClientTest : public HttpTransportTest<Win32Backend> {};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32ClientTest, HttpTransportRequestTest, Win32Backend);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32ClientTest, HttpTransportReplyTest, Win32Backend);
 
 // The tests that need the TLS front and nothing else.
 class Win32SecureTest : public Win32ClientTest {
@@ -86,42 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, Win32OutcomeTest,
                                     (std::get<1>(info.param) ? "OverTls" : "");
                          });
 
-class Win32BadServerTest : public Win32SecureTest, public ::testing::WithParamInterface<BadTlsServerCase> {};
-
-TEST_P(Win32BadServerTest, GetsNothingOfTheRequest) {
-    ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        Run(UpdateRequestUrl(SecureBase(server, GetParam().certificate)));
-        EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
-        EXPECT_EQ(http.Result(), GetParam().result);
-        EXPECT_EQ(http.RefusedCertificate(), GetParam().fault);
-    }
-    EXPECT_EQ(server.Connections(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, Win32BadServerTest, ::testing::ValuesIn(BadTlsServerCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class Win32AddressCertificateTest : public Win32SecureTest,
-                                    public ::testing::WithParamInterface<AddressCertificateCase> {};
-
-TEST_P(Win32AddressCertificateTest, HoldsOnlyWhereItNamesTheHost) {
-    const AddressCertificateCase& c = GetParam();
-    for (const int round : {1, 2}) {
-        SCOPED_TRACE(round);
-        events.clear();
-        ScriptedHttpServer server({ScriptedReply::Http(200, "OK", "1015")});
-        Run(UpdateRequestUrl(SecureBase(server, c.certificate, c.host)));
-        EXPECT_EQ(events, (std::vector<std::string>{c.holds ? "Success:1015" : "ConnectionFailed"}));
-        EXPECT_EQ(server.Connections(), c.holds ? 1 : 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Certificates, Win32AddressCertificateTest, ::testing::ValuesIn(AddressCertificateCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // One transport carries exchange after exchange: each new one ends the secure channel of the one
 // before, whether that channel stood or its certificate was refused.
 TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
@@ -138,27 +103,6 @@ TEST_F(Win32SecureTest, RunsOneSecureExchangeAfterAnother) {
         Run(UpdateRequestUrl(SecureBase(refused, TlsCertificate::Untrusted)));
         EXPECT_EQ(events, (std::vector<std::string>{"ConnectionFailed"}));
         EXPECT_EQ(refused.Connections(), 0);
-    }
-}
-
-TEST_F(Win32ClientTest, KeepsTheFinalRepliesRetryAfterAndDate) {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "https" : "http");
-        if (secure && !TlsFrontAvailable()) {
-            GTEST_SKIP() << kNoTlsFront;
-        }
-        ScriptedHttpServer server({kRetryAfterReply, ScriptedReply::Http(200, "OK", "good")});
-        const std::string base = secure ? SecureBase(server) : Path(server, "");
-        events.clear();
-        Run(base + "/x");
-        EXPECT_EQ(events, (std::vector<std::string>{"Failure"}));
-        EXPECT_EQ(http.Status(), 503);
-        EXPECT_EQ(http.RetryAfter(), kRetryAfterValue);
-        EXPECT_EQ(http.Date(), kRetryAfterDate);
-        // A reply without them leaves none of the last one's behind.
-        Run((secure ? SecureBase(server) : base) + "/x");
-        EXPECT_EQ(http.RetryAfter(), "");
-        EXPECT_EQ(http.Date(), "");
     }
 }
 
