@@ -26,6 +26,7 @@ void TfrmQuorvik::FormCreate() {
             *SettingsFile, *Passwords, currentAddress_, lstDebug, Update,
             [this](const std::string& host) { return IsListedHost(host); }, *HTTP, services_.updateServiceBase,
             services_.steadyClock, services_.utcClock);
+        Exchange->FollowAddress6(currentAddress6_);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:

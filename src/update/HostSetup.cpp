@@ -39,8 +39,8 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
 
 HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
     return HostSetup{settings.ReadString(host, keys::kProtocol, ""), settings.ReadString(host, keys::kServer, ""),
-                     settings.ReadString(host, keys::kLogin, ""), settings.ReadString(host, keys::kZone, ""),
-                     settings.ReadString(host, keys::kSuccess, "")};
+                     settings.ReadString(host, keys::kLogin, ""),    settings.ReadString(host, keys::kZone, ""),
+                     settings.ReadString(host, keys::kSuccess, ""),  settings.ReadString(host, keys::kIpv6, "")};
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

@@ -15,6 +15,7 @@ struct HostSetup {
     std::string login{};    // the account name of a protocol that logs in; empty: the host name
     std::string zone{};     // the zone of a protocol that asks for one; empty: looked up
     std::string success{};  // a custom URL's confirming text; empty: any 2xx confirms
+    std::string ipv6{};     // the families it asks for, as written (see Ipv6Use.h)
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.
