@@ -53,7 +53,9 @@ protected:
         return static_cast<int>(std::count_if(Debug().begin(), Debug().end(),
                                               [&](const std::string& line) { return line.find(part) != line.npos; }));
     }
-    std::string TrayTip() const { return trayShell.calls.empty() ? "" : std::string(trayShell.calls.back().data.szTip); }
+    std::string TrayTip() const {
+        return trayShell.calls.empty() ? "" : std::string(trayShell.calls.back().data.szTip);
+    }
     void Wait(std::chrono::seconds span) { timers.Advance(std::chrono::milliseconds(span).count()); }
 };
 
