@@ -260,6 +260,56 @@ TEST_F(Ipv6Cycle, OneFamilyPerRequestSendsTwoRequestsInOneExchange) {
     EXPECT_FALSE(window->Update.UpdateBusy);
 }
 
+// Cloudflare: the A record's look-up and change, then the AAAA record's in the same exchange; at
+// the next change of the IPv6 address alone the AAAA record's change alone, its ids kept.
+TEST_F(Ipv6Cycle, CloudflareChangesTheARecordAndThenTheAaaaRecord) {
+    const std::string zone = "023e105f4ecef8ad9ca31a8372d0c353";
+    const auto envelope = [](const std::string& result) {
+        return R"({"result":)" + result + R"(,"success":true,"errors":[],"messages":[]})";
+    };
+    const auto record = [](const std::string& id, const std::string& type, const std::string& content) {
+        return R"({"id":")" + id + R"(","type":")" + type + R"(","name":"home.example.com","content":")" + content +
+               R"(","proxied":false,"ttl":1})";
+    };
+    const std::string idA(32, 'a');
+    const std::string id6(32, 'b');
+    const std::string api = "https://api.test/client/v4/zones";
+    SetAddress("192.0.2.7");
+    SetAddress6("2001:db8:1::7");
+    WriteSettings("[config]\nconnection=1\n[home.example.com]\npassword=tok-0123456789\nprotocol=cloudflare\n"
+                  "server=api.test\nipv6=yes\n");
+    Start();
+    Tick();
+    Answer(envelope(R"([{"id":")" + zone + R"(","name":"example.com"}])"));
+    Answer(envelope("[" + record(idA, "A", "198.51.100.1") + "]"));
+    Answer(envelope(record(idA, "A", "192.0.2.7")));
+    Answer(envelope("[" + record(id6, "AAAA", "2001:db8::1") + "]"));
+    ASSERT_EQ(Sent(), 5u);
+    EXPECT_EQ(http.requests[3].url, api + "/" + zone + "/dns_records?type=AAAA&name=home.example.com");
+    EXPECT_EQ(http.requests[4].url, api + "/" + zone + "/dns_records/" + id6);
+    EXPECT_EQ(http.requests[4].body, R"({"content":"2001:db8:1::7"})");
+    Answer(envelope(record(id6, "AAAA", "2001:db8:1::7")));
+    EXPECT_EQ(Debug().back(), "   Host points to: 192.0.2.7 and 2001:db8:1::7");
+    EXPECT_EQ(Read("home.example.com", "pointsto"), "192.0.2.7");
+    EXPECT_EQ(Read("home.example.com", "pointsto6"), "2001:db8:1::7");
+    EXPECT_FALSE(window->Update.UpdateBusy);
+
+    // The A record is asked again only for its change (unchanged, so the API answers as before).
+    Wait(3s);
+    SetAddress6("2001:db8:2::7");
+    ASSERT_EQ(Sent(), 6u);
+    EXPECT_EQ(http.requests[5].url, api + "/" + zone + "/dns_records/" + idA);
+    Answer(envelope(record(idA, "A", "192.0.2.7")));
+    ASSERT_EQ(Sent(), 7u);
+    EXPECT_EQ(http.requests[6].url, api + "/" + zone + "/dns_records/" + id6);
+    EXPECT_EQ(http.requests[6].body, R"({"content":"2001:db8:2::7"})");
+    Answer(envelope(record(id6, "AAAA", "2001:db8:2::7")));
+    EXPECT_EQ(Read("home.example.com", "pointsto6"), "2001:db8:2::7");
+    for (const std::string& line : Debug()) {
+        EXPECT_EQ(line.find("0123456789"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Ipv6Cycle, AValueOrProtocolThatCannotSendIpv6SaysSoOnceAndSendsIpv4) {
     SetAddress("192.0.2.7");
     SetAddress6("2001:db8:1::7");
