@@ -170,6 +170,24 @@ TEST_F(Ipv6Cycle, AFailureWaitsForTheHostAsForAnIpv4One) {
     EXPECT_EQ(Sent(), 3u);
 }
 
+// Only a global address is sent: a dial-up link's unique-local or link-local address is none.
+TEST_F(Ipv6Cycle, ADialupLinksAddressThatIsNotGlobalIsNeverSent) {
+    dialup.reports.assign(8, std::string("192.0.2.7"));
+    for (const char* local : {"fd00::9", "fe80::9"}) {
+        InterfaceIpv6Address link = Usable(local);
+        link.dialup = true;
+        hostAddresses.interfaces6.push_back(link);
+    }
+    WriteSettings("[config]\nconnection=0\n[alpha]\npassword=pw\n" + std::string(kDynDns2) + "ipv6=yes\n");
+    Start();
+    Wait(2s);
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(LastUrl(), "https://members.test/nic/update?hostname=alpha&myip=192.0.2.7");
+    Answer("good");
+    EXPECT_EQ(Count("IPv6 Left Out: none is known"), 1);
+    EXPECT_EQ(Read("alpha", "pointsto6"), "<none>");
+}
+
 struct FamilyCase {
     const char* name;
     std::string keys;
