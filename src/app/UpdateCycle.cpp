@@ -91,8 +91,8 @@ std::string TfrmQuorvik::TipText() {
         tipShowsIpv6_ = false;
         for (int i = 0; i < lstHosts.Count() && !tipShowsIpv6_; ++i) {
             const std::string_view host = lstHosts.At(i);
-            tipShowsIpv6_ =
-                !SettingsFile->ReadString(host, keys::kIpv6, "").empty() && Exchange->AsksForIpv6(std::string(host));
+            tipShowsIpv6_ = !SettingsFile->ReadString(host, keys::kIpv6, "").empty() &&
+                            Exchange->FamiliesOf(std::string(host), false).ipv6;
         }
     }
     // A blank between them: the tip cuts its text at a "|".

@@ -76,12 +76,8 @@ bool UpdateExchange::HasOwnService(const std::string& host) {
     return protocols_.For(setup.protocol).ServiceOf(setup).has_value();
 }
 
-HostFamilies UpdateExchange::FamiliesOf(const std::string& host) {
-    return FamiliesFor(host, HostSetup::Read(settings_, host));
-}
-
-bool UpdateExchange::AsksForIpv6(const std::string& host) {
-    return FamiliesFor(host, HostSetup::Read(settings_, host), false).ipv6;
+HostFamilies UpdateExchange::FamiliesOf(const std::string& host, bool tell) {
+    return FamiliesFor(host, HostSetup::Read(settings_, host), tell);
 }
 
 HostFamilies UpdateExchange::FamiliesFor(const std::string& host, const HostSetup& setup, bool tell) {

@@ -51,10 +51,8 @@ public:
     // The update cycle's current IPv6 address, read as `currentAddress` is; none (empty) until given.
     void FollowAddress6(const std::string& currentAddress6) { currentAddress6_ = &currentAddress6; }
     // The families that the host is updated for, by its "ipv6" key and what its protocol can send.
-    // A value that cannot be used is said once for each host and value.
-    HostFamilies FamiliesOf(const std::string& host);
-    // Whether the host is updated for IPv6, said nowhere.
-    bool AsksForIpv6(const std::string& host);
+    // A value that cannot be used is said once for each host and value, where `tell` asks for it.
+    HostFamilies FamiliesOf(const std::string& host, bool tell = true);
     const UpdateRetries& Retries() const { return retries_; }
     // How the host is tried again, by the protocol that its section names.
     TryRule TryRuleOf(const std::string& host);

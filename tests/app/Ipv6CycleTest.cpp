@@ -75,23 +75,33 @@ TEST_F(Ipv6Cycle, BothFamiliesGoInOneRequestAndEachChangeSendsAgain) {
     EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:1::7");
     EXPECT_EQ(Read("alpha", "lasttried6"), "2001:db8:1::7");
     EXPECT_EQ(TrayTip(), "192.0.2.7 2001:db8:1::7");
+    controls.lstStatusHosts.UserSelect("alpha");
+    EXPECT_EQ(controls.txtPointsTo.Text(), "192.0.2.7 2001:db8:1::7");
+    EXPECT_EQ(controls.imgStatus.picture, platform::Picture::TrafficLightGreen);
     Wait(5s);
     EXPECT_EQ(Sent(), 1u) << "up to date in both families";
 
     // A new IPv6 prefix alone makes the host due, and so does a new IPv4 address alone.
     SetAddress6("2001:db8:2::7");
     ASSERT_EQ(Sent(), 2u);
+    ASSERT_TRUE(http.Reply(HttpTransportResult::Replied, 200, "911"));
+    Tick();
+    EXPECT_EQ(controls.imgStatus.picture, platform::Picture::TrafficLightRed) << "the AAAA record is out of date";
+    window->cmdUpdateClick();
+    ASSERT_EQ(Sent(), 3u);
     EXPECT_THAT(LastUrl(), HasSubstr("myip=192.0.2.7%2C2001%3Adb8%3A2%3A%3A7"));
     Answer("nochg 192.0.2.7,2001:db8:2::7");
     EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:2::7");
     SetAddress("192.0.2.8");
     Wait(2s);
-    ASSERT_EQ(Sent(), 3u);
+    ASSERT_EQ(Sent(), 4u);
     EXPECT_THAT(LastUrl(), HasSubstr("myip=192.0.2.8%2C2001%3Adb8%3A2%3A%3A7"));
     Answer("good 192.0.2.8");
     EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.8");
     Wait(5s);
-    EXPECT_EQ(Sent(), 3u);
+    EXPECT_EQ(Sent(), 4u);
+    EXPECT_EQ(controls.txtPointsTo.Text(), "192.0.2.8 2001:db8:2::7");
+    EXPECT_EQ(controls.imgStatus.picture, platform::Picture::TrafficLightGreen);
 }
 
 TEST_F(Ipv6Cycle, IpvSixAloneWritesOnlyItsOwnKeys) {
@@ -108,6 +118,9 @@ TEST_F(Ipv6Cycle, IpvSixAloneWritesOnlyItsOwnKeys) {
         EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
         EXPECT_EQ(Read("alpha", "lasttried"), "<none>");
         EXPECT_EQ(Read("alpha", "lasttried6"), Read("alpha", "pointsto6"));
+        controls.lstStatusHosts.UserSelect("alpha");
+        EXPECT_EQ(controls.txtPointsTo.Text(), Read("alpha", "pointsto6"));
+        EXPECT_EQ(controls.imgStatus.picture, platform::Picture::TrafficLightGreen);
         // A new IPv4 address means nothing to it.
         SetAddress(std::string("192.0.2.") + next[9]);
         const std::size_t before = Sent();
