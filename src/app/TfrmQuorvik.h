@@ -145,7 +145,8 @@ private:
     // Writes "lasttried" for the families that the attempt is for ("lasttried6" for IPv6).
     void WriteLastTried(const std::string& host);
     // Whether the host's "refresh" sends it again now; keeps a refresh still to come for the walk.
-    bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable);
+    // `sendsIpv4`: the host is sent its IPv4 address, which must then be one that it can be sent.
+    bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable, bool sendsIpv4 = true);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
     // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask

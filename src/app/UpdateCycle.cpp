@@ -156,7 +156,7 @@ bool TfrmQuorvik::IsDueForFamilies(const std::string& host, const std::string& c
     const bool stale6 = outOfDate(known6, currentAddress6_, keys::kPointsTo6);
     if (!stale4 && !stale6) {
         return !SettingsFile->ReadString(host, keys::kRefresh, "").empty() &&
-               RefreshIsDue(host, current, serviceUsable);
+               RefreshIsDue(host, current, serviceUsable, families.ipv4);
     }
     // Tried for the current address of every family that is out of date.
     const auto triedFor = [&](bool stale, const std::string& address, std::string_view lastTried) {
@@ -186,14 +186,15 @@ bool TfrmQuorvik::IsDueUnlessSettled(const std::string& host, const std::string&
     if (untilSettled && triedForCurrent && !Exchange->Retries().DueAgain(host)) {
         // Waiting after a failure, or settled for this address without pointing to it (the
         // provider took the request's source address), which a refresh may send again.
-        return RefreshIsDue(host, current, serviceUsable);
+        return RefreshIsDue(host, current, serviceUsable, sendsIpv4);
     }
     // Last, since it reads the host's setup: a host whose provider must be given a public address
     // is not tried for one that is not.
     return !sendsIpv4 || !Exchange->WaitsForPublicAddress(host, current);
 }
 
-bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable) {
+bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable,
+                               bool sendsIpv4) {
     const std::optional<std::chrono::seconds> at = Exchange->RefreshDueAt(host);
     if (!at) {
         return false;
@@ -206,7 +207,8 @@ bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& curre
         }
         return false;
     }
-    return (serviceUsable || Exchange->HasOwnService(host)) && !Exchange->WaitsForPublicAddress(host, current);
+    return (serviceUsable || Exchange->HasOwnService(host)) &&
+           (!sendsIpv4 || !Exchange->WaitsForPublicAddress(host, current));
 }
 
 bool TfrmQuorvik::ServiceUsable() {

@@ -201,6 +201,24 @@ TEST_F(Ipv6Cycle, ADialupLinksAddressThatIsNotGlobalIsNeverSent) {
     EXPECT_EQ(Read("alpha", "pointsto6"), "<none>");
 }
 
+// A host sent IPv6 alone goes whatever its IPv4 address is, and so does its refresh: twice, each
+// a day after the last confirmation.
+TEST_F(Ipv6Cycle, IpvSixAloneIsSentAndRefreshedBehindAPrivateIpv4Address) {
+    SetAddress("10.0.0.7");
+    SetAddress6("2001:db8:1::7");
+    StartWith("protocol=desec\nipv6=only\nrefresh=1\n");
+    Tick();
+    for (std::size_t sent = 1; sent <= 3; ++sent) {
+        ASSERT_EQ(Sent(), sent);
+        EXPECT_EQ(LastUrl(),
+                  "https://update.dedyn.io/nic/update?hostname=alpha&myipv6=2001%3Adb8%3A1%3A%3A7&myipv4=preserve");
+        Answer("good");
+        timers.utcAtStart += std::chrono::hours(24) - 1s;
+        Tick();
+    }
+    EXPECT_EQ(Count("Waiting To Update Host"), 0);
+}
+
 struct FamilyCase {
     const char* name;
     std::string keys;
