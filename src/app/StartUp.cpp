@@ -33,6 +33,7 @@ void TfrmQuorvik::FormCreate() {
             }
         };
         RouteClientEvents(*HTTP, Exchange.get());
+        Exchange->FollowAddress6(currentAddress6_);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
         case keys::kDialup:

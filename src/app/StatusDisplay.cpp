@@ -10,11 +10,25 @@ void TfrmQuorvik::RefreshHostStatus() {
     }
     const std::string host(lstStatusHosts.At(selected));
     txtLastUpdate.SetText(SettingsFile->ReadString(host, keys::kLastUpdate, keys::kNeverTried));
-    txtPointsTo.SetText(SettingsFile->ReadString(host, keys::kPointsTo, keys::kNothingConfirmed));
+    const std::string pointsTo = SettingsFile->ReadString(host, keys::kPointsTo, keys::kNothingConfirmed);
+    const HostFamilies families = SettingsFile->ReadString(host, keys::kIpv6, "").empty() || !Exchange
+                                      ? HostFamilies{}
+                                      : Exchange->FamiliesOf(host, false);
+    bool upToDate = pointsTo == txtCurrentIP.Text();
+    if (!families.ipv6) {
+        txtPointsTo.SetText(pointsTo);
+    } else {
+        // Both confirmed addresses, a blank between them; a family not known now is not out of date.
+        const std::string pointsTo6 = SettingsFile->ReadString(host, keys::kPointsTo6, "");
+        const std::string shown6 = pointsTo6.empty() ? std::string(keys::kNothingConfirmed) : pointsTo6;
+        txtPointsTo.SetText(families.ipv4 ? (pointsTo6.empty() ? pointsTo : pointsTo + " " + pointsTo6) : shown6);
+        upToDate = (!families.ipv4 || upToDate) &&
+                   (currentAddress6_.empty() ? families.ipv4 || !pointsTo6.empty() : pointsTo6 == currentAddress6_);
+    }
 
     if (Update.UpdateBusy && Update.UpdatingHost == host) {
         imgStatus.SetPicture(imgYellow.CurrentPicture());
-    } else if (txtPointsTo.Text() == txtCurrentIP.Text() && !(Published && Published->ShownUnpublished(host))) {
+    } else if (upToDate && !(Published && Published->ShownUnpublished(host))) {
         imgStatus.SetPicture(imgGreen.CurrentPicture());
     } else {
         imgStatus.SetPicture(imgRed.CurrentPicture());

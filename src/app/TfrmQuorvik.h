@@ -15,6 +15,7 @@
 #include "tray/NotificationIcon.h"
 #include "update/HttpClient.h"
 #include "update/PublishedCheck.h"
+#include "update/OncePerHost.h"
 #include "update/UpdateExchange.h"
 #include "update/UpdateState.h"
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quorvik {
 
@@ -128,8 +130,21 @@ private:
     // Whether the host is to be updated now for the current address. `serviceUsable`: the
     // update service of hosts that name none of their own can be used.
     bool IsDue(std::string_view host, const std::string& current, bool serviceUsable);
+    // The same for a host with an "ipv6" key: due when a family it asks for, and whose current
+    // address is known, differs from what the provider confirmed.
+    bool IsDueForFamilies(const std::string& host, const std::string& current, bool serviceUsable);
+    // What both ask once the host is out of date: whether its protocol's rule, a hold, a retry
+    // wait or the want of a public IPv4 address (`sendsIpv4`) keeps it back.
+    bool IsDueUnlessSettled(const std::string& host, const std::string& current, bool triedForCurrent,
+                            bool serviceUsable, bool sendsIpv4);
+    // The notification icon's tip: the current address, and the IPv6 one beside it after a blank
+    // while a host asks for IPv6.
+    std::string TipText();
+    // Writes "lasttried" for the families that the attempt is for ("lasttried6" for IPv6).
+    void WriteLastTried(const std::string& host);
     // Whether the host's "refresh" sends it again now; keeps a refresh still to come for the walk.
-    bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable);
+    // `sendsIpv4`: the host is sent its IPv4 address, which must then be one that it can be sent.
+    bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable, bool sendsIpv4 = true);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
     // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
@@ -161,6 +176,10 @@ private:
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
     std::optional<std::uint64_t> watchedVersion_; // of the file when its sections were last followed
+    OncePerHost ipv6WaitSaid_; // hosts told to wait for an IPv6 address
+    // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
+    bool tipShowsIpv6_ = false;
 };
 
 } // namespace quorvik

@@ -69,7 +69,7 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     }
     txtCurrentIP.SetText(currentAddress_);
     const std::string& current = currentAddress_;
-    SysTray->SetHint(current);
+    SysTray->SetHint(TipText());
     if (current != kNoAddress) {
         const TIcon green(imgGreen.CurrentPicture());
         SysTray->SetIcon(&green);
@@ -82,6 +82,25 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
     return FirstDueHost(current);
 }
 
+std::string TfrmQuorvik::TipText() {
+    if (currentAddress6_.empty() || !SettingsFile || !Exchange) {
+        return currentAddress_;
+    }
+    // Looked for again only when the file or the list has changed, not at every tick.
+    const std::pair versions{SettingsFile->Version(), Hosts.Version()};
+    if (tipVersions_ != versions) {
+        tipVersions_ = versions;
+        tipShowsIpv6_ = false;
+        for (int i = 0; i < lstHosts.Count() && !tipShowsIpv6_; ++i) {
+            const std::string_view host = lstHosts.At(i);
+            tipShowsIpv6_ = !SettingsFile->ReadString(host, keys::kIpv6, "").empty() &&
+                            Exchange->FamiliesOf(std::string(host), false).ipv6;
+        }
+    }
+    // A blank between them: the tip cuts its text at a "|".
+    return tipShowsIpv6_ ? currentAddress_ + " " + currentAddress6_ : currentAddress_;
+}
+
 std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current) {
     // The walk dispatches nothing, so the tick's one look at the file serves all of its reads.
     if (!Exchange) {
@@ -89,7 +108,8 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
     }
     const platform::ISteadyClock& steady = services_.steadyClock ? *services_.steadyClock : systemSteadyClock_;
     const platform::IUtcClock& utc = services_.utcClock ? *services_.utcClock : systemUtcClock_;
-    WalkInputs inputs{SettingsFile->Version(), current, Hosts.Version(), Exchange->Retries().NextDue()};
+    WalkInputs inputs{SettingsFile->Version(), current + " " + currentAddress6_, Hosts.Version(),
+                      Exchange->Retries().NextDue()};
     if (nothingDue_.NothingCanBeDue(inputs, steady.Now(), utc.SinceEpoch())) {
         return std::nullopt;
     }
@@ -107,6 +127,9 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
 }
 
 bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool serviceUsable) {
+    if (!SettingsFile->ReadString(name, keys::kIpv6, "").empty()) {
+        return IsDueForFamilies(std::string(name), current, serviceUsable);
+    }
     if (current == SettingsFile->ReadString(name, keys::kPointsTo, keys::kNotYetKnown)) {
         // An up-to-date host costs the walk no copy of its name, unless it asks to be refreshed.
         return !SettingsFile->ReadString(name, keys::kRefresh, "").empty() &&
@@ -114,6 +137,40 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
     }
     const std::string host(name);
     const bool triedForCurrent = current == SettingsFile->ReadString(host, keys::kLastTried, keys::kNotYetKnown);
+    return IsDueUnlessSettled(host, current, triedForCurrent, serviceUsable, true);
+}
+
+bool TfrmQuorvik::IsDueForFamilies(const std::string& host, const std::string& current, bool serviceUsable) {
+    const HostFamilies families = Exchange->FamiliesOf(host);
+    // An IPv6 address that is not known is left out of the request, and the provider keeps the
+    // record it has: only a family that is known can be out of date.
+    const bool known6 = families.ipv6 && !currentAddress6_.empty();
+    if (!families.ipv4 && !known6) {
+        if (families.ipv6 && ipv6WaitSaid_.First(host)) {
+            lstDebug.Append("Waiting To Update Host: \"" + host + "\" (no global IPv6 address is known)");
+        }
+        return false;
+    }
+    const auto outOfDate = [&](bool asked, const std::string& address, std::string_view pointsTo) {
+        return asked && address != SettingsFile->ReadString(host, pointsTo, keys::kNotYetKnown);
+    };
+    const bool stale4 = outOfDate(families.ipv4, current, keys::kPointsTo);
+    const bool stale6 = outOfDate(known6, currentAddress6_, keys::kPointsTo6);
+    if (!stale4 && !stale6) {
+        return !SettingsFile->ReadString(host, keys::kRefresh, "").empty() &&
+               RefreshIsDue(host, current, serviceUsable, families.ipv4);
+    }
+    // Tried for the current address of every family that is out of date.
+    const auto triedFor = [&](bool stale, const std::string& address, std::string_view lastTried) {
+        return !stale || address == SettingsFile->ReadString(host, lastTried, keys::kNotYetKnown);
+    };
+    const bool triedForCurrent =
+        triedFor(stale4, current, keys::kLastTried) && triedFor(stale6, currentAddress6_, keys::kLastTried6);
+    return IsDueUnlessSettled(host, current, triedForCurrent, serviceUsable, families.ipv4);
+}
+
+bool TfrmQuorvik::IsDueUnlessSettled(const std::string& host, const std::string& current, bool triedForCurrent,
+                                     bool serviceUsable, bool sendsIpv4) {
     const bool untilSettled = Exchange->TryRuleOf(host) == TryRule::UntilSettled;
     if (!untilSettled && triedForCurrent) {
         // Tried once for each address: a failure waits for the address to change.
@@ -131,14 +188,15 @@ bool TfrmQuorvik::IsDue(std::string_view name, const std::string& current, bool 
     if (untilSettled && triedForCurrent && !Exchange->Retries().DueAgain(host)) {
         // Waiting after a failure, or settled for this address without pointing to it (the
         // provider took the request's source address), which a refresh may send again.
-        return RefreshIsDue(host, current, serviceUsable);
+        return RefreshIsDue(host, current, serviceUsable, sendsIpv4);
     }
     // Last, since it reads the host's setup: a host whose provider must be given a public address
     // is not tried for one that is not.
-    return !Exchange->WaitsForPublicAddress(host, current);
+    return !sendsIpv4 || !Exchange->WaitsForPublicAddress(host, current);
 }
 
-bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable) {
+bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable,
+                               bool sendsIpv4) {
     const std::optional<std::chrono::seconds> at = Exchange->RefreshDueAt(host);
     if (!at) {
         return false;
@@ -151,7 +209,8 @@ bool TfrmQuorvik::RefreshIsDue(const std::string& host, const std::string& curre
         }
         return false;
     }
-    return (serviceUsable || Exchange->HasOwnService(host)) && !Exchange->WaitsForPublicAddress(host, current);
+    return (serviceUsable || Exchange->HasOwnService(host)) &&
+           (!sendsIpv4 || !Exchange->WaitsForPublicAddress(host, current));
 }
 
 bool TfrmQuorvik::ServiceUsable() {
@@ -186,7 +245,7 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
 void TfrmQuorvik::StartHostUpdate(const std::string& host) {
     lstDebug.Append("Updating Host: \"" + host + "\"");
     try {
-        SettingsFile->WriteString(host, keys::kLastTried, currentAddress_);
+        WriteLastTried(host);
         SettingsFile->WriteString(host, keys::kLastUpdate, FormatLastUpdate(services_.clock));
     } catch (const SettingsError& error) {
         // The attempt ends at the failed write, as if it had never started; the next tick tries again.
@@ -197,6 +256,20 @@ void TfrmQuorvik::StartHostUpdate(const std::string& host) {
     // The request and its outcomes are the exchange's; it exists while the settings file is open.
     if (Exchange) {
         Exchange->SendUpdate();
+    }
+}
+
+void TfrmQuorvik::WriteLastTried(const std::string& host) {
+    if (SettingsFile->ReadString(host, keys::kIpv6, "").empty()) {
+        SettingsFile->WriteString(host, keys::kLastTried, currentAddress_);
+        return;
+    }
+    const HostFamilies families = Exchange ? Exchange->FamiliesOf(host) : HostFamilies{};
+    if (families.ipv4) {
+        SettingsFile->WriteString(host, keys::kLastTried, currentAddress_);
+    }
+    if (families.ipv6 && !currentAddress6_.empty()) {
+        SettingsFile->WriteString(host, keys::kLastTried6, currentAddress6_);
     }
 }
 

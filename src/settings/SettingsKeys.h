@@ -42,6 +42,9 @@ inline constexpr std::string_view kPassword = "password";
 inline constexpr std::string_view kLastTried = "lasttried";
 inline constexpr std::string_view kLastUpdate = "lastupdate";
 inline constexpr std::string_view kPointsTo = "pointsto";
+// The IPv6 twins of "lasttried" and "pointsto", kept only for a host that asks for IPv6.
+inline constexpr std::string_view kLastTried6 = "lasttried6";
+inline constexpr std::string_view kPointsTo6 = "pointsto6";
 // Set by hand in a host's section: the protocol (a name of the protocol table in
 // src/update/protocols, or absent for the built-in one), the host's own update service, and the
 // account name of a protocol that logs in.
@@ -53,6 +56,9 @@ inline constexpr std::string_view kLogin = "login";
 inline constexpr std::string_view kZone = "zone";
 // Set by hand for a custom URL: text whose presence in the reply's body confirms the update.
 inline constexpr std::string_view kSuccess = "success";
+// Set by hand in a host's section: which address families it is updated for, "no" (absent: IPv4
+// alone), "yes" (IPv4 and IPv6) or "only" (IPv6 alone). The built-in protocol takes IPv4 alone.
+inline constexpr std::string_view kIpv6 = "ipv6";
 // Set by hand in the section of a host of any protocol but the built-in one: after how many days
 // since its last confirmed update the unchanged address is sent again (see update/HostRefresh.h).
 // Only a host with a usable value gets "lastconfirmed", the UTC moment of its last confirmation.

@@ -43,7 +43,8 @@ HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
                      settings.ReadString(host, keys::kLogin, ""),
                      settings.ReadString(host, keys::kZone, ""),
                      settings.ReadString(host, keys::kSuccess, ""),
-                     settings.ReadString(host, keys::kVerify, "") == keys::kVerifyOn};
+                     settings.ReadString(host, keys::kVerify, "") == keys::kVerifyOn,
+                     settings.ReadString(host, keys::kIpv6, "")};
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

@@ -16,6 +16,7 @@ struct HostSetup {
     std::string zone{};     // the zone of a protocol that asks for one; empty: looked up
     std::string success{};  // a custom URL's confirming text; empty: any 2xx confirms
     bool verify = false;    // the provider's name servers are asked whether they answer a confirmed address
+    std::string ipv6{};     // the families it asks for, as written (see Ipv6Use.h)
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.

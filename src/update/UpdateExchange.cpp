@@ -76,6 +76,40 @@ bool UpdateExchange::HasOwnService(const std::string& host) {
     return protocols_.For(setup.protocol).ServiceOf(setup).has_value();
 }
 
+HostFamilies UpdateExchange::FamiliesOf(const std::string& host, bool tell) {
+    return FamiliesFor(host, HostSetup::Read(settings_, host), tell);
+}
+
+HostFamilies UpdateExchange::FamiliesFor(const std::string& host, const HostSetup& setup, bool tell) {
+    const Ipv6Support support = protocols_.For(setup.protocol).Ipv6Of(setup);
+    if (support == Ipv6Support::Ignored) {
+        return HostFamilies{};
+    }
+    const std::optional<Ipv6Use> use = ReadIpv6Use(setup.ipv6);
+    std::string problem;
+    HostFamilies families;
+    if (!use) {
+        problem = "ipv6= is yes, only or no; IPv4 alone";
+    } else if (*use != Ipv6Use::No && support == Ipv6Support::None) {
+        problem = *use == Ipv6Use::Only ? "its protocol sends no IPv6 address; not updated"
+                                        : "its protocol sends no IPv6 address; IPv4 alone";
+        families.ipv4 = *use == Ipv6Use::Yes;
+    } else if (use) {
+        families = HostFamilies{*use != Ipv6Use::Only, *use != Ipv6Use::No};
+    }
+    if (!tell) {
+        return families;
+    }
+    std::string& said = ipv6Said_[ascii::ToLower(host)];
+    if (problem.empty()) {
+        said.clear();
+    } else if (said != setup.ipv6) {
+        said = setup.ipv6;
+        debugList_.Append("Cannot Use IPv6: \"" + host + "\" (" + problem + ")");
+    }
+    return families;
+}
+
 bool UpdateExchange::WaitsForPublicAddress(const std::string& host, const std::string& address) {
     const HostSetup setup = HostSetup::Read(settings_, host);
     if (PlanAddress(protocols_.For(setup.protocol), setup, address) != NonPublicAddress::Waits) {
@@ -133,9 +167,25 @@ void UpdateExchange::SendUpdate() {
     try {
         const HostSetup setup = HostSetup::Read(settings_, host);
         protocol_ = &protocols_.For(setup.protocol);
-        triedFor_ = currentAddress_;
+        families_ = FamiliesFor(host, setup);
         verify_ = setup.verify;
-        const NonPublicAddress plan = PlanAddress(*protocol_, setup, triedFor_);
+        triedFor_ = families_.ipv4 ? currentAddress_ : std::string();
+        triedFor6_ = families_.ipv6 ? *currentAddress6_ : std::string();
+        // Only a global IPv6 address is ever sent: one of the local network would be published.
+        const std::optional<IpAddress> parsed6 = IpAddress::Parse(triedFor6_);
+        address6_ = parsed6 && !parsed6->IsIpv4() && parsed6->IsPublic() ? triedFor6_ : std::string();
+        retryKey_ = families_.ipv6 ? triedFor_ + " " + triedFor6_ : triedFor_;
+        if (!families_.Any()) {
+            EndWith("Not Updated: its protocol sends no IPv6 address");
+            return;
+        }
+        if (!families_.ipv4 && address6_.empty()) {
+            EndWith("Waiting For An IPv6 Address: " +
+                    (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global"));
+            return;
+        }
+        const NonPublicAddress plan =
+            families_.ipv4 ? PlanAddress(*protocol_, setup, triedFor_) : NonPublicAddress::Sent;
         if (plan == NonPublicAddress::Waits) {
             // Nothing is tried: the walk passes the host by until the address changes.
             EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)");
@@ -144,7 +194,7 @@ void UpdateExchange::SendUpdate() {
         address_ = plan == NonPublicAddress::LeftOut ? std::string() : triedFor_;
         if (UntilSettled()) {
             // Whatever ends this attempt, the host now waits before it is tried again for this address.
-            retries_.Started(host, triedFor_);
+            retries_.Started(host, retryKey_);
         }
         const std::optional<ServiceAddress> ownService = protocol_->ServiceOf(setup);
         const ServiceAddress service = ownService ? *ownService : ConfiguredService();
@@ -174,12 +224,27 @@ void UpdateExchange::SendUpdate() {
                               " is not public, so the provider takes the address the request comes from;"
                               " without checkip= a change of the public address goes unseen");
         }
-        Send(protocol_->FirstRequest(RequestInputs{host, setup, service.base, address_, currentAddress_, password},
-                                     debugList_));
+        TellIpv6Sent();
+        Send(protocol_->FirstRequest(
+            RequestInputs{host, setup, service.base, address_, currentAddress_, password, address6_, families_.ipv4},
+            debugList_));
     } catch (...) {
         state_.End();
         throw;
     }
+}
+
+void UpdateExchange::TellIpv6Sent() {
+    if (!families_.ipv6) {
+        return;
+    }
+    if (!address6_.empty()) {
+        debugList_.Append(OutcomeLine("Sending IPv6: " + address6_));
+        return;
+    }
+    debugList_.Append(OutcomeLine(
+        "IPv6 Left Out: " + (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global") +
+        ", so the provider keeps the record it has"));
 }
 
 void UpdateExchange::Send(UpdateRequest request) {
@@ -208,7 +273,7 @@ void UpdateExchange::HTTPInvalidHost(const HttpClientReply& reply) {
 }
 
 void UpdateExchange::Ended(HttpEnding ending, const HttpClientReply& reply) {
-    Apply(protocol_->Read(ReplyInputs{ending, reply, address_, currentAddress_, utcClock_}));
+    Apply(protocol_->Read(ReplyInputs{ending, reply, address_, currentAddress_, utcClock_, address6_, families_.ipv4}));
 }
 
 void UpdateExchange::Apply(UpdateOutcome outcome) {
@@ -221,18 +286,20 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
     if (!UntilSettled()) {
         StorePointsTo(host, confirmed.address);
     } else {
-        Confirmed(host, confirmed.address);
-        if (confirmed.address != triedFor_) {
+        Confirmed(host, confirmed);
+        if (confirmed.ipv4 && confirmed.address != triedFor_) {
             // No address was sent: the host now points to one that the current address (empty, or
             // not public) never equals, and rests until the address changes.
-            retries_.Rest(host, triedFor_);
+            retries_.Rest(host, retryKey_);
         }
     }
     state_.End();
     // Once the exchange is over: the check may start another update at once.
-    const bool publishable = verify_ && confirmed.nameServersAnswerIt && !confirmed.address.empty();
+    // The name servers are asked for the A record, or the AAAA one of a host updated for IPv6 alone.
+    const std::string published = confirmed.ipv4 ? confirmed.address : confirmed.address6.value_or("");
+    const bool publishable = verify_ && confirmed.nameServersAnswerIt && !published.empty();
     if (publishable && OnPublishable && !host.empty() && isListed_(host)) {
-        OnPublishable(host, confirmed.address);
+        OnPublishable(host, published);
     }
 }
 
@@ -289,9 +356,14 @@ void UpdateExchange::Refused(const std::string& outcome, std::string_view word) 
     }
 }
 
-void UpdateExchange::Confirmed(const std::string& host, const std::string& address) {
+void UpdateExchange::Confirmed(const std::string& host, const outcome::Confirmed& confirmed) {
     retries_.Forget(host);
-    StorePointsTo(host, address);
+    if (confirmed.ipv4) {
+        StorePointsTo(host, confirmed.address);
+    }
+    if (confirmed.address6) {
+        Store(host, keys::kPointsTo6, *confirmed.address6);
+    }
     if (host.empty() || !isListed_(host)) {
         return;
     }
@@ -307,12 +379,16 @@ void UpdateExchange::Confirmed(const std::string& host, const std::string& addre
 }
 
 void UpdateExchange::StorePointsTo(const std::string& host, const std::string& address) {
+    Store(host, keys::kPointsTo, address);
+}
+
+void UpdateExchange::Store(const std::string& host, std::string_view key, const std::string& address) {
     // A host deleted while its request was under way must not come back as a section of its own.
     if (host.empty() || !isListed_(host)) {
         return;
     }
     try {
-        settings_.WriteString(host, keys::kPointsTo, address);
+        settings_.WriteString(host, key, address);
     } catch (const SettingsError& error) {
         debugList_.Append(OutcomeLine(CannotSaveSettingsLine(error)));
     }

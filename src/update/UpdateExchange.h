@@ -5,6 +5,7 @@
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "update/HttpClient.h"
+#include "update/Ipv6Use.h"
 #include "update/OncePerHost.h"
 #include "update/ServiceAddress.h"
 #include "update/UpdateProtocol.h"
@@ -49,6 +50,11 @@ public:
     // The update service of every host that names none of its own: the "service" key of the
     // program's own section, or the build's when the key is absent or empty.
     ServiceAddress ConfiguredService();
+    // The update cycle's current IPv6 address, read as `currentAddress` is; none (empty) until given.
+    void FollowAddress6(const std::string& currentAddress6) { currentAddress6_ = &currentAddress6; }
+    // The families that the host is updated for, by its "ipv6" key and what its protocol can send.
+    // A value that cannot be used is said once for each host and value, where `tell` asks for it.
+    HostFamilies FamiliesOf(const std::string& host, bool tell = true);
     const UpdateRetries& Retries() const { return retries_; }
     // How the host is tried again, by the protocol that its section names.
     TryRule TryRuleOf(const std::string& host);
@@ -92,8 +98,12 @@ private:
     void WaitToTryAgain(const std::string& host, const outcome::TryLater& tryLater);
     // Ends the exchange with `outcome` and holds the host back until it is set up anew.
     void Refused(const std::string& outcome, std::string_view word);
-    void Confirmed(const std::string& host, const std::string& address);
+    void Confirmed(const std::string& host, const outcome::Confirmed& confirmed);
     void StorePointsTo(const std::string& host, const std::string& address);
+    void Store(const std::string& host, std::string_view key, const std::string& address);
+    HostFamilies FamiliesFor(const std::string& host, const HostSetup& setup, bool tell = true);
+    // Names on the Debug page the IPv6 address that the request carries, or why it carries none.
+    void TellIpv6Sent();
 
     SettingsFile& settings_;
     PasswordStore& passwords_;
@@ -111,10 +121,17 @@ private:
     UpdateProtocol* protocol_; // of the exchange under way, or the last one
     std::string triedFor_;     // the current address that the exchange under way is for
     std::string address_;      // the address that its requests carry ("": none)
+    std::string triedFor6_;    // the current IPv6 address that it is for ("": none, or not asked)
+    std::string address6_;     // the IPv6 address that its requests carry ("": none)
+    HostFamilies families_;    // the families that it updates
+    std::string retryKey_;     // what its retry wait is for: the addresses it was tried for
+    const std::string noAddress6_;
+    const std::string* currentAddress6_ = &noAddress6_;
     OncePerHost leftOutNoted_;
     std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
     std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
     bool verify_ = false; // the host of the exchange under way is set up to have it checked
+    std::map<std::string, std::string, std::less<>> ipv6Said_;    // the "ipv6" value, likewise
 };
 
 // Hands the client's five outcome events to the exchange's handlers of the same names; with no

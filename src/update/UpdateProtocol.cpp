@@ -55,3 +55,22 @@ UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status
 }
 
 } // namespace quorvik
+
+namespace quorvik {
+
+outcome::Confirmed WithIpv6(outcome::Confirmed confirmed, const ReplyInputs& inputs) {
+    if (inputs.address6.empty()) {
+        return confirmed;
+    }
+    const std::string address6(inputs.address6);
+    confirmed.address6 = address6;
+    if (!inputs.ipv4) {
+        confirmed.ipv4 = false;
+        confirmed.line = "Host points to: " + address6;
+    } else {
+        confirmed.line += " and " + address6;
+    }
+    return confirmed;
+}
+
+} // namespace quorvik

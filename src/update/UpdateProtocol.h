@@ -39,6 +39,13 @@ enum class NonPublicAddress {
     Waits,
 };
 
+// What a host's "ipv6" key does for a protocol.
+enum class Ipv6Support {
+    Ignored, // the protocol takes IPv4 alone and reads no "ipv6" key: the built-in one
+    None,    // the protocol cannot send an IPv6 address: a host that asks for one is told so
+    Carried, // the protocol sends the IPv6 address as its provider documents it
+};
+
 // One request of an update exchange.
 struct UpdateRequest {
     std::string url;      // may carry the secret: wiped once it has been handed to the client
@@ -58,6 +65,12 @@ struct RequestInputs {
     // way there may have let a tick change it.
     std::string_view currentAddress;
     const PasswordStore::Result& password;
+    // The IPv6 address that the request carries, for a host that asks for IPv6; none ("") when it
+    // does not, or none is known: the provider then keeps the record it has.
+    std::string_view address6 = {};
+    // Whether the IPv4 record is updated at all: not for a host that asks for IPv6 alone, whose
+    // request must neither carry an IPv4 address nor let the provider take the source address.
+    bool ipv4 = true;
 };
 
 // Which of the client's events ended the request.
@@ -70,12 +83,16 @@ struct ReplyInputs {
     std::string_view address;            // as in RequestInputs
     std::string_view currentAddress;     // the update cycle's, as the reply arrives
     const platform::IUtcClock& utcClock; // for a Retry-After date that comes without a Date line
+    std::string_view address6 = {};      // as in RequestInputs
+    bool ipv4 = true;                    // as in RequestInputs
 };
 
 // What one ending of a request means for the host. Each outcome but AlreadyTold ends the exchange
 // with its line on the Debug page, indented under the attempt's "Updating Host:" line.
 namespace outcome {
-// The service points the host to `address`, which is stored as its "pointsto".
+// The service points the host to `address`, which is stored as its "pointsto", and to
+// `address6` where an IPv6 address was confirmed, stored as its "pointsto6". A confirmation of one
+// family writes only that family's key.
 struct Confirmed {
     std::string line;
     std::string address;
@@ -83,6 +100,8 @@ struct Confirmed {
     // host set up for it may have them asked: not so for a name that stands for a whole account,
     // nor for a record whose traffic the provider takes in at addresses of its own.
     bool nameServersAnswerIt = true;
+    std::optional<std::string> address6 = {};
+    bool ipv4 = true; // whether `address` was confirmed: not for a host updated for IPv6 alone
 };
 // The service will not take the host as it is set up; `word` is kept in its "refused" key.
 struct Refused {
@@ -124,6 +143,8 @@ public:
     // The provider that a host of this protocol is sent to without a "server" key of its own
     // (scheme, host and port); empty: the service of every host.
     virtual std::string_view OwnServer() const { return {}; }
+    // What the host's "ipv6" key does.
+    virtual Ipv6Support Ipv6Of(const HostSetup&) const { return Ipv6Support::None; }
     // The exchange's first request. Notes on how the host is set up go to `debugList` (never a
     // value).
     virtual UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) = 0;
@@ -138,5 +159,10 @@ public:
 // the built-in protocol's line never did.
 enum class StatusInLine { Left, Named };
 UpdateOutcome ReadTransportEnding(const ReplyInputs& inputs, StatusInLine status = StatusInLine::Left);
+
+// A confirmation of the IPv4 address, as a protocol read it, made to tell the IPv6 family too: the
+// IPv6 address that the request carried is confirmed beside it and named in its line, and for a
+// host updated for IPv6 alone it is the only address confirmed.
+outcome::Confirmed WithIpv6(outcome::Confirmed confirmed, const ReplyInputs& inputs);
 
 } // namespace quorvik

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"PlaceholderInTheHost", "server=https://%h.upd.test/x?k=%p\n",
                      "   Cannot Use Server: Placeholder %h before the path (a value must not choose the server)"},
         TemplateCase{"UnknownPlaceholder", "server=https://upd.test/x?k=%P\n",
-                     "   Cannot Use Server: Unknown placeholder %P (%h %u %p %i, %% or % and two hex digits)"}),
+                     "   Cannot Use Server: Unknown placeholder %P (%h %u %p %i %6, %% or % and two hex digits)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PresetRequestCase {

@@ -96,9 +96,10 @@ inline std::string ExpectedTokenUrlRequest(const std::string& base, const TokenU
            "\r\nUser-Agent: Quorvik/" + QuorvikVersion + "\r\nConnection: close\r\n\r\n";
 }
 
-// A host's first request as its protocol builds it for host "my.host" at address 10.0.0.7, with
-// `setup`'s keys (where "server" is the base of a service, "@base" stands for the test server's)
-// and its password, and the request that every transport must send for it, byte for byte.
+// A host's first request as its protocol builds it for host "my.host" at address 10.0.0.7 (and
+// the IPv6 address, for a host that asks for one), with `setup`'s keys (where "server" is the base
+// of a service, "@base" stands for the test server's) and its password, and the request that every
+// transport must send for it, byte for byte.
 struct ProtocolRequestCase {
     const char* name;
     std::string protocol; // a value of the "protocol" key
@@ -108,6 +109,8 @@ struct ProtocolRequestCase {
     std::string target;
     std::string credentialLine;
     std::string agentLine;
+    std::string address6 = {}; // none: IPv4 alone, or no IPv6 address known
+    bool ipv4 = true;          // false: the host asks for IPv6 alone
 
     friend void PrintTo(const ProtocolRequestCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -138,6 +141,75 @@ inline std::vector<ProtocolRequestCase> ProtocolRequestCases() {
                             "/nic/update?hostname=my.host&myipv4=10.0.0.7&myipv6=preserve",
                             "Authorization: Basic bXkuaG9zdDpwOncgZA==",
                             agent},
+        // Both families, and IPv6 alone, as each provider takes them.
+        ProtocolRequestCase{"DynDns2BothFamilies",
+                            "dyndns2",
+                            {.server = "@base", .login = "acct"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myip=10.0.0.7%2C2001%3Adb8%3A%3A7",
+                            "Authorization: Basic YWNjdDpwOncgZA==",
+                            agent,
+                            "2001:db8::7"},
+        ProtocolRequestCase{"DynDns2Ipv6Alone",
+                            "dyndns2",
+                            {.server = "@base", .login = "acct"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myip=2001%3Adb8%3A%3A7",
+                            "Authorization: Basic YWNjdDpwOncgZA==",
+                            agent,
+                            "2001:db8::7",
+                            false},
+        ProtocolRequestCase{"DynuBothFamilies",
+                            "dynu",
+                            {.server = "@base", .login = "acct"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myip=10.0.0.7&myipv6=2001%3Adb8%3A%3A7",
+                            "Authorization: Basic YWNjdDpwOncgZA==",
+                            agent,
+                            "2001:db8::7"},
+        ProtocolRequestCase{"DeSecIpv6AloneKeepsTheIpv4Record",
+                            "desec",
+                            {.server = "@base"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myipv6=2001%3Adb8%3A%3A7&myipv4=preserve",
+                            "Authorization: Basic bXkuaG9zdDpwOncgZA==",
+                            agent,
+                            "2001:db8::7",
+                            false},
+        // One request per family: the IPv4 one goes first.
+        ProtocolRequestCase{"HurricaneIpv4First",
+                            "he",
+                            {.server = "@base"},
+                            "p:w d",
+                            "/nic/update?hostname=my.host&myip=10.0.0.7",
+                            "Authorization: Basic bXkuaG9zdDpwOncgZA==",
+                            agent,
+                            "2001:db8::7"},
+        ProtocolRequestCase{"DuckDnsBothFamilies",
+                            "duckdns",
+                            {.server = "@base"},
+                            "t0k/en",
+                            "/update?domains=my.host&token=t0k%2Fen&ip=10.0.0.7&ipv6=2001%3Adb8%3A%3A7",
+                            "",
+                            agent,
+                            "2001:db8::7"},
+        ProtocolRequestCase{"DuckDnsIpv6Alone",
+                            "duckdns",
+                            {.server = "@base"},
+                            "t0k/en",
+                            "/update?domains=my.host&token=t0k%2Fen&ip=&ipv6=2001%3Adb8%3A%3A7",
+                            "",
+                            agent,
+                            "2001:db8::7",
+                            false},
+        ProtocolRequestCase{"CustomUrlBothFamilies",
+                            "custom",
+                            {.server = "@base/set?h=%h&ip=%i&ip6=%6"},
+                            "p",
+                            "/set?h=my.host&ip=10.0.0.7&ip6=2001%3Adb8%3A%3A7",
+                            "",
+                            agent,
+                            "2001:db8::7"},
     };
 }
 
@@ -153,7 +225,7 @@ inline UpdateRequest ProtocolRequest(const ProtocolRequestCase& c, const std::st
     const std::string host = "my.host";
     ProtocolTable table;
     return table.For(c.protocol)
-        .FirstRequest(RequestInputs{host, setup, base, "10.0.0.7", "10.0.0.7", password}, notes);
+        .FirstRequest(RequestInputs{host, setup, base, "10.0.0.7", "10.0.0.7", password, c.address6, c.ipv4}, notes);
 }
 
 inline std::string ExpectedProtocolRequest(const ProtocolRequestCase& c, const std::string& base) {

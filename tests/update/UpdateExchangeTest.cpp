@@ -117,6 +117,39 @@ TEST_F(UpdateExchangeTest, UnreadablePasswordIsNeverSent) {
     EXPECT_EQ(state.UpdatingHost, "");
 }
 
+// Whatever address the cycle holds, only a global IPv6 address goes to a provider: one of the
+// local network would be published as it stands.
+TEST_F(UpdateExchangeTest, AnIpv6AddressThatIsNotGlobalIsLeftOut) {
+    settings.WriteString("home.example", "protocol", "dyndns2");
+    settings.WriteString("home.example", "server", "https://members.test");
+    currentAddress = "192.0.2.7";
+    for (const char* local : {"fd00::9", "fe80::9", "::1", "2001:db8::7"}) {
+        std::string address6 = local;
+        exchange.FollowAddress6(address6);
+        for (const char* use : {"yes", "only"}) {
+            SCOPED_TRACE(std::string(local) + " " + use);
+            settings.WriteString("home.example", "ipv6", use);
+            lstDebug.lines.clear();
+            transport.requests.clear();
+            Start("home.example");
+            const bool global = std::string(local) == "2001:db8::7";
+            if (std::string(use) == "only" && !global) {
+                EXPECT_TRUE(transport.requests.empty());
+                EXPECT_EQ(lstDebug.lines, (Lines{"   Waiting For An IPv6 Address: " + address6 + " is not global"}));
+                EXPECT_FALSE(state.UpdateBusy);
+                continue;
+            }
+            ASSERT_EQ(transport.requests.size(), 1u);
+            EXPECT_EQ(transport.requests[0].url.find("%3A%3A9"), std::string::npos) << transport.requests[0].url;
+            EXPECT_EQ(transport.requests[0].url.find("%3A%3A1"), std::string::npos) << transport.requests[0].url;
+            EXPECT_EQ(lstDebug.lines.front(), global ? "   Sending IPv6: 2001:db8::7"
+                                                     : "   IPv6 Left Out: " + address6 +
+                                                           " is not global, so the provider keeps the record it has");
+            ASSERT_TRUE(transport.Reply(HttpTransportResult::Replied, 200, "good"));
+        }
+    }
+}
+
 struct SuccessCase {
     const char* name;
     std::string body;

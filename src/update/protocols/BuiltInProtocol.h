@@ -21,6 +21,8 @@ std::string ExtractReplyCode(std::string_view body);
 class BuiltInProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::OncePerAddress; }
+    // The service that the build is made for knows IPv4 alone, as it always did.
+    Ipv6Support Ipv6Of(const HostSetup&) const override { return Ipv6Support::Ignored; }
     NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::Sent; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;

@@ -65,13 +65,9 @@ UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, plat
     base_ = std::string(inputs.serviceBase);
     token_ = inputs.password.value;
     zone_ = inputs.setup.zone;
-    const std::optional<IpAddress> address = IpAddress::Parse(inputs.address);
-    // The record holds the address as the API writes it back: a mapped IPv4 address as a dotted quad.
-    address_ = address ? address->Text() : std::string(inputs.address);
-    sent_ = inputs.address;
-    type_ = address && !address->IsIpv4() ? CloudflareRecordType::AAAA : CloudflareRecordType::A;
-    zoneLookedUpAgain_ = false;
-    recordLookedUpAgain_ = false;
+    // Both families: the A record first, then the AAAA one; IPv6 alone: the AAAA record alone.
+    address6_ = inputs.ipv4 ? std::string(inputs.address6) : std::string();
+    confirmed4_.reset();
     if (const std::string problem = CloudflareTokenProblem(token_); !problem.empty()) {
         debugList.Append("   Cannot Use Token: " + problem + " (sent without it)");
     }
@@ -79,16 +75,57 @@ UpdateRequest CloudflareProtocol::FirstRequest(const RequestInputs& inputs, plat
         debugList.Append("   Warning: Token sent without encryption (the server is http://)");
     }
 
-    Known& known = known_[host_];
+    UpdateOutcome first = BeginRecord(inputs.ipv4 ? inputs.address : inputs.address6);
+    return std::move(std::get<outcome::NextRequest>(first).request);
+}
+
+UpdateOutcome CloudflareProtocol::BeginRecord(std::string_view sent) {
+    const std::optional<IpAddress> address = IpAddress::Parse(sent);
+    // The record holds the address as the API writes it back: a mapped IPv4 address as a dotted quad.
+    address_ = address ? address->Text() : std::string(sent);
+    sent_ = sent;
+    type_ = address && !address->IsIpv4() ? CloudflareRecordType::AAAA : CloudflareRecordType::A;
+    zoneLookedUpAgain_ = false;
+    recordLookedUpAgain_ = false;
+    Known& known = Record();
     const std::string setupKey = base_ + "\n" + zone_ + "\n" + TypeName();
     if (known.setupKey != setupKey) {
         known = Known{setupKey, IsCloudflareId(zone_) ? zone_ : std::string(), {}};
+        // The AAAA record lives in the zone that the A record's look-up found.
+        const auto a = known_.find(host_);
+        if (known.zoneId.empty() && type_ == CloudflareRecordType::AAAA && a != known_.end() &&
+            a->second.setupKey == base_ + "\n" + zone_ + "\nA") {
+            known.zoneId = a->second.zoneId;
+        }
     }
     // Without an address the record is looked up alone, and nothing is changed.
-    UpdateOutcome first = !known.recordId.empty() && !address_.empty() ? AskChange()
-                          : !known.zoneId.empty()                      ? AskRecords()
-                                                                       : LookUpZone();
-    return std::move(std::get<outcome::NextRequest>(first).request);
+    return !known.recordId.empty() && !address_.empty() ? AskChange()
+           : !known.zoneId.empty()                      ? AskRecords()
+                                                        : LookUpZone();
+}
+
+CloudflareProtocol::Known& CloudflareProtocol::Record() {
+    // The A and the AAAA record of a host are kept apart, so that one family's update does not
+    // send the other's look-ups again.
+    return known_[host_ + (type_ == CloudflareRecordType::AAAA ? "\nAAAA" : "")];
+}
+
+UpdateOutcome CloudflareProtocol::NextFamily(UpdateOutcome outcome, const ReplyInputs& inputs) {
+    auto* confirmed = std::get_if<outcome::Confirmed>(&outcome);
+    if (!confirmed) {
+        return outcome;
+    }
+    if (!address6_.empty()) {
+        // The A record holds the address: the AAAA record follows in the same exchange.
+        confirmed4_ = confirmed->address;
+        const std::string address6 = std::move(address6_);
+        address6_.clear();
+        return BeginRecord(address6);
+    }
+    if (confirmed4_) {
+        return WithIpv6(outcome::Confirmed{"Host points to: " + *confirmed4_, *confirmed4_}, inputs);
+    }
+    return inputs.ipv4 ? outcome : WithIpv6(std::move(*confirmed), inputs);
 }
 
 UpdateOutcome CloudflareProtocol::LookUpZone() {
@@ -109,13 +146,13 @@ UpdateOutcome CloudflareProtocol::AskZone() {
 
 UpdateOutcome CloudflareProtocol::AskRecords() {
     step_ = Step::Records;
-    CloudflareRequest request = CloudflareListRecords(base_, known_[host_].zoneId, type_, host_, token_);
+    CloudflareRequest request = CloudflareListRecords(base_, Record().zoneId, type_, host_, token_);
     return outcome::NextRequest{UpdateRequest{std::move(request.url), std::move(request.form)}};
 }
 
 UpdateOutcome CloudflareProtocol::AskChange() {
     step_ = Step::Change;
-    const Known& known = known_[host_];
+    const Known& known = Record();
     CloudflareRequest request = CloudflarePatchContent(base_, known.zoneId, known.recordId, address_, token_);
     return outcome::NextRequest{UpdateRequest{std::move(request.url), std::move(request.form)}};
 }
@@ -139,11 +176,11 @@ UpdateOutcome CloudflareProtocol::Read(const ReplyInputs& inputs) {
     case Step::Zones:
         return ReadZones(inputs);
     case Step::Records:
-        return ReadRecords(inputs);
+        return NextFamily(ReadRecords(inputs), inputs);
     case Step::Change:
         break;
     }
-    return ReadChange(inputs);
+    return NextFamily(ReadChange(inputs), inputs);
 }
 
 UpdateOutcome CloudflareProtocol::ReadZones(const ReplyInputs& inputs) {
@@ -151,7 +188,7 @@ UpdateOutcome CloudflareProtocol::ReadZones(const ReplyInputs& inputs) {
         ReadCloudflareZones(inputs.reply.status, inputs.reply.body, candidates_.front());
     switch (answer.lookup) {
     case CloudflareLookup::Found:
-        known_[host_].zoneId = answer.id;
+        Record().zoneId = answer.id;
         return AskRecords();
     case CloudflareLookup::None:
         candidates_.erase(candidates_.begin());
@@ -178,7 +215,7 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
     const CloudflareRecordAnswer answer = ReadCloudflareRecords(inputs.reply.status, inputs.reply.body, type_, host_);
     switch (answer.lookup) {
     case CloudflareLookup::Found:
-        known_[host_].recordId = answer.id;
+        Record().recordId = answer.id;
         if (address_.empty()) {
             return Finish(outcome::TryLater{"Failure: No address to send", RetryRule::Answered, std::nullopt});
         }
@@ -195,7 +232,7 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
         // The zone id kept for the run, or the one that zone= gives, names no zone any more.
         if (!IsCloudflareId(zone_) && !zoneLookedUpAgain_) {
             zoneLookedUpAgain_ = true;
-            known_[host_].zoneId.clear();
+            Record().zoneId.clear();
             return LookUpZone();
         }
         if (IsCloudflareId(zone_)) {
@@ -226,7 +263,7 @@ UpdateOutcome CloudflareProtocol::ReadChange(const ReplyInputs& inputs) {
         // The record kept for the run was deleted, or its zone: both are found again, once.
         if (!recordLookedUpAgain_) {
             recordLookedUpAgain_ = true;
-            known_[host_].recordId.clear();
+            Record().recordId.clear();
             return AskRecords();
         }
         break;
@@ -261,7 +298,11 @@ UpdateOutcome CloudflareProtocol::NotDone(const ReplyInputs& inputs, bool unauth
 }
 
 UpdateOutcome CloudflareProtocol::Finish(UpdateOutcome outcome) {
-    WipeSecret(token_);
+    // A confirmed A record with the AAAA one still to change keeps the token for its requests.
+    if (address6_.empty() || !std::holds_alternative<outcome::Confirmed>(outcome)) {
+        WipeSecret(token_);
+        address6_.clear();
+    }
     return outcome;
 }
 

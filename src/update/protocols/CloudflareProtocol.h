@@ -5,6 +5,7 @@
 #include "update/protocols/CloudflareApi.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     // A record's content is the address itself: the API has nothing to take in its place.
     NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::Waits; }
     std::string_view OwnServer() const override { return kCloudflareApiBase; }
+    Ipv6Support Ipv6Of(const HostSetup&) const override { return Ipv6Support::Carried; }
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 
@@ -42,6 +44,13 @@ private:
         std::string recordId;
     };
 
+    // Starts on the record of `sent`'s family: its change alone where its ids are known.
+    UpdateOutcome BeginRecord(std::string_view sent);
+    // What the run knows of the record under way.
+    Known& Record();
+    // After the A record of a host that asks for both families, the AAAA one; the confirmation of
+    // the last record names each family's address.
+    UpdateOutcome NextFamily(UpdateOutcome outcome, const ReplyInputs& inputs);
     UpdateOutcome ReadZones(const ReplyInputs& inputs);
     UpdateOutcome ReadRecords(const ReplyInputs& inputs);
     UpdateOutcome ReadChange(const ReplyInputs& inputs);
@@ -58,15 +67,17 @@ private:
     std::string Masked(std::string reason) const;
     std::string TypeName() const;
 
-    std::map<std::string, Known, std::less<>> known_; // by host
+    std::map<std::string, Known, std::less<>> known_; // by host, and by host and "AAAA"
     OncePerHost clearText_;
     // The exchange under way.
     std::string host_;
     std::string base_;
-    std::string token_;   // wiped when the exchange ends
-    std::string address_; // as the record holds it
-    std::string sent_;    // as the update cycle gave it, which the confirmation stores
-    std::string zone_;    // as zone= gives it; empty: looked up
+    std::string token_;                     // wiped when the exchange ends
+    std::string address_;                   // as the record holds it
+    std::string sent_;                      // as the update cycle gave it, which the confirmation stores
+    std::string zone_;                      // as zone= gives it; empty: looked up
+    std::string address6_;                  // the AAAA record's address, while the A record is changed first
+    std::optional<std::string> confirmed4_; // what the A record was confirmed for, once the AAAA is under way
     CloudflareRecordType type_ = CloudflareRecordType::A;
     std::vector<std::string> candidates_; // zone names still to ask for, the one asked first
     Step step_ = Step::Zones;

@@ -23,6 +23,10 @@ NonPublicAddress CustomProtocol::WithoutPublicAddress(const HostSetup& setup) co
     return CustomUrlCarriesAddress(setup.server) ? NonPublicAddress::Waits : NonPublicAddress::LeftOut;
 }
 
+Ipv6Support CustomProtocol::Ipv6Of(const HostSetup& setup) const {
+    return CustomUrlCarriesAddress6(setup.server) ? Ipv6Support::Carried : Ipv6Support::None;
+}
+
 std::optional<ServiceAddress> CustomProtocol::ServiceOf(const HostSetup&) const {
     // The host's "server" is a whole URL, judged by CheckSetup: it never goes to the service of
     // every host, and no base of a service is read from it.
@@ -32,7 +36,8 @@ std::optional<ServiceAddress> CustomProtocol::ServiceOf(const HostSetup&) const 
 UpdateRequest CustomProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
     successText_ = inputs.setup.success;
     CustomUrl filled = ExpandCustomUrl(
-        inputs.setup.server, CustomUrlValues{inputs.host, inputs.setup.login, inputs.password.value, inputs.address});
+        inputs.setup.server, CustomUrlValues{inputs.host, inputs.setup.login, inputs.password.value,
+                                             inputs.ipv4 ? inputs.address : std::string_view(), inputs.address6});
     return UpdateRequest{std::move(filled.url), HttpRequestForm::NamingQuorvik()};
 }
 
@@ -57,9 +62,10 @@ UpdateOutcome CustomProtocol::Read(const ReplyInputs& inputs) {
     switch (ReadCustomReply(reply.status, reply.body, successText_)) {
     case CustomReplyOutcome::Confirmed:
         // The address sent, not the current one, which a tick may have changed during the request.
-        return outcome::Confirmed{
-            "Host points to: " + (inputs.address.empty() ? std::string(kSourceAddress) : std::string(inputs.address)),
-            std::string(inputs.address)};
+        return WithIpv6(outcome::Confirmed{"Host points to: " + (inputs.address.empty() ? std::string(kSourceAddress)
+                                                                                        : std::string(inputs.address)),
+                                           std::string(inputs.address)},
+                        inputs);
     case CustomReplyOutcome::InvalidPassword:
         return outcome::Refused{"Invalid Password", std::to_string(reply.status)};
     case CustomReplyOutcome::SuccessTextMissing:

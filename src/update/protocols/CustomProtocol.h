@@ -17,6 +17,7 @@ public:
     NonPublicAddress WithoutPublicAddress(const HostSetup& setup) const override;
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     std::optional<ServiceAddress> ServiceOf(const HostSetup& setup) const override;
+    Ipv6Support Ipv6Of(const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 

@@ -13,7 +13,7 @@ namespace quorvik {
 
 namespace {
 
-constexpr std::string_view kKnownPlaceholders = "%h %u %p %i, %% or % and two hex digits";
+constexpr std::string_view kKnownPlaceholders = "%h %u %p %i %6, %% or % and two hex digits";
 
 bool IsPrintableAscii(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -44,6 +44,8 @@ std::optional<std::string_view> ValueOf(char placeholder, const CustomUrlValues&
         return values.secret;
     case 'i':
         return values.address;
+    case '6':
+        return values.address6;
     default:
         return std::nullopt;
     }
@@ -52,7 +54,8 @@ std::optional<std::string_view> ValueOf(char placeholder, const CustomUrlValues&
 std::size_t EncodedSize(const CustomUrlValues& values) {
     // Each byte takes three at most; reserving that keeps the buffer from moving, which would
     // leave a copy of the secret behind in freed memory.
-    return 3 * (values.host.size() + values.login.size() + values.secret.size() + values.address.size());
+    return 3 * (values.host.size() + values.login.size() + values.secret.size() + values.address.size() +
+                values.address6.size());
 }
 
 void AppendEncoded(std::string& url, std::string_view value) {
@@ -170,6 +173,10 @@ CustomUrl ExpandCustomUrl(std::string_view urlTemplate, const CustomUrlValues& v
 bool CustomUrlCarriesAddress(std::string_view urlTemplate) {
     // Filled with an address and without one, a template that has no %i gives one URL.
     return Fill(urlTemplate, CustomUrlValues{{}, {}, {}, "0"}).url != Fill(urlTemplate, CustomUrlValues{}).url;
+}
+
+bool CustomUrlCarriesAddress6(std::string_view urlTemplate) {
+    return Fill(urlTemplate, CustomUrlValues{{}, {}, {}, {}, "0"}).url != Fill(urlTemplate, CustomUrlValues{}).url;
 }
 
 CustomReplyOutcome ReadCustomReply(int status, std::string_view body, std::string_view successText) {

@@ -7,10 +7,11 @@ namespace quorvik {
 
 // What the placeholders of a custom update URL stand for.
 struct CustomUrlValues {
-    std::string_view host;    // %h
-    std::string_view login;   // %u
-    std::string_view secret;  // %p
-    std::string_view address; // %i; empty when the provider is to take the request's source address
+    std::string_view host;          // %h
+    std::string_view login;         // %u
+    std::string_view secret;        // %p
+    std::string_view address;       // %i; empty when the provider is to take the request's source address
+    std::string_view address6 = {}; // %6: the IPv6 address; empty when there is none
 };
 
 // A custom update URL with its placeholders filled in, or why its template cannot be used.
@@ -34,6 +35,8 @@ std::string CustomUrlProblem(std::string_view urlTemplate);
 CustomUrl ExpandCustomUrl(std::string_view urlTemplate, const CustomUrlValues& values);
 // Whether the template sends the address (has a %i); a usable template without one never does.
 bool CustomUrlCarriesAddress(std::string_view urlTemplate);
+// Whether the template sends an IPv6 address (has a %6).
+bool CustomUrlCarriesAddress6(std::string_view urlTemplate);
 
 // What a custom provider's reply means, read from its status and body.
 enum class CustomReplyOutcome {

@@ -32,10 +32,13 @@ std::optional<std::string> DuckDnsSubname(std::string_view host) {
 }
 
 std::string BuildDuckDnsUrl(std::string_view serviceBase, std::string_view subname, std::string_view token,
-                            std::string_view address) {
+                            std::string_view address, std::string_view address6) {
     std::string url(serviceBase);
     url += "/update?domains=" + PercentEncode(subname) + "&token=" + PercentEncode(token) +
            "&ip=" + PercentEncode(address);
+    if (!address6.empty()) {
+        url += "&ipv6=" + PercentEncode(address6);
+    }
     return url;
 }
 
@@ -49,9 +52,9 @@ std::optional<outcome::Refused> DuckDnsProtocol::CheckSetup(const std::string& h
 UpdateRequest DuckDnsProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
     token_.Keep(inputs.password.value);
     const std::string_view base = inputs.serviceBase;
-    return UpdateRequest{
-        BuildDuckDnsUrl(base, DuckDnsSubname(inputs.host).value_or(inputs.host), inputs.password.value, inputs.address),
-        HttpRequestForm::NamingQuorvik()};
+    return UpdateRequest{BuildDuckDnsUrl(base, DuckDnsSubname(inputs.host).value_or(inputs.host), inputs.password.value,
+                                         inputs.ipv4 ? inputs.address : std::string_view(), inputs.address6),
+                         HttpRequestForm::NamingQuorvik()};
 }
 
 UpdateOutcome DuckDnsProtocol::Read(const ReplyInputs& inputs) {
@@ -70,7 +73,8 @@ UpdateOutcome DuckDnsProtocol::ReadBody(const ReplyInputs& inputs) const {
     if (ascii::EqualIgnoringCase(word, "OK")) {
         // Without verbose=true DuckDNS names no address: "OK" confirms the one sent.
         const std::string sent(inputs.address);
-        return outcome::Confirmed{"Host points to: " + (sent.empty() ? std::string(kSourceAddress) : sent), sent};
+        return WithIpv6(
+            outcome::Confirmed{"Host points to: " + (sent.empty() ? std::string(kSourceAddress) : sent), sent}, inputs);
     }
     if (ascii::EqualIgnoringCase(word, "KO")) {
         return outcome::Refused{"Invalid Password", "KO"};

@@ -19,9 +19,9 @@ std::optional<std::string> DuckDnsSubname(std::string_view host);
 
 // The update address: the service's base, "/update?domains=", the subname, "&token=", the token,
 // then "&ip=" and the address, left empty when there is none so that DuckDNS takes the request's
-// source address. Values are percent-encoded.
+// source address, and "&ipv6=" and the IPv6 address where there is one. Values are percent-encoded.
 std::string BuildDuckDnsUrl(std::string_view serviceBase, std::string_view subname, std::string_view token,
-                            std::string_view address);
+                            std::string_view address, std::string_view address6 = {});
 
 // DuckDNS: the account's token in the query of an HTTP/1.1 GET, and "OK" or "KO" in the reply.
 // "KO" says only that the token or the name is wrong, so it reads as a wrong password and holds
@@ -32,6 +32,7 @@ public:
     // An empty ip= has DuckDNS take the request's source address.
     NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::LeftOut; }
     std::string_view OwnServer() const override { return kDuckDnsServer; }
+    Ipv6Support Ipv6Of(const HostSetup&) const override { return Ipv6Support::Carried; }
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;

@@ -175,6 +175,46 @@ NonPublicAddress DynDns2Protocol::WithoutPublicAddress(const HostSetup&) const {
     return preset_ && preset_->preservesOtherFamily ? NonPublicAddress::Waits : NonPublicAddress::LeftOut;
 }
 
+Ipv6Support DynDns2Protocol::Ipv6Of(const HostSetup&) const {
+    return !preset_ || !preset_->ipv6Key.empty() ? Ipv6Support::Carried : Ipv6Support::None;
+}
+
+bool DynDns2Protocol::OneFamilyPerRequest() const {
+    return preset_ && (preset_->ipv6Key == preset_->ipv4Key || !preset_->ipv6Server.empty()) &&
+           !preset_->preservesOtherFamily;
+}
+
+std::string DynDns2Protocol::BothFamiliesUrl(const RequestInputs& inputs) const {
+    const std::string_view address4 = inputs.ipv4 ? inputs.address : std::string_view();
+    if (!preset_) {
+        // One key for both, as most dyndns2 servers read it: "myip=<IPv4>,<IPv6>".
+        std::string url = BuildDynDns2Url(inputs.serviceBase, inputs.host, address4);
+        if (!inputs.address6.empty()) {
+            url += (address4.empty() ? "&myip=" : "%2C") + PercentEncode(inputs.address6);
+        }
+        return url;
+    }
+    std::string url = BuildDynDns2Url(inputs.serviceBase, inputs.host, address4, preset_->ipv4Key);
+    if (!inputs.address6.empty()) {
+        url += "&" + std::string(preset_->ipv6Key) + "=" + PercentEncode(inputs.address6);
+    } else if (preset_->preservesOtherFamily) {
+        // Left out, the IPv6 record would be deleted by an update of the IPv4 one.
+        url += "&" + std::string(preset_->ipv6Key) + "=preserve";
+    }
+    if (!inputs.ipv4 && preset_->preservesOtherFamily) {
+        url += "&" + std::string(preset_->ipv4Key) + "=preserve";
+    }
+    return url;
+}
+
+std::string DynDns2Protocol::OneFamilyUrl(const RequestInputs& inputs, bool ipv6) const {
+    // A host's own server serves both families; the preset's has one for each.
+    const std::string_view base =
+        ipv6 && inputs.setup.server.empty() && !preset_->ipv6Server.empty() ? preset_->ipv6Server : inputs.serviceBase;
+    return BuildDynDns2Url(base, inputs.host, ipv6 ? inputs.address6 : inputs.address,
+                           ipv6 ? preset_->ipv6Key : preset_->ipv4Key);
+}
+
 std::string_view DynDns2Protocol::OwnServer() const {
     return preset_ ? std::string_view(preset_->server) : std::string_view();
 }
@@ -189,18 +229,33 @@ UpdateRequest DynDns2Protocol::FirstRequest(const RequestInputs& inputs, platfor
     }
     form.credentialLine =
         "Authorization: " + BasicCredentials(LoginOf(inputs.host, inputs.setup), inputs.password.value);
-    if (!preset_) {
-        return UpdateRequest{BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address), std::move(form)};
+    if (ipv6Request_) {
+        WipeSecret(ipv6Request_->form.credentialLine);
     }
-    std::string url = BuildDynDns2Url(inputs.serviceBase, inputs.host, inputs.address, preset_->ipv4Key);
-    if (preset_->preservesOtherFamily) {
-        // Left out, the IPv6 record would be deleted by an update of the IPv4 one.
-        url += "&" + std::string(preset_->ipv6Key) + "=preserve";
+    ipv6Request_.reset();
+    confirmed4_.reset();
+    if (!OneFamilyPerRequest() || inputs.address6.empty()) {
+        return UpdateRequest{BothFamiliesUrl(inputs), std::move(form)};
     }
-    return UpdateRequest{std::move(url), std::move(form)};
+    if (!inputs.ipv4) {
+        return UpdateRequest{OneFamilyUrl(inputs, true), std::move(form)};
+    }
+    ipv6Request_ = UpdateRequest{OneFamilyUrl(inputs, true), form};
+    return UpdateRequest{OneFamilyUrl(inputs, false), std::move(form)};
 }
 
 UpdateOutcome DynDns2Protocol::Read(const ReplyInputs& inputs) {
+    UpdateOutcome outcome = ReadEnding(inputs);
+    if (!std::holds_alternative<outcome::NextRequest>(outcome) &&
+        !std::holds_alternative<outcome::AlreadyTold>(outcome) && ipv6Request_) {
+        // The IPv4 request settled nothing: the IPv6 one is not sent, and its credentials go.
+        WipeSecret(ipv6Request_->form.credentialLine);
+        ipv6Request_.reset();
+    }
+    return outcome;
+}
+
+UpdateOutcome DynDns2Protocol::ReadEnding(const ReplyInputs& inputs) {
     switch (inputs.ending) {
     case HttpEnding::Success:
         return ReadBody(inputs);
@@ -224,7 +279,7 @@ UpdateOutcome DynDns2Protocol::Read(const ReplyInputs& inputs) {
     return ReadTransportEnding(inputs);
 }
 
-UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) const {
+UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) {
     const DynDns2Reply reply = ReadDynDns2Reply(inputs.reply.body);
     switch (reply.outcome) {
     case DynDns2Outcome::Confirmed:
@@ -239,18 +294,73 @@ UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) const {
         return outcome::TryLater{"Failure: " + (reply.word.empty() ? std::string("Empty Reply") : reply.word),
                                  RetryRule::Answered, std::nullopt};
     }
-    const std::string sent(inputs.address);
-    const std::optional<std::string> confirmed = AddressConfirmed(reply, sent);
+    // Which request of the exchange this reply answers: the IPv4 one of a pair, or the IPv6 one.
+    const bool pairedIpv4 = ipv6Request_.has_value();
+    const bool secondOfPair = !pairedIpv4 && confirmed4_.has_value();
+    const bool onlyIpv6 = !inputs.ipv4 || secondOfPair;
+    const std::string sent4 = onlyIpv6 ? std::string() : std::string(inputs.address);
+    const std::string_view sent6 = pairedIpv4 ? std::string_view() : inputs.address6;
+    const std::optional<std::string> confirmed = Confirmed4(reply, sent4, sent6);
     if (!confirmed) {
         // The record may point anywhere but here: what the service said goes to the Debug page,
         // and the host is tried again as after any answer that settles nothing.
+        std::string sent = sent4;
+        if (!sent6.empty()) {
+            sent += (sent.empty() ? "" : " and ") + std::string(sent6);
+        }
         return outcome::TryLater{"Failure: " + reply.Said() +
                                      (sent.empty() ? " (no address sent)" : " (sent " + sent + ")"),
                                  RetryRule::Answered, std::nullopt};
     }
+    if (pairedIpv4) {
+        // The IPv4 record is set: the IPv6 request follows, and the exchange ends with its reply.
+        confirmed4_ = *confirmed;
+        UpdateRequest next = std::move(*ipv6Request_);
+        ipv6Request_.reset();
+        return outcome::NextRequest{std::move(next)};
+    }
+    if (secondOfPair) {
+        const std::string four = *confirmed4_;
+        confirmed4_.reset();
+        return WithIpv6(outcome::Confirmed{"Host points to: " + four, four}, inputs);
+    }
     // The address sent, not the current one, which a tick may have changed during the request.
     // A name that stands for every service of the account is no name that resolves to the address.
-    return outcome::Confirmed{"Host points to: " + *confirmed, *confirmed, !accountWide_};
+    return WithIpv6(outcome::Confirmed{"Host points to: " + *confirmed, *confirmed, !accountWide_}, inputs);
+}
+
+std::optional<std::string> DynDns2Protocol::Confirmed4(const DynDns2Reply& reply, std::string_view sent4,
+                                                       std::string_view sent6) const {
+    if (sent6.empty()) {
+        return AddressConfirmed(reply, sent4);
+    }
+    // A reply to a request with an IPv6 address may name either address, or both with a comma
+    // between them; each that it names must be the one sent.
+    std::string_view named = reply.named;
+    std::string confirmed4(sent4);
+    const std::optional<IpAddress> asked6 = IpAddress::Parse(sent6);
+    while (!named.empty()) {
+        const std::string_view one = named.substr(0, named.find(','));
+        named.remove_prefix(std::min(named.size(), one.size() + 1));
+        const std::optional<IpAddress> address = IpAddress::Parse(one);
+        if (!address) {
+            return std::nullopt;
+        }
+        if (!address->IsIpv4()) {
+            if (!asked6 || *address != *asked6) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        DynDns2Reply ipv4Part = reply;
+        ipv4Part.named = std::string(one);
+        const std::optional<std::string> four = AddressConfirmed(ipv4Part, sent4);
+        if (!four) {
+            return std::nullopt;
+        }
+        confirmed4 = *four;
+    }
+    return confirmed4;
 }
 
 } // namespace quorvik

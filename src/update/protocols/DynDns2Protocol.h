@@ -63,16 +63,33 @@ public:
     NonPublicAddress WithoutPublicAddress(const HostSetup& setup) const override;
     std::optional<outcome::Refused> CheckSetup(const std::string& host, const HostSetup& setup) const override;
     std::string_view OwnServer() const override;
+    Ipv6Support Ipv6Of(const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 
 private:
-    UpdateOutcome ReadBody(const ReplyInputs& inputs) const;
+    UpdateOutcome ReadEnding(const ReplyInputs& inputs);
+    UpdateOutcome ReadBody(const ReplyInputs& inputs);
+    // Whether the provider takes one family per request: one key for both, or a server for each.
+    bool OneFamilyPerRequest() const;
+    // The query of a request that carries both families at once.
+    std::string BothFamiliesUrl(const RequestInputs& inputs) const;
+    // A request of one family, to the server of that family.
+    std::string OneFamilyUrl(const RequestInputs& inputs, bool ipv6) const;
+    // The IPv4 address that a confirming reply confirms, or none; `sent6` is the IPv6 address that
+    // the request carried, which an address in the reply may name instead.
+    std::optional<std::string> Confirmed4(const DynDns2Reply& reply, std::string_view sent4,
+                                          std::string_view sent6) const;
     // The name that goes into the credentials, as the preset's provider expects it.
     std::string LoginOf(const std::string& host, const HostSetup& setup) const;
 
     const Preset* preset_ = nullptr; // none: plain dyndns2, at the server that the host names
     bool accountWide_ = false;       // the exchange under way is for the preset's account-wide name
+    // The IPv6 request of a provider that takes one family per request, sent once the IPv4 one
+    // is confirmed; it carries the credentials, and is wiped once sent or given up.
+    std::optional<UpdateRequest> ipv6Request_;
+    // What the IPv4 request of a pair confirmed, once its IPv6 request is under way.
+    std::optional<std::string> confirmed4_;
 
     CredentialNotes credentialNotes_;
 };

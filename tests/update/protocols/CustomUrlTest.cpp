@@ -77,7 +77,7 @@ TEST_P(RefusedTemplateTest, SaysWhyAndFillsNothing) {
 }
 
 const std::string kBeforeThePath = " before the path (a value must not choose the server)";
-const std::string kKnown = " (%h %u %p %i, %% or % and two hex digits)";
+const std::string kKnown = " (%h %u %p %i %6, %% or % and two hex digits)";
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, RefusedTemplateTest,
