@@ -14,8 +14,8 @@
 #include "settings/SettingsKeys.h"
 #include "tray/NotificationIcon.h"
 #include "update/HttpClient.h"
-#include "update/PublishedCheck.h"
 #include "update/OncePerHost.h"
+#include "update/PublishedCheck.h"
 #include "update/UpdateExchange.h"
 #include "update/UpdateState.h"
 
@@ -176,7 +176,7 @@ private:
     std::string serviceProblemSaid_; // the "service" value whose problem the Debug page was told
     NothingDueMemo nothingDue_;
     std::optional<std::uint64_t> watchedVersion_; // of the file when its sections were last followed
-    OncePerHost ipv6WaitSaid_; // hosts told to wait for an IPv6 address
+    OncePerHost ipv6WaitSaid_;                    // hosts told to wait for an IPv6 address
     // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
     bool tipShowsIpv6_ = false;

@@ -38,13 +38,11 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
 } // namespace
 
 HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
-    return HostSetup{settings.ReadString(host, keys::kProtocol, ""),
-                     settings.ReadString(host, keys::kServer, ""),
-                     settings.ReadString(host, keys::kLogin, ""),
-                     settings.ReadString(host, keys::kZone, ""),
-                     settings.ReadString(host, keys::kSuccess, ""),
-                     settings.ReadString(host, keys::kVerify, "") == keys::kVerifyOn,
-                     settings.ReadString(host, keys::kIpv6, "")};
+    return HostSetup{
+        settings.ReadString(host, keys::kProtocol, ""), settings.ReadString(host, keys::kServer, ""),
+        settings.ReadString(host, keys::kLogin, ""),    settings.ReadString(host, keys::kZone, ""),
+        settings.ReadString(host, keys::kSuccess, ""),  settings.ReadString(host, keys::kVerify, "") == keys::kVerifyOn,
+        settings.ReadString(host, keys::kIpv6, "")};
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

@@ -131,7 +131,7 @@ private:
     std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
     std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
     bool verify_ = false; // the host of the exchange under way is set up to have it checked
-    std::map<std::string, std::string, std::less<>> ipv6Said_;    // the "ipv6" value, likewise
+    std::map<std::string, std::string, std::less<>> ipv6Said_; // the "ipv6" value, likewise
 };
 
 // Hands the client's five outcome events to the exchange's handlers of the same names; with no
