@@ -411,6 +411,15 @@ TEST_F(Ipv6Cycle, FreeDnsUpdatesTheARecordThenTheAaaaRecordEachByItsOwnToken) {
     EXPECT_THAT(Read("alpha", "refused"), HasSubstr("ERROR"));
     Wait(2h);
     EXPECT_EQ(Sent(), 8u);
+    // A new AAAA token ("sev") releases it.
+    settingsReader.WriteString("alpha", "password6", "qvk1:sealed[quorvik-password-v1]736576");
+    Wait(2s);
+    ASSERT_EQ(Sent(), 9u);
+    Answer("No IP change detected for alpha with IP 192.0.2.7, skipping update");
+    ASSERT_EQ(Sent(), 10u);
+    EXPECT_EQ(LastUrl(), kAfraid + "sev/?ip=2001%3Adb8%3A3%3A%3A7");
+    Answer("Updated 1 host(s) alpha to 2001:db8:3::7 in 0.2 seconds");
+    EXPECT_EQ(Read("alpha", "refused"), "<none>");
 }
 
 TEST_F(Ipv6Cycle, FreeDnsIpv6AloneSendsTheAaaaRecordsRequestAlone) {
