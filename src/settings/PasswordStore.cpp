@@ -18,7 +18,12 @@ PasswordStore::PasswordStore(SettingsFile& settings, platform::ISecretCipher& ci
     : settings_(settings), cipher_(cipher) {}
 
 PasswordStore::Result PasswordStore::Read(std::string_view host, std::string_view defaultValue) {
-    std::optional<std::string> stored = settings_.ReadValue(host, keys::kPassword);
+    return ReadKey(host, keys::kPassword, defaultValue);
+}
+
+PasswordStore::Result PasswordStore::ReadKey(std::string_view host, std::string_view key,
+                                             std::string_view defaultValue) {
+    std::optional<std::string> stored = settings_.ReadValue(host, key);
     if (!stored) {
         return {State::Absent, std::string(defaultValue)};
     }

@@ -10,7 +10,7 @@ namespace platform {
 class ISecretCipher;
 }
 
-// The "password" key of a host's section, kept in protected form.
+// The "password" key of a host's section, and any other secret of the host, kept in protected form.
 class PasswordStore {
 public:
     enum class State {
@@ -28,6 +28,8 @@ public:
     PasswordStore(SettingsFile& settings, platform::ISecretCipher& cipher);
 
     Result Read(std::string_view host, std::string_view defaultValue);
+    // Another secret of the host under `key`, read as the password is.
+    Result ReadKey(std::string_view host, std::string_view key, std::string_view defaultValue);
     // Throws SettingsError when the write fails, or when the password cannot be protected.
     void Write(std::string_view host, std::string_view password);
 

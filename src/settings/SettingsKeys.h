@@ -39,6 +39,9 @@ inline constexpr std::string_view kLogName = "quorvik.log";
 
 // In a host's section.
 inline constexpr std::string_view kPassword = "password";
+// A second secret of a host whose provider gives its IPv6 record a token of its own, kept as
+// "password" is; set by hand (in the clear) for now.
+inline constexpr std::string_view kPassword6 = "password6";
 inline constexpr std::string_view kLastTried = "lasttried";
 inline constexpr std::string_view kLastUpdate = "lastupdate";
 inline constexpr std::string_view kPointsTo = "pointsto";

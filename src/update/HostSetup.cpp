@@ -23,9 +23,11 @@ std::string SetupDigest(SettingsFile& settings, const std::string& host) {
     }
     // Only where it is set, so that the hold of a host without one outlasts the upgrade that
     // brought the key.
-    if (const std::string zone = settings.ReadString(host, keys::kZone, ""); !zone.empty()) {
-        add(keys::kZone);
-        add(zone);
+    for (const std::string_view key : {keys::kZone, keys::kPassword6}) {
+        if (const std::string value = settings.ReadString(host, key, ""); !value.empty()) {
+            add(key);
+            add(value);
+        }
     }
     static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string text(16, '0');
@@ -42,7 +44,7 @@ HostSetup HostSetup::Read(SettingsFile& settings, const std::string& host) {
         settings.ReadString(host, keys::kProtocol, ""), settings.ReadString(host, keys::kServer, ""),
         settings.ReadString(host, keys::kLogin, ""),    settings.ReadString(host, keys::kZone, ""),
         settings.ReadString(host, keys::kSuccess, ""),  settings.ReadString(host, keys::kVerify, "") == keys::kVerifyOn,
-        settings.ReadString(host, keys::kIpv6, "")};
+        settings.ReadString(host, keys::kIpv6, ""),     !settings.ReadString(host, keys::kPassword6, "").empty()};
 }
 
 bool IsHeld(SettingsFile& settings, const std::string& host) {

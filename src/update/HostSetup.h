@@ -17,6 +17,7 @@ struct HostSetup {
     std::string success{};  // a custom URL's confirming text; empty: any 2xx confirms
     bool verify = false;    // the provider's name servers are asked whether they answer a confirmed address
     std::string ipv6{};     // the families it asks for, as written (see Ipv6Use.h)
+    bool password6 = false; // a second secret is set, for a provider that gives the IPv6 record its own
 
     static HostSetup Read(SettingsFile& settings, const std::string& host);
     // The account name that goes into the credentials.
@@ -24,7 +25,7 @@ struct HostSetup {
 };
 
 // A host that a service refused is held back from automatic updates until the keys that set it
-// up ("protocol", "server", "login", "password", "zone") change: a new password with Edit, or the file
+// up ("protocol", "server", "login", "password", "zone", "password6") change: a new password with Edit, or the file
 // edited. The hold is kept in the host's "refused" key, so that it outlasts the run.
 bool IsHeld(SettingsFile& settings, const std::string& host);
 // Throws SettingsError when the file cannot be written.

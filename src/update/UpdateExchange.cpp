@@ -90,9 +90,10 @@ HostFamilies UpdateExchange::FamiliesFor(const std::string& host, const HostSetu
     HostFamilies families;
     if (!use) {
         problem = "ipv6= is yes, only or no; IPv4 alone";
-    } else if (*use != Ipv6Use::No && support == Ipv6Support::None) {
-        problem = *use == Ipv6Use::Only ? "its protocol sends no IPv6 address; not updated"
-                                        : "its protocol sends no IPv6 address; IPv4 alone";
+    } else if (*use != Ipv6Use::No && support != Ipv6Support::Carried) {
+        problem = support == Ipv6Support::None ? "its protocol sends no IPv6 address"
+                                               : "its IPv6 record is updated with password6=, which is not set";
+        problem += *use == Ipv6Use::Only ? "; not updated" : "; IPv4 alone";
         families.ipv4 = *use == Ipv6Use::Yes;
     } else if (use) {
         families = HostFamilies{*use != Ipv6Use::Only, *use != Ipv6Use::No};
@@ -176,7 +177,8 @@ void UpdateExchange::SendUpdate() {
         address6_ = parsed6 && !parsed6->IsIpv4() && parsed6->IsPublic() ? triedFor6_ : std::string();
         retryKey_ = families_.ipv6 ? triedFor_ + " " + triedFor6_ : triedFor_;
         if (!families_.Any()) {
-            EndWith("Not Updated: its protocol sends no IPv6 address");
+            EndWith(protocol_->Ipv6Of(setup) == Ipv6Support::None ? "Not Updated: its protocol sends no IPv6 address"
+                                                                  : "Not Updated: password6= is not set");
             return;
         }
         if (!families_.ipv4 && address6_.empty()) {
@@ -214,7 +216,9 @@ void UpdateExchange::SendUpdate() {
         }
         auto password = passwords_.Read(host, keys::kNotYetKnown);
         const WipeOnExit wipePassword(password.value);
-        if (!password.Usable()) {
+        auto password6 = families_.ipv6 ? passwords_.ReadKey(host, keys::kPassword6, "") : PasswordStore::Result{};
+        const WipeOnExit wipePassword6(password6.value);
+        if (!password.Usable() || !password6.Usable()) {
             // Sending anything in place of the password would tell the service a wrong one.
             EndWith("Password Unreadable");
             return;
@@ -225,9 +229,9 @@ void UpdateExchange::SendUpdate() {
                               " without checkip= a change of the public address goes unseen");
         }
         TellIpv6Sent();
-        Send(protocol_->FirstRequest(
-            RequestInputs{host, setup, service.base, address_, currentAddress_, password, address6_, families_.ipv4},
-            debugList_));
+        Send(protocol_->FirstRequest(RequestInputs{host, setup, service.base, address_, currentAddress_, password,
+                                                   address6_, families_.ipv4, password6.value},
+                                     debugList_));
     } catch (...) {
         state_.End();
         throw;

@@ -44,6 +44,9 @@ enum class Ipv6Support {
     Ignored, // the protocol takes IPv4 alone and reads no "ipv6" key: the built-in one
     None,    // the protocol cannot send an IPv6 address: a host that asks for one is told so
     Carried, // the protocol sends the IPv6 address as its provider documents it
+    // The provider updates the IPv6 record with a secret of its own, the host's "password6", which
+    // the host lacks: it is updated as if it could not send IPv6.
+    WantsPassword6,
 };
 
 // One request of an update exchange.
@@ -71,6 +74,9 @@ struct RequestInputs {
     // Whether the IPv4 record is updated at all: not for a host that asks for IPv6 alone, whose
     // request must neither carry an IPv4 address nor let the provider take the source address.
     bool ipv4 = true;
+    // The host's "password6", for a protocol whose IPv6 record has a secret of its own; empty
+    // where the host asks for no IPv6.
+    std::string_view password6 = {};
 };
 
 // Which of the client's events ended the request.

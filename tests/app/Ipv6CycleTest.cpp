@@ -359,6 +359,109 @@ TEST_F(Ipv6Cycle, CloudflareChangesTheARecordAndThenTheAaaaRecord) {
     }
 }
 
+// FreeDNS: the A record's token, then the AAAA record's own, "password6", here stored protected
+// ("six"); the exchange ends with the second reply, whose failure settles nothing.
+constexpr const char* kFreeDns = "protocol=freedns\npassword6=qvk1:sealed[quorvik-password-v1]736978\n";
+const std::string kAfraid = "https://sync.afraid.org/u/";
+
+TEST_F(Ipv6Cycle, FreeDnsUpdatesTheARecordThenTheAaaaRecordEachByItsOwnToken) {
+    SetAddress("192.0.2.7");
+    SetAddress6("2001:db8:1::7");
+    StartWith(std::string(kFreeDns) + "ipv6=yes\n");
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_EQ(LastUrl(), kAfraid + "pw/?ip=192.0.2.7");
+    Answer("Updated 1 host(s) alpha to 192.0.2.7 in 0.2 seconds");
+    ASSERT_EQ(Sent(), 2u);
+    EXPECT_EQ(LastUrl(), kAfraid + "six/?ip=2001%3Adb8%3A1%3A%3A7");
+    EXPECT_TRUE(window->Update.UpdateBusy);
+    Answer("Updated 1 host(s) alpha to 2001:db8:1::7 in 0.2 seconds");
+    EXPECT_FALSE(window->Update.UpdateBusy);
+    EXPECT_EQ(Debug().back(), "   Host points to: 192.0.2.7 and 2001:db8:1::7");
+    EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.7");
+    EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:1::7");
+
+    // A new prefix: both again, and the AAAA record's failure leaves its key as it was.
+    SetAddress6("2001:db8:2::7");
+    ASSERT_EQ(Sent(), 3u);
+    Answer("No IP change detected for alpha with IP 192.0.2.7, skipping update");
+    ASSERT_EQ(Sent(), 4u);
+    EXPECT_EQ(LastUrl(), kAfraid + "six/?ip=2001%3Adb8%3A2%3A%3A7");
+    Answer("Updated 1 host(s) alpha to 2001:db8:9::9 in 0.2 seconds");
+    EXPECT_FALSE(window->Update.UpdateBusy);
+    EXPECT_THAT(Debug().back(), HasSubstr("(sent 2001:db8:2::7)"));
+    EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:1::7");
+    Wait(31min);
+    ASSERT_EQ(Sent(), 5u) << "tried again after the answered failure's wait";
+    EXPECT_EQ(LastUrl(), kAfraid + "pw/?ip=192.0.2.7");
+    Answer("No IP change detected for alpha with IP 192.0.2.7, skipping update");
+    ASSERT_EQ(Sent(), 6u);
+    Answer("No IP change detected for alpha with IP 2001:db8:2::7, skipping update");
+    EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:2::7");
+    for (const std::string& line : Debug()) {
+        EXPECT_EQ(line.find("six"), std::string::npos) << line;
+    }
+
+    // A refused AAAA token holds the host as a refused A token does.
+    SetAddress6("2001:db8:3::7");
+    ASSERT_EQ(Sent(), 7u);
+    Answer("Updated 1 host(s) alpha to 192.0.2.7 in 0.2 seconds");
+    Answer("ERROR: Unable to locate this record");
+    EXPECT_EQ(Debug().back(), "   Failure: ERROR: Unable to locate this record");
+    EXPECT_THAT(Read("alpha", "refused"), HasSubstr("ERROR"));
+    Wait(2h);
+    EXPECT_EQ(Sent(), 8u);
+    // A new AAAA token ("sev") releases it.
+    settingsReader.WriteString("alpha", "password6", "qvk1:sealed[quorvik-password-v1]736576");
+    Wait(2s);
+    ASSERT_EQ(Sent(), 9u);
+    Answer("No IP change detected for alpha with IP 192.0.2.7, skipping update");
+    ASSERT_EQ(Sent(), 10u);
+    EXPECT_EQ(LastUrl(), kAfraid + "sev/?ip=2001%3Adb8%3A3%3A%3A7");
+    Answer("Updated 1 host(s) alpha to 2001:db8:3::7 in 0.2 seconds");
+    EXPECT_EQ(Read("alpha", "refused"), "<none>");
+}
+
+TEST_F(Ipv6Cycle, FreeDnsIpv6AloneSendsTheAaaaRecordsRequestAlone) {
+    SetAddress("192.0.2.7");
+    SetAddress6("2001:db8:1::7");
+    StartWith(std::string(kFreeDns) + "ipv6=only\n");
+    Tick();
+    for (const char* next : {"2001:db8:2::7", "2001:db8:3::7"}) {
+        ASSERT_FALSE(http.requests.empty());
+        EXPECT_THAT(LastUrl(), HasSubstr(kAfraid + "six/?ip=2001%3Adb8%3A"));
+        Answer("Updated 1 host(s) alpha to " + Read("alpha", "lasttried6") + " in 0.2 seconds");
+        EXPECT_FALSE(window->Update.UpdateBusy);
+        EXPECT_EQ(Debug().back(), "   Host points to: " + Read("alpha", "lasttried6"));
+        EXPECT_EQ(Read("alpha", "pointsto6"), Read("alpha", "lasttried6"));
+        EXPECT_EQ(Read("alpha", "pointsto"), "<none>");
+        Wait(3s);
+        SetAddress6(next);
+    }
+    EXPECT_EQ(Sent(), 3u);
+}
+
+TEST_F(Ipv6Cycle, FreeDnsWithoutPassword6SaysSoOnceAndSendsNoIpv6) {
+    SetAddress("192.0.2.7");
+    SetAddress6("2001:db8:1::7");
+    WriteSettings("[config]\nconnection=1\n[alpha]\npassword=pw\nprotocol=freedns\nipv6=yes\n"
+                  "[beta]\npassword=pw\nprotocol=freedns\nipv6=only\n");
+    Start();
+    for (const char* address : {"192.0.2.7", "192.0.2.8"}) {
+        SetAddress(address);
+        Wait(2s);
+        ASSERT_FALSE(http.requests.empty());
+        EXPECT_EQ(LastUrl(), kAfraid + "pw/?ip=" + address);
+        Answer(std::string("Updated 1 host(s) alpha to ") + address + " in 0.2 seconds");
+        Tick();
+    }
+    EXPECT_EQ(Sent(), 2u) << "beta sends nothing";
+    const std::string missing = "its IPv6 record is updated with password6=, which is not set";
+    EXPECT_EQ(Count("Cannot Use IPv6: \"alpha\" (" + missing + "; IPv4 alone)"), 1);
+    EXPECT_EQ(Count("Cannot Use IPv6: \"beta\" (" + missing + "; not updated)"), 1);
+    EXPECT_EQ(Read("alpha", "pointsto6"), "<none>");
+}
+
 TEST_F(Ipv6Cycle, AValueOrProtocolThatCannotSendIpv6SaysSoOnceAndSendsIpv4) {
     SetAddress("192.0.2.7");
     SetAddress6("2001:db8:1::7");

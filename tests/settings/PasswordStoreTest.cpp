@@ -51,6 +51,19 @@ TEST_F(PasswordStoreTest, TellsEachFormOfTheStoredValueApart) {
     }
 }
 
+// A second secret of the host, under its own key, in the same forms as the password.
+TEST_F(PasswordStoreTest, ReadsAnotherKeyOfTheHostAsThePassword) {
+    folder_.Write("quorvik.INI", "[host]\npassword=first\npassword6=qvk1:" +
+                                     test::FakeCipher::Sealed("second", "quorvik-password-v1") +
+                                     "\n[plain]\npassword6=in the clear\n");
+    EXPECT_EQ(passwords_.ReadKey("host", "password6", "").value, "second");
+    EXPECT_EQ(passwords_.ReadKey("host", "password6", "").state, State::Protected);
+    EXPECT_EQ(passwords_.Read("host", "").value, "first");
+    EXPECT_EQ(passwords_.ReadKey("plain", "password6", "").value, "in the clear");
+    EXPECT_EQ(passwords_.ReadKey("plain", "password6", "").state, State::Clear);
+    EXPECT_EQ(passwords_.ReadKey("none", "password6", "").state, State::Absent);
+}
+
 TEST_F(PasswordStoreTest, WritesOnlyTheProtectedFormAndRefusesWhenProtectionFails) {
     const std::string sealed = "qvk1:" + test::FakeCipher::Sealed("secret", "quorvik-password-v1");
     passwords_.Write("host", "secret");

@@ -109,8 +109,9 @@ struct ProtocolRequestCase {
     std::string target;
     std::string credentialLine;
     std::string agentLine;
-    std::string address6 = {}; // none: IPv4 alone, or no IPv6 address known
-    bool ipv4 = true;          // false: the host asks for IPv6 alone
+    std::string address6 = {};  // none: IPv4 alone, or no IPv6 address known
+    bool ipv4 = true;           // false: the host asks for IPv6 alone
+    std::string password6 = {}; // the host's second secret, for the IPv6 record's own token
 
     friend void PrintTo(const ProtocolRequestCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -202,6 +203,27 @@ inline std::vector<ProtocolRequestCase> ProtocolRequestCases() {
                             agent,
                             "2001:db8::7",
                             false},
+        // The A record's token first; the AAAA record's own token, always with the address.
+        ProtocolRequestCase{"FreeDnsIpv4First",
+                            "freedns",
+                            {.server = "@base", .password6 = true},
+                            "t0k/en",
+                            "/u/t0k%2Fen/?ip=10.0.0.7",
+                            "",
+                            agent,
+                            "2001:db8::7",
+                            true,
+                            "s1x/t0k"},
+        ProtocolRequestCase{"FreeDnsIpv6AloneWithItsOwnToken",
+                            "freedns",
+                            {.server = "@base", .password6 = true},
+                            "t0k/en",
+                            "/u/s1x%2Ft0k/?ip=2001%3Adb8%3A%3A7",
+                            "",
+                            agent,
+                            "2001:db8::7",
+                            false,
+                            "s1x/t0k"},
         ProtocolRequestCase{"CustomUrlBothFamilies",
                             "custom",
                             {.server = "@base/set?h=%h&ip=%i&ip6=%6"},
@@ -225,7 +247,8 @@ inline UpdateRequest ProtocolRequest(const ProtocolRequestCase& c, const std::st
     const std::string host = "my.host";
     ProtocolTable table;
     return table.For(c.protocol)
-        .FirstRequest(RequestInputs{host, setup, base, "10.0.0.7", "10.0.0.7", password, c.address6, c.ipv4}, notes);
+        .FirstRequest(
+            RequestInputs{host, setup, base, "10.0.0.7", "10.0.0.7", password, c.address6, c.ipv4, c.password6}, notes);
 }
 
 inline std::string ExpectedProtocolRequest(const ProtocolRequestCase& c, const std::string& base) {

@@ -2,6 +2,7 @@
 
 #include "address/IpAddress.h"
 #include "platform/AsciiText.h"
+#include "platform/SecretText.h"
 #include "update/HostSetup.h"
 #include "update/UpdateUrl.h"
 
@@ -40,6 +41,20 @@ std::string LastAddressIn(std::string_view line) {
     return named;
 }
 
+// The address that a confirming reply confirms for a request that carried `sent` (empty: none, and
+// afraid.org took the source address): the one sent, or the one named when none was sent. None when
+// the reply names another address than the one sent.
+std::optional<std::string> AddressConfirmed(const FreeDnsReply& reply, std::string_view sent) {
+    if (reply.named.empty() || sent.empty()) {
+        return sent.empty() ? reply.named : std::string(sent);
+    }
+    const std::optional<IpAddress> asked = IpAddress::Parse(sent);
+    if (!asked || *asked != *IpAddress::Parse(reply.named)) {
+        return std::nullopt;
+    }
+    return std::string(sent);
+}
+
 } // namespace
 
 std::string BuildFreeDnsUrl(std::string_view serviceBase, std::string_view token, std::string_view address) {
@@ -64,9 +79,27 @@ FreeDnsReply ReadFreeDnsReply(std::string_view body, std::string_view secret) {
     return reply;
 }
 
+Ipv6Support FreeDnsProtocol::Ipv6Of(const HostSetup& setup) const {
+    return setup.password6 ? Ipv6Support::Carried : Ipv6Support::WantsPassword6;
+}
+
 UpdateRequest FreeDnsProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
+    Forget();
     token_.Keep(inputs.password.value);
+    token6_.Keep(inputs.password6);
     const std::string_view base = inputs.serviceBase;
+    const auto request6 = [&] {
+        // Always with ?ip=: the source address that afraid.org would take may well be the IPv4 one.
+        return UpdateRequest{BuildFreeDnsUrl(base, inputs.password6, inputs.address6),
+                             HttpRequestForm::NamingQuorvik()};
+    };
+    if (!inputs.ipv4) {
+        reading6_ = true;
+        return request6();
+    }
+    if (!inputs.address6.empty()) {
+        ipv6Request_ = request6();
+    }
     return UpdateRequest{BuildFreeDnsUrl(base, inputs.password.value, inputs.address),
                          HttpRequestForm::NamingQuorvik()};
 }
@@ -77,12 +110,25 @@ UpdateOutcome FreeDnsProtocol::Read(const ReplyInputs& inputs) {
         return outcome::AlreadyTold{};
     }
     UpdateOutcome outcome = inputs.ending == HttpEnding::Success ? ReadBody(inputs) : ReadTransportEnding(inputs);
-    token_.Wipe();
+    if (!std::holds_alternative<outcome::NextRequest>(outcome)) {
+        Forget();
+    }
     return outcome;
 }
 
-UpdateOutcome FreeDnsProtocol::ReadBody(const ReplyInputs& inputs) const {
-    const FreeDnsReply reply = ReadFreeDnsReply(inputs.reply.body, token_.Value());
+void FreeDnsProtocol::Forget() {
+    token_.Wipe();
+    token6_.Wipe();
+    if (ipv6Request_) {
+        WipeSecret(ipv6Request_->url);
+    }
+    ipv6Request_.reset();
+    reading6_ = false;
+    confirmed4_.reset();
+}
+
+UpdateOutcome FreeDnsProtocol::ReadBody(const ReplyInputs& inputs) {
+    const FreeDnsReply reply = ReadFreeDnsReply(inputs.reply.body, reading6_ ? token6_.Value() : token_.Value());
     switch (reply.outcome) {
     case FreeDnsOutcome::Refused:
         return outcome::Refused{"Failure: " + reply.said, "ERROR"};
@@ -92,18 +138,23 @@ UpdateOutcome FreeDnsProtocol::ReadBody(const ReplyInputs& inputs) const {
     case FreeDnsOutcome::Confirmed:
         break;
     }
-    const std::string sent(inputs.address);
-    if (reply.named.empty() || sent.empty()) {
-        const std::string& confirmed = sent.empty() ? reply.named : sent;
-        return outcome::Confirmed{"Host points to: " + (confirmed.empty() ? std::string(kSourceAddress) : confirmed),
-                                  confirmed};
-    }
-    const std::optional<IpAddress> asked = IpAddress::Parse(sent);
-    if (!asked || *asked != *IpAddress::Parse(reply.named)) {
+    const std::string sent(reading6_ ? inputs.address6 : inputs.address);
+    const std::optional<std::string> confirmed = AddressConfirmed(reply, sent);
+    if (!confirmed) {
         // The record points elsewhere than asked: tried again as after any answer that settles nothing.
         return outcome::TryLater{"Failure: " + reply.said + " (sent " + sent + ")", RetryRule::Answered, std::nullopt};
     }
-    return outcome::Confirmed{"Host points to: " + sent, sent};
+    if (ipv6Request_) {
+        // The A record is set: the AAAA record's request follows, and its reply ends the exchange.
+        confirmed4_ = *confirmed;
+        reading6_ = true;
+        UpdateRequest next = std::move(*ipv6Request_);
+        ipv6Request_.reset();
+        return outcome::NextRequest{std::move(next)};
+    }
+    const std::string four = reading6_ ? confirmed4_.value_or("") : *confirmed;
+    return WithIpv6(outcome::Confirmed{"Host points to: " + (four.empty() ? std::string(kSourceAddress) : four), four},
+                    inputs);
 }
 
 } // namespace quorvik

@@ -35,20 +35,29 @@ FreeDnsReply ReadFreeDnsReply(std::string_view body, std::string_view secret);
 
 // FreeDNS (afraid.org), by the per-record update token of its second interface: the token in the
 // path of an HTTP/1.1 GET and a line of text in the reply. The host name is not sent: the token
-// alone names the record. A host is tried until an answer settles it.
+// alone names the record. A host is tried until an answer settles it. The AAAA record has a token
+// of its own, the host's "password6": a host updated for both families sends the A record's
+// request, then the AAAA record's, and the exchange ends with the second reply.
 class FreeDnsProtocol final : public UpdateProtocol {
 public:
     TryRule Rule() const override { return TryRule::UntilSettled; }
     // Without ?ip= afraid.org takes the request's source address.
     NonPublicAddress WithoutPublicAddress(const HostSetup&) const override { return NonPublicAddress::LeftOut; }
     std::string_view OwnServer() const override { return kFreeDnsServer; }
+    Ipv6Support Ipv6Of(const HostSetup& setup) const override;
     UpdateRequest FirstRequest(const RequestInputs& inputs, platform::IDebugList& debugList) override;
     UpdateOutcome Read(const ReplyInputs& inputs) override;
 
 private:
-    UpdateOutcome ReadBody(const ReplyInputs& inputs) const;
+    UpdateOutcome ReadBody(const ReplyInputs& inputs);
+    // The AAAA record's request waiting for the A record's reply, and the tokens, all wiped.
+    void Forget();
 
     ExchangeSecret token_;
+    ExchangeSecret token6_;
+    std::optional<UpdateRequest> ipv6Request_; // its URL carries the AAAA record's token
+    bool reading6_ = false;                    // the request under way is the AAAA record's
+    std::optional<std::string> confirmed4_;    // what the A record's reply confirmed, during the AAAA request
 };
 
 } // namespace quorvik
