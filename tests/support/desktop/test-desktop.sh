@@ -81,11 +81,22 @@ test_desktop_start() {
         return 2
     fi
     mkdir -p "$work"
-    local status=0
-    _test_desktop_x_server "$work" "$size" || status=$?
-    if ((status == 0)); then
-        "_test_desktop_tray_$tray" "$work" || status=$?
-    fi
+    local status attempt
+    for attempt in 1 2; do
+        status=0
+        _test_desktop_x_server "$work" "$size" || status=$?
+        if ((status == 0)); then
+            "_test_desktop_tray_$tray" "$work" || status=$?
+        fi
+        # An X server that ends on its own while it starts (its keymap compiler failing on a busy
+        # machine, "XKB: Failed to compile keymap") says nothing of the program under test: it is
+        # started once more, and only a second such end fails the bring-up.
+        if ((status != 1 || attempt == 2)) || _test_desktop_running "$_TEST_DESKTOP_X_SERVER"; then
+            break
+        fi
+        echo "test desktop: the X server ended while the desktop came up ($(tail -n 2 "$_TEST_DESKTOP_X_LOG" | tr '\n' ' ')); starting it once more" >&2
+        test_desktop_stop
+    done
     if ((status == 77)); then
         test_desktop_stop
     fi
