@@ -46,7 +46,7 @@ struct MainWindowServices {
     const platform::ITextCodec* settingsCodec = nullptr;
     // Where the Debug page's lines go as well with [config] log=1: beside the settings file
     // (LogPathBeside); empty: nowhere.
-    std::string logPath;
+    std::string logPath{};
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
     // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.

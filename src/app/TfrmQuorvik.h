@@ -67,6 +67,12 @@ public:
     void cmdEditClick();
     void cmdDeleteClick();
 
+    // Dialogs
+    // The "Host Settings" dialog for a listed host; OK writes its keys.
+    void OpenHostSettings(const std::string& host);
+    // The "Settings" dialog for the program's own settings.
+    void OpenSettings();
+
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;
     bool FirstActivationDone = false;

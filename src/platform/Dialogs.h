@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FormDialog.h"
+
 #include <string>
 
 namespace quorvik::platform {
@@ -29,6 +31,9 @@ public:
     virtual std::string Prompt(const PromptRequest& request) = 0;
     virtual void Information(const std::string& text, const std::string& title) = 0;
     virtual void Warning(const std::string& text, const std::string& title) = 0;
+    // A dialog of fields (FormDialog.h). Its handlers run inside its event loop; it returns once
+    // the dialog has closed.
+    virtual FormResult Form(const FormRequest& request, const FormHandlers& handlers) = 0;
 };
 
 } // namespace quorvik::platform

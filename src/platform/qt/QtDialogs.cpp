@@ -96,4 +96,10 @@ void QtDialogs::Warning(const std::string& text, const std::string& title) {
     ShowNotice(parent_, QMessageBox::Warning, text, title);
 }
 
+// Not built yet on this layer: the caller learns that no dialog came up.
+platform::FormResult QtDialogs::Form(const platform::FormRequest& /*request*/,
+                                     const platform::FormHandlers& /*handlers*/) {
+    return platform::FormResult::Failed;
+}
+
 } // namespace quorvik::qt

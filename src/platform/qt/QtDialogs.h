@@ -17,6 +17,7 @@ public:
     std::string Prompt(const platform::PromptRequest& request) override;
     void Information(const std::string& text, const std::string& title) override;
     void Warning(const std::string& text, const std::string& title) override;
+    platform::FormResult Form(const platform::FormRequest& request, const platform::FormHandlers& handlers) override;
 
 private:
     QWidget* parent_;

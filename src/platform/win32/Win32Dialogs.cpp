@@ -40,4 +40,10 @@ void Win32Dialogs::Warning(const std::string& text, const std::string& title) {
     Box(text, title, MB_OK | MB_ICONWARNING);
 }
 
+// Not built yet on this layer: the caller learns that no dialog came up.
+platform::FormResult Win32Dialogs::Form(const platform::FormRequest& /*request*/,
+                                        const platform::FormHandlers& /*handlers*/) {
+    return platform::FormResult::Failed;
+}
+
 } // namespace quorvik::win32

@@ -18,6 +18,7 @@ public:
     std::string Prompt(const platform::PromptRequest& request) override;
     void Information(const std::string& text, const std::string& title) override;
     void Warning(const std::string& text, const std::string& title) override;
+    platform::FormResult Form(const platform::FormRequest& request, const platform::FormHandlers& handlers) override;
 
 private:
     int Box(const std::string& text, const std::string& title, UINT kind) const;

@@ -1,0 +1,7 @@
+#include "app/TfrmQuorvik.h"
+
+namespace quorvik {
+
+void TfrmQuorvik::OpenSettings() {}
+
+} // namespace quorvik
