@@ -13,6 +13,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "tray/NotificationIcon.h"
+#include "update/HostSetup.h"
 #include "update/HttpClient.h"
 #include "update/OncePerHost.h"
 #include "update/PublishedCheck.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +74,14 @@ public:
     void OpenHostSettings(const std::string& host);
     // The "Settings" dialog for the program's own settings.
     void OpenSettings();
+    // The Host Settings dialog's Test: sends one update for `host` set up by `keys` instead of its
+    // section, through the one HTTP client once no other update is under way, and writes nothing.
+    // `told` hears in plain words what happens: that it waits, if it must, then the outcome with
+    // what to do, `finished` true.
+    using HostTestTold = std::function<void(const std::string& words, bool finished)>;
+    void TestHostSetup(const std::string& host, const HostKeys& keys, HostTestTold told);
+    // Stops a test still under way, as when its dialog closes: `told` hears nothing more.
+    void CancelHostTest();
 
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorvik {
 
@@ -23,6 +25,10 @@ struct HostSetup {
     // The account name that goes into the credentials.
     const std::string& LoginFor(const std::string& host) const { return login.empty() ? host : login; }
 };
+
+// A host's section as the Host Settings dialog holds it: each key with its value, the secrets in
+// the clear, in the order they are written.
+using HostKeys = std::vector<std::pair<std::string, std::string>>;
 
 // A host that a service refused is held back from automatic updates until the keys that set it
 // up ("protocol", "server", "login", "password", "zone", "password6") change: a new password with Edit, or the file
