@@ -1,5 +1,6 @@
 #include "platform/qt/QtDialogs.h"
 
+#include "platform/qt/QtFormDialog.h"
 #include "platform/qt/QtPromptDialog.h"
 #include "platform/qt/QtUtf8.h"
 
@@ -96,10 +97,12 @@ void QtDialogs::Warning(const std::string& text, const std::string& title) {
     ShowNotice(parent_, QMessageBox::Warning, text, title);
 }
 
-// Not built yet on this layer: the caller learns that no dialog came up.
-platform::FormResult QtDialogs::Form(const platform::FormRequest& /*request*/,
-                                     const platform::FormHandlers& /*handlers*/) {
-    return platform::FormResult::Failed;
+platform::FormResult QtDialogs::Form(const platform::FormRequest& request, const platform::FormHandlers& handlers) {
+    if (!CanShowBoxes()) {
+        return platform::FormResult::Failed;
+    }
+    QtFormDialog dialog(request, handlers, OwnerOf(parent_));
+    return dialog.Run();
 }
 
 } // namespace quorvik::qt
