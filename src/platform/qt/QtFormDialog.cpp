@@ -2,7 +2,6 @@
 
 #include "platform/qt/QtUtf8.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -43,16 +42,6 @@ void DescribeControl(QWidget& control, const std::string& hint) {
     const QString text = FromUtf8(hint);
     control.setToolTip(text);
     control.setAccessibleDescription(text);
-}
-
-// A label's own change tells screen readers only while the label has no accessible name of its
-// own; the outcome line has one, so that tests and readers find it, and tells its text as the
-// description.
-void TellScreenReaders(QLabel& line) {
-    QAccessibleEvent event(&line, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
-    QAccessibleEvent shown(&line, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&shown);
 }
 
 } // namespace
@@ -395,9 +384,11 @@ void QtFormDialog::SetMasked(const std::string& id, bool masked) {
 void QtFormDialog::SetOutcome(const std::string& text) {
     const QString shown = FromUtf8(text);
     outcome_->setText(shown);
-    outcome_->setAccessibleDescription(shown);
     outcome_->setVisible(!shown.isEmpty());
-    TellScreenReaders(*outcome_);
+    // The line keeps its name ("Outcome"), by which screen readers and tests find it, and gives
+    // its text as its description: Qt tells them of each description set, the same words of a
+    // second test too, so that the user hears that it has ended.
+    outcome_->setAccessibleDescription(shown);
 }
 
 void QtFormDialog::Focus(const std::string& id) {
