@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <string>
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
     // The outcome comes a moment later, as a real test's does, while the dialog stays usable; a
     // second test tells the same words again.
     handlers.onButton = [](IForm& form, const std::string&) {
-        QTimer::singleShot(300, [&form] { form.SetOutcome("Test passed for " + form.Text("login") + "."); });
+        // Bound to the dialog, so that a dialog closed before then is not written to.
+        QTimer::singleShot(300, QApplication::activeModalWidget(),
+                           [&form] { form.SetOutcome("Test passed for " + form.Text("login") + "."); });
     };
     int accepts = 0;
     std::string accepted;
