@@ -190,11 +190,16 @@ TEST_F(QtFormDialogTest, EachKindOfFieldIsItsControlNamedByItsLabelAndDescribedB
 }
 
 TEST_F(QtFormDialogTest, TabGoesDownTheFieldsThenAlongTheButtonsAndSkipsAHiddenRow) {
-    QStringList before, after;
+    QStringList before, after, mnemonics;
     bool labelHidden = false;
     int heightBefore = 0, heightAfter = 0;
     WhenModalOpens([&](QWidget& modal) {
         before = TabStops(modal);
+        // Alt with a label's marked letter goes to its field; a check box's caption is its label.
+        for (const Qt::Key key : {Qt::Key_U, Qt::Key_F, Qt::Key_I}) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            mnemonics << QApplication::focusWidget()->objectName();
+        }
         heightBefore = modal.sizeHint().height();
         Button(modal, "test").click();
         after = TabStops(modal);
@@ -206,6 +211,7 @@ TEST_F(QtFormDialogTest, TabGoesDownTheFieldsThenAlongTheButtonsAndSkipsAHiddenR
     handlers.onButton = [](IForm& form, const std::string&) { form.SetVisible("secret", false); };
     dialogs.Form(SampleRequest(), handlers);
 
+    EXPECT_EQ(mnemonics, (QStringList{"secret", "file", "ipv6"}));
     // OK and Cancel stand in the desktop's order; the dialog's own buttons left of both.
     ASSERT_EQ(before.size(), 9) << before.join(",").toStdString();
     EXPECT_EQ(before.mid(0, 7), (QStringList{"provider", "login", "secret", "refresh", "ipv6", "file", "test"}));
