@@ -36,6 +36,10 @@ std::string RefusedWords(const std::string& host, const ExchangeEnding& ending) 
     case RefusedFor::Setup:
         break;
     }
+    if (!ending.http) {
+        // Refused here, before anything went out.
+        return "The update could not be sent (" + ending.line + "): mend that setting, then test again.";
+    }
     return "The provider refused the update (" + ending.line + "): check the settings against your account.";
 }
 
