@@ -32,7 +32,7 @@ void TfrmQuorvik::FormCreate() {
                 Published->Confirmed(host, address);
             }
         };
-        RouteClientEvents(*HTTP, Exchange.get());
+        RouteClientEvents(*HTTP, [this] { return ClientExchange(); });
         Exchange->FollowAddress6(currentAddress6_);
 
         switch (SettingsFile->ReadInteger(keys::kConfigSection, keys::kConnection, keys::kConnectionUnset)) {
@@ -91,6 +91,9 @@ void TfrmQuorvik::AskConnectionType() {
 void TfrmQuorvik::FormDestroy() {
     services_.cipher.OnKeyProblem({});
     RouteClientEvents(*HTTP, nullptr);
+    waitingTest_.reset();
+    testTold_ = nullptr;
+    hostTest_.reset();
     Exchange.reset();
     Passwords.reset();
     SettingsFile.reset();

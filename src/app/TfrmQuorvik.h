@@ -4,6 +4,7 @@
 #include "app/ChangeTickPacer.h"
 #include "app/CurrentIpv6Reading.h"
 #include "app/HostLists.h"
+#include "app/HostSetupTest.h"
 #include "app/LoggedDebugList.h"
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
@@ -174,6 +175,12 @@ private:
     // With [config] watch=1: lists the sections that another program added to the file, and drops
     // those it removed, whenever the file has changed since the last look.
     void FollowHandEditedSections();
+    // The exchange whose request the HTTP client carries: the host test's while it holds the
+    // client, else the update cycle's.
+    UpdateExchange* ClientExchange();
+    // Starts the host test that waits, when no update is under way; false when it must go on waiting.
+    bool StartWaitingHostTest();
+    void HostTestEnded(const ExchangeEnding& ending);
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
@@ -196,6 +203,18 @@ private:
     // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
     bool tipShowsIpv6_ = false;
+    // The Host Settings dialog's Test: made at the first test, kept for the next.
+    struct WaitingHostTest {
+        std::string host;
+        HostKeys keys;
+        HostTestTold told;
+    };
+    std::unique_ptr<HostSetupTest> hostTest_;
+    std::optional<WaitingHostTest> waitingTest_; // until no other update is under way
+    std::string testedHost_;
+    HostTestTold testTold_;        // of the test under way; empty once told or cancelled
+    bool testHoldsClient_ = false; // from the test's request until the cycle's next one
+    bool tellingTest_ = false;     // while its outcome is told
 };
 
 } // namespace quorvik

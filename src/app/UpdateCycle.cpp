@@ -45,6 +45,8 @@ void TfrmQuorvik::IPTimerTimer() {
     // walk's: each look opens the file and asks for its identity, which costs the system far more
     // than the reads. The look ends before an update starts: starting it may wait for the keyring
     // in a nested event loop, where a status refresh must see the file as it is then.
+    // A host test that waited for an update to end goes before the cycle's next one.
+    StartWaitingHostTest();
     std::optional<std::string> host;
     {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
@@ -253,6 +255,7 @@ void TfrmQuorvik::StartHostUpdate(const std::string& host) {
         return;
     }
     Update.Begin(host);
+    testHoldsClient_ = false;
     // The request and its outcomes are the exchange's; it exists while the settings file is open.
     if (Exchange) {
         Exchange->SendUpdate();

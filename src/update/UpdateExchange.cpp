@@ -39,6 +39,14 @@ NonPublicAddress PlanAddress(const UpdateProtocol& protocol, const HostSetup& se
     return parsed && parsed->IsPublic() ? NonPublicAddress::Sent : protocol.WithoutPublicAddress(setup);
 }
 
+// The ending of a refusal that came before any request.
+ExchangeEnding RefusalEnding(RefusedFor what) {
+    ExchangeEnding ending;
+    ending.kind = ExchangeEnding::Kind::Refused;
+    ending.refusedFor = what;
+    return ending;
+}
+
 std::string NotPublic(std::string_view address) {
     return std::string(address) + " is not public, and the provider must be given a public address";
 }
@@ -177,20 +185,23 @@ void UpdateExchange::SendUpdate() {
         address6_ = parsed6 && !parsed6->IsIpv4() && parsed6->IsPublic() ? triedFor6_ : std::string();
         retryKey_ = families_.ipv6 ? triedFor_ + " " + triedFor6_ : triedFor_;
         if (!families_.Any()) {
-            EndWith(protocol_->Ipv6Of(setup) == Ipv6Support::None ? "Not Updated: its protocol sends no IPv6 address"
-                                                                  : "Not Updated: password6= is not set");
+            EndUnsent(protocol_->Ipv6Of(setup) == Ipv6Support::None ? "Not Updated: its protocol sends no IPv6 address"
+                                                                    : "Not Updated: password6= is not set",
+                      ExchangeEnding::NotSent::NoIpv6);
             return;
         }
         if (!families_.ipv4 && address6_.empty()) {
-            EndWith("Waiting For An IPv6 Address: " +
-                    (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global"));
+            EndUnsent("Waiting For An IPv6 Address: " +
+                          (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global"),
+                      ExchangeEnding::NotSent::NoIpv6Address);
             return;
         }
         const NonPublicAddress plan =
             families_.ipv4 ? PlanAddress(*protocol_, setup, triedFor_) : NonPublicAddress::Sent;
         if (plan == NonPublicAddress::Waits) {
             // Nothing is tried: the walk passes the host by until the address changes.
-            EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)");
+            EndUnsent("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)",
+                      ExchangeEnding::NotSent::NoPublicAddress);
             return;
         }
         address_ = plan == NonPublicAddress::LeftOut ? std::string() : triedFor_;
@@ -204,14 +215,14 @@ void UpdateExchange::SendUpdate() {
             const std::string outcome = (ownService ? "Cannot Use Server: " : "Cannot Use Service: ") + service.problem;
             // A host's own server, once refused, waits for its section to change.
             if (UntilSettled() && ownService) {
-                Refused(outcome, "server");
+                Refused(outcome, "server", RefusalEnding(RefusedFor::Server));
             } else {
-                EndWith(outcome);
+                EndUnsent(outcome, ExchangeEnding::NotSent::ServiceUnusable);
             }
             return;
         }
         if (const std::optional<outcome::Refused> refused = protocol_->CheckSetup(host, setup)) {
-            Refused(refused->line, refused->word);
+            Refused(refused->line, refused->word, RefusalEnding(refused->what));
             return;
         }
         auto password = passwords_.Read(host, keys::kNotYetKnown);
@@ -220,7 +231,7 @@ void UpdateExchange::SendUpdate() {
         const WipeOnExit wipePassword6(password6.value);
         if (!password.Usable() || !password6.Usable()) {
             // Sending anything in place of the password would tell the service a wrong one.
-            EndWith("Password Unreadable");
+            EndUnsent("Password Unreadable", ExchangeEnding::NotSent::PasswordUnreadable);
             return;
         }
         if (plan == NonPublicAddress::LeftOut && leftOutNoted_.First(host)) {
@@ -277,7 +288,21 @@ void UpdateExchange::HTTPInvalidHost(const HttpClientReply& reply) {
 }
 
 void UpdateExchange::Ended(HttpEnding ending, const HttpClientReply& reply) {
+    reading_ = ending;
+    readingReply_ = &reply;
     Apply(protocol_->Read(ReplyInputs{ending, reply, address_, currentAddress_, utcClock_, address6_, families_.ipv4}));
+    reading_.reset();
+    readingReply_ = nullptr;
+}
+
+ExchangeEnding UpdateExchange::FromReply(ExchangeEnding::Kind kind) const {
+    ExchangeEnding ending;
+    ending.kind = kind;
+    ending.http = reading_;
+    if (readingReply_) {
+        ending.reply = *readingReply_;
+    }
+    return ending;
 }
 
 void UpdateExchange::Apply(UpdateOutcome outcome) {
@@ -298,6 +323,14 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
         }
     }
     state_.End();
+    if (OnEnded) {
+        ExchangeEnding ending = FromReply(ExchangeEnding::Kind::Confirmed);
+        ending.line = confirmed.line;
+        ending.address = confirmed.address;
+        ending.address6 = confirmed.address6;
+        ending.ipv4 = confirmed.ipv4;
+        OnEnded(ending);
+    }
     // Once the exchange is over: the check may start another update at once.
     // The name servers are asked for the A record, or the AAAA one of a host updated for IPv6 alone.
     const std::string published = confirmed.ipv4 ? confirmed.address : confirmed.address6.value_or("");
@@ -308,16 +341,18 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
 }
 
 void UpdateExchange::Apply(outcome::Refused refused) {
+    ExchangeEnding ending = FromReply(ExchangeEnding::Kind::Refused);
+    ending.refusedFor = refused.what;
     if (!UntilSettled()) {
-        EndWith(refused.line);
+        EndWith(refused.line, std::move(ending));
         return;
     }
-    Refused(refused.line, refused.word);
+    Refused(refused.line, refused.word, std::move(ending));
 }
 
 void UpdateExchange::Apply(outcome::TryLater tryLater) {
     const std::string host = state_.UpdatingHost;
-    EndWith(tryLater.line);
+    EndWith(tryLater.line, FromReply(ExchangeEnding::Kind::TryLater));
     if (UntilSettled()) {
         WaitToTryAgain(host, tryLater);
     }
@@ -339,14 +374,24 @@ void UpdateExchange::WaitToTryAgain(const std::string& host, const outcome::TryL
     debugList_.Append(OutcomeLine("Service Asked To Wait: next try in " + WaitText(wait)));
 }
 
-void UpdateExchange::EndWith(const std::string& outcome) {
+void UpdateExchange::EndWith(const std::string& outcome, ExchangeEnding ending) {
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
+    if (OnEnded) {
+        ending.line = outcome;
+        OnEnded(ending);
+    }
 }
 
-void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {
+void UpdateExchange::EndUnsent(const std::string& outcome, ExchangeEnding::NotSent why) {
+    ExchangeEnding ending;
+    ending.notSent = why;
+    EndWith(outcome, std::move(ending));
+}
+
+void UpdateExchange::Refused(const std::string& outcome, std::string_view word, ExchangeEnding ending) {
     const std::string host = state_.UpdatingHost;
-    EndWith(outcome);
+    EndWith(outcome, std::move(ending));
     if (host.empty() || !isListed_(host)) {
         return;
     }
@@ -407,13 +452,23 @@ void RouteClientEvents(THttpClient& http, UpdateExchange* exchange) {
         http.OnInvalidHost = nullptr;
         return;
     }
-    http.OnSuccess = [exchange](const HttpClientReply& reply) { exchange->HTTPSuccess(reply); };
-    http.OnFailure = [exchange](const HttpClientReply& reply) { exchange->HTTPFailure(reply); };
-    http.OnAuthenticationNeeded = [exchange](const HttpClientReply& reply) {
-        exchange->HTTPAuthenticationNeeded(reply);
+    RouteClientEvents(http, [exchange] { return exchange; });
+}
+
+void RouteClientEvents(THttpClient& http, std::function<UpdateExchange*()> recipient) {
+    using Handler = void (UpdateExchange::*)(const HttpClientReply&);
+    const auto to = [&recipient](Handler handler) {
+        return [recipient, handler](const HttpClientReply& reply) {
+            if (UpdateExchange* exchange = recipient()) {
+                (exchange->*handler)(reply);
+            }
+        };
     };
-    http.OnConnectionFailed = [exchange](const HttpClientReply& reply) { exchange->HTTPConnectionFailed(reply); };
-    http.OnInvalidHost = [exchange](const HttpClientReply& reply) { exchange->HTTPInvalidHost(reply); };
+    http.OnSuccess = to(&UpdateExchange::HTTPSuccess);
+    http.OnFailure = to(&UpdateExchange::HTTPFailure);
+    http.OnAuthenticationNeeded = to(&UpdateExchange::HTTPAuthenticationNeeded);
+    http.OnConnectionFailed = to(&UpdateExchange::HTTPConnectionFailed);
+    http.OnInvalidHost = to(&UpdateExchange::HTTPInvalidHost);
 }
 
 } // namespace quorvik

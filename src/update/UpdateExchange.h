@@ -26,6 +26,33 @@ namespace quorvik {
 // A debug line that tells how an update attempt ended.
 std::string OutcomeLine(std::string_view outcome);
 
+// How one exchange ended, for a caller that tells the user of it in words of its own rather than
+// reading the Debug page's line, whose words may change.
+struct ExchangeEnding {
+    enum class Kind {
+        Confirmed, // the provider took the address: `address`, and `address6` where one was sent
+        Refused,   // the provider will not take the host as it is set up: `refusedFor`
+        TryLater,  // nothing was settled: `http` says how the request ended, `reply` what came
+        NotSent,   // nothing went out: `notSent` says why
+    };
+    enum class NotSent {
+        NoIpv6,             // asked for IPv6 alone, which its protocol cannot send as set up
+        NoIpv6Address,      // asked for IPv6 alone, and no global IPv6 address is known
+        NoPublicAddress,    // its provider must be given a public address, and none is known
+        ServiceUnusable,    // the update service cannot be used as written
+        PasswordUnreadable, // the stored secret cannot be decrypted here
+    };
+    Kind kind = Kind::NotSent;
+    std::string line; // the Debug page's words, never a secret
+    std::string address;
+    std::optional<std::string> address6;
+    bool ipv4 = true;
+    RefusedFor refusedFor = RefusedFor::Setup;
+    NotSent notSent = NotSent::ServiceUnusable;
+    std::optional<HttpEnding> http; // none where the outcome came before any reply
+    HttpClientReply reply;
+};
+
 // Sends one host's update request and records how it ended. The update cycle calls SendUpdate, and
 // the client's five events reach the handlers of the same names (RouteClientEvents), each with the
 // reply it tells of; each handler writes its line and ends the in-flight state.
@@ -78,6 +105,9 @@ public:
     void HTTPConnectionFailed(const HttpClientReply& reply);
     void HTTPInvalidHost(const HttpClientReply& reply);
 
+    // Told of every ending of an exchange once its line is written and its state has ended.
+    std::function<void(const ExchangeEnding& ending)> OnEnded;
+
     // Told of each address confirmed for a listed host whose name servers are to be asked for it:
     // one set up with "verify=1", whose protocol's confirmation says they answer it.
     Confirmation OnPublishable;
@@ -92,12 +122,15 @@ private:
     void Apply(outcome::TryLater tryLater);
     void Apply(outcome::NextRequest next);
     void Apply(outcome::AlreadyTold);
-    void EndWith(const std::string& outcome);
+    void EndWith(const std::string& outcome, ExchangeEnding ending);
+    void EndUnsent(const std::string& outcome, ExchangeEnding::NotSent why);
+    // The ending of an outcome read from the reply that `Ended` is handling.
+    ExchangeEnding FromReply(ExchangeEnding::Kind kind) const;
     // A host whose protocol tries it until settled: the wait that now starts before it is tried
     // again for the same address.
     void WaitToTryAgain(const std::string& host, const outcome::TryLater& tryLater);
     // Ends the exchange with `outcome` and holds the host back until it is set up anew.
-    void Refused(const std::string& outcome, std::string_view word);
+    void Refused(const std::string& outcome, std::string_view word, ExchangeEnding ending);
     void Confirmed(const std::string& host, const outcome::Confirmed& confirmed);
     void StorePointsTo(const std::string& host, const std::string& address);
     void Store(const std::string& host, std::string_view key, const std::string& address);
@@ -131,11 +164,17 @@ private:
     std::map<std::string, std::string, std::less<>> waitSaid_;    // the address, by host in lower case
     std::map<std::string, std::string, std::less<>> refreshSaid_; // the "refresh" value, likewise
     bool verify_ = false; // the host of the exchange under way is set up to have it checked
+    // The ending being read, while Ended handles it.
+    std::optional<HttpEnding> reading_;
+    const HttpClientReply* readingReply_ = nullptr;
     std::map<std::string, std::string, std::less<>> ipv6Said_; // the "ipv6" value, likewise
 };
 
 // Hands the client's five outcome events to the exchange's handlers of the same names; with no
 // exchange, takes them back, so that no reply can reach an exchange that is gone.
 void RouteClientEvents(THttpClient& http, UpdateExchange* exchange);
+// The same for whichever exchange `recipient` names at each event: the one whose request the client
+// carries, when more than one share it. An event for none is dropped.
+void RouteClientEvents(THttpClient& http, std::function<UpdateExchange*()> recipient);
 
 } // namespace quorvik

@@ -95,6 +95,14 @@ struct ReplyInputs {
 
 // What one ending of a request means for the host. Each outcome but AlreadyTold ends the exchange
 // with its line on the Debug page, indented under the attempt's "Updating Host:" line.
+// What a refusal is about, so that the user can be told what to mend.
+enum class RefusedFor {
+    Setup,    // anything else about the setup: the line names it
+    Password, // the password, token or key was not taken
+    HostName, // the provider knows no such host, or not under that account
+    Server,   // the host's own server cannot be used as written
+};
+
 namespace outcome {
 // The service points the host to `address`, which is stored as its "pointsto", and to
 // `address6` where an IPv6 address was confirmed, stored as its "pointsto6". A confirmation of one
@@ -113,6 +121,7 @@ struct Confirmed {
 struct Refused {
     std::string line;
     std::string word;
+    RefusedFor what = RefusedFor::Setup;
 };
 // Nothing is settled: the host is tried again by its protocol's rule, after `rule`'s wait or
 // after the one the service asked for itself.

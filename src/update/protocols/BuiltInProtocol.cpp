@@ -49,10 +49,10 @@ UpdateOutcome BuiltInProtocol::Read(const ReplyInputs& inputs) {
     const std::string address(inputs.currentAddress);
     std::string code = ExtractReplyCode(inputs.reply.body);
     if (code.starts_with("1002")) {
-        return outcome::Refused{"Invalid Password", std::move(code)};
+        return outcome::Refused{"Invalid Password", std::move(code), RefusedFor::Password};
     }
     if (code.starts_with("1014")) {
-        return outcome::Refused{"Invalid Hostname", std::move(code)};
+        return outcome::Refused{"Invalid Hostname", std::move(code), RefusedFor::HostName};
     }
     if (code.starts_with("1015")) {
         // The built-in service's name servers are not asked: it has no such check.

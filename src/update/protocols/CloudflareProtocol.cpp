@@ -197,9 +197,10 @@ UpdateOutcome CloudflareProtocol::ReadZones(const ReplyInputs& inputs) {
         }
         // The API lists only the zones that the token may read: one without Zone:Read sees none.
         return Finish(outcome::Refused{"Invalid Hostname: No zone found (the token may lack the Zone:Read permission)",
-                                       "nozone"});
+                                       "nozone", RefusedFor::HostName});
     case CloudflareLookup::Several:
-        return Finish(outcome::Refused{"Invalid Hostname: Several zones named " + candidates_.front(), "zones"});
+        return Finish(outcome::Refused{"Invalid Hostname: Several zones named " + candidates_.front(), "zones",
+                                       RefusedFor::HostName});
     case CloudflareLookup::Unauthorized:
     case CloudflareLookup::Gone:
     case CloudflareLookup::Refused:
@@ -224,10 +225,12 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
         }
         return AskChange();
     case CloudflareLookup::None:
-        return Finish(outcome::Refused{"Invalid Hostname: No " + TypeName() + " record of that name", "norecord"});
+        return Finish(outcome::Refused{"Invalid Hostname: No " + TypeName() + " record of that name", "norecord",
+                                       RefusedFor::HostName});
     case CloudflareLookup::Several:
         // Which of them is this machine's cannot be told, and changing one would leave the others.
-        return Finish(outcome::Refused{"Invalid Hostname: Several " + TypeName() + " records of that name", "records"});
+        return Finish(outcome::Refused{"Invalid Hostname: Several " + TypeName() + " records of that name", "records",
+                                       RefusedFor::HostName});
     case CloudflareLookup::Gone:
         // The zone id kept for the run, or the one that zone= gives, names no zone any more.
         if (!IsCloudflareId(zone_) && !zoneLookedUpAgain_) {
@@ -236,7 +239,7 @@ UpdateOutcome CloudflareProtocol::ReadRecords(const ReplyInputs& inputs) {
             return LookUpZone();
         }
         if (IsCloudflareId(zone_)) {
-            return Finish(outcome::Refused{"Invalid Hostname: No zone of that id", "nozone"});
+            return Finish(outcome::Refused{"Invalid Hostname: No zone of that id", "nozone", RefusedFor::HostName});
         }
         break;
     case CloudflareLookup::Unauthorized:
@@ -279,7 +282,7 @@ UpdateOutcome CloudflareProtocol::ReadChange(const ReplyInputs& inputs) {
 UpdateOutcome CloudflareProtocol::NotDone(const ReplyInputs& inputs, bool unauthorized, bool refused,
                                           const std::string& reason) {
     if (unauthorized) {
-        return Finish(outcome::Refused{"Invalid Password", "token"});
+        return Finish(outcome::Refused{"Invalid Password", "token", RefusedFor::Password});
     }
     const std::string line = "Failure: " + Masked(reason);
     if (refused) {

@@ -14,7 +14,7 @@ std::optional<outcome::Refused> CustomProtocol::CheckSetup(const std::string&, c
     if (problem.empty()) {
         return std::nullopt;
     }
-    return outcome::Refused{"Cannot Use Server: " + problem, "server"};
+    return outcome::Refused{"Cannot Use Server: " + problem, "server", RefusedFor::Server};
 }
 
 NonPublicAddress CustomProtocol::WithoutPublicAddress(const HostSetup& setup) const {
@@ -67,7 +67,7 @@ UpdateOutcome CustomProtocol::Read(const ReplyInputs& inputs) {
                                            std::string(inputs.address)},
                         inputs);
     case CustomReplyOutcome::InvalidPassword:
-        return outcome::Refused{"Invalid Password", std::to_string(reply.status)};
+        return outcome::Refused{"Invalid Password", std::to_string(reply.status), RefusedFor::Password};
     case CustomReplyOutcome::SuccessTextMissing:
         return outcome::TryLater{"Failure: No Success Text In The Reply", RetryRule::Answered, std::nullopt};
     case CustomReplyOutcome::HttpError:

@@ -46,7 +46,7 @@ std::optional<outcome::Refused> DuckDnsProtocol::CheckSetup(const std::string& h
     if (DuckDnsSubname(host)) {
         return std::nullopt;
     }
-    return outcome::Refused{"Cannot Use Host: Not a name directly under duckdns.org", "host"};
+    return outcome::Refused{"Cannot Use Host: Not a name directly under duckdns.org", "host", RefusedFor::HostName};
 }
 
 UpdateRequest DuckDnsProtocol::FirstRequest(const RequestInputs& inputs, platform::IDebugList&) {
@@ -77,7 +77,7 @@ UpdateOutcome DuckDnsProtocol::ReadBody(const ReplyInputs& inputs) const {
             outcome::Confirmed{"Host points to: " + (sent.empty() ? std::string(kSourceAddress) : sent), sent}, inputs);
     }
     if (ascii::EqualIgnoringCase(word, "KO")) {
-        return outcome::Refused{"Invalid Password", "KO"};
+        return outcome::Refused{"Invalid Password", "KO", RefusedFor::Password};
     }
     return outcome::TryLater{"Failure: " + (said.empty() ? std::string("Empty Reply") : said), RetryRule::Answered,
                              std::nullopt};

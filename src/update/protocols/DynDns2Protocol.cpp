@@ -262,7 +262,7 @@ UpdateOutcome DynDns2Protocol::ReadEnding(const ReplyInputs& inputs) {
     case HttpEnding::Failure:
         // The service's answer to a wrong login or password.
         if (inputs.reply.status == 401) {
-            return outcome::Refused{"Invalid Password", "401"};
+            return outcome::Refused{"Invalid Password", "401", RefusedFor::Password};
         }
         // A forbidden host stays forbidden until the user acts: asking again would only look like abuse.
         if (inputs.reply.status == 403 && inputs.reply.failureDetail.empty()) {
@@ -285,9 +285,9 @@ UpdateOutcome DynDns2Protocol::ReadBody(const ReplyInputs& inputs) {
     case DynDns2Outcome::Confirmed:
         break;
     case DynDns2Outcome::BadPassword:
-        return outcome::Refused{"Invalid Password", reply.word};
+        return outcome::Refused{"Invalid Password", reply.word, RefusedFor::Password};
     case DynDns2Outcome::BadHostName:
-        return outcome::Refused{"Invalid Hostname", reply.word};
+        return outcome::Refused{"Invalid Hostname", reply.word, RefusedFor::HostName};
     case DynDns2Outcome::Refused:
         return outcome::Refused{"Failure: " + reply.word, reply.word};
     case DynDns2Outcome::TryLater:
