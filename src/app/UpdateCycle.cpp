@@ -31,12 +31,15 @@ void TfrmQuorvik::AskPublicAddress() {
         return;
     }
     const int every = SettingsFile->ReadInteger(keys::kConfigSection, keys::kCheckEvery, keys::kCheckEveryDefault);
-    // The two asks share the connection with the updates: one at a time, the IPv4 one first.
+    // The two asks share the connection with the updates and the Settings dialog's trial: one at
+    // a time, the IPv4 one first.
     if (!checkIpUrl_.empty()) {
-        PublicAddress->Tick(checkIpUrl_, every, !Update.UpdateBusy && !PublicAddress6->Busy());
+        PublicAddress->Tick(checkIpUrl_, every,
+                            !Update.UpdateBusy && !PublicAddress6->Busy() && !PublicAddressTrial->Busy());
     }
     if (!checkIp6Url_.empty()) {
-        PublicAddress6->Tick(checkIp6Url_, every, !Update.UpdateBusy && !PublicAddress->Busy());
+        PublicAddress6->Tick(checkIp6Url_, every,
+                             !Update.UpdateBusy && !PublicAddress->Busy() && !PublicAddressTrial->Busy());
     }
 }
 
@@ -45,6 +48,8 @@ void TfrmQuorvik::IPTimerTimer() {
     // walk's: each look opens the file and asks for its identity, which costs the system far more
     // than the reads. The look ends before an update starts: starting it may wait for the keyring
     // in a nested event loop, where a status refresh must see the file as it is then.
+    // The user's trial waits for nothing but what is under way already.
+    SendWaitingTrial();
     std::optional<std::string> host;
     {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
@@ -75,8 +80,7 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
         SysTray->SetIcon(&green);
     }
     // The update shares the connection with an ask for the public address.
-    if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || PublicAddress6->Busy() ||
-        !SettingsFile) {
+    if (current == kNoAddress || !ConnectionFree() || !SettingsFile) {
         return std::nullopt;
     }
     return FirstDueHost(current);
@@ -281,8 +285,33 @@ void TfrmQuorvik::cmdUpdateClick() {
     // The user's update goes first; the public address is asked for again at the next tick.
     PublicAddress->Cancel();
     PublicAddress6->Cancel();
+    PublicAddressTrial->GiveWay();
     // A copy: the update dispatches events, and a handler among them may change the list.
     StartHostUpdate(std::string(lstStatusHosts.At(selected)));
+}
+
+bool TfrmQuorvik::ConnectionFree() const {
+    return !Update.UpdateBusy && !PublicAddress->Busy() && !PublicAddress6->Busy() && !PublicAddressTrial->Busy();
+}
+
+void TfrmQuorvik::SendWaitingTrial() {
+    if (PublicAddressTrial->Waiting() && ConnectionFree()) {
+        PublicAddressTrial->Send();
+    }
+}
+
+void TfrmQuorvik::TestCheckIpService(const std::string& url, CheckIpTrial::Told told) {
+    PublicAddressTrial->Ask(url, told);
+    if (!PublicAddressTrial->Waiting()) {
+        return; // told already why it cannot be asked
+    }
+    if (ConnectionFree()) {
+        PublicAddressTrial->Send();
+    } else {
+        told(Update.UpdateBusy ? "Waiting for the update under way to finish..."
+                               : "Waiting for the address check under way to finish...",
+             false);
+    }
 }
 
 void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {
