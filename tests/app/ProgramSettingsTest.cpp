@@ -354,6 +354,36 @@ TEST_F(CheckIpTest, WaitsWhileAnUpdateIsUnderWayAndEndsWithTheDialog) {
     EXPECT_EQ(controls.txtCurrentIP.Text(), "203.0.113.9");
 }
 
+TEST_F(CheckIpTest, WaitsForTheCyclesOwnAskAndGivesWayToUpdateHost) {
+    StartBehindARouter("[alpha]\npassword=pw\n");
+    Tick();
+    ASSERT_TRUE(http.Waiting()); // the cycle's own ask
+    controls.lstStatusHosts.UserSelect("alpha");
+    Open([&](ScriptedForm& form) {
+        PickOwnService(form, "http://trial.test/");
+        form.UserPresses("test");
+        EXPECT_EQ(form.Outcome(), "Waiting for the address check under way to finish...");
+        Answer("203.0.113.9");
+        Tick(); // the trial goes before the update that the new address makes due
+        EXPECT_EQ(http.requests.back().url, "http://trial.test/");
+        EXPECT_FALSE(window->Update.UpdateBusy);
+
+        // The user's update takes the connection; the trial asks again once it is over.
+        controls.cmdUpdate.Click();
+        EXPECT_TRUE(window->Update.UpdateBusy);
+        const std::size_t sent = Sent();
+        Tick();
+        EXPECT_EQ(Sent(), sent);
+        Answer("1015");
+        Tick();
+        EXPECT_EQ(http.requests.back().url, "http://trial.test/");
+        Answer("203.0.113.7");
+        EXPECT_EQ(form.Outcome(), "Your public address is 203.0.113.7");
+        return FormResult::Cancelled;
+    });
+    EXPECT_EQ(Read("alpha", "pointsto"), "203.0.113.9");
+}
+
 TEST_F(CheckIpTest, AnAddressThatCannotBeAskedIsToldAtOnce) {
     StartBehindARouter();
     Open([&](ScriptedForm& form) {
