@@ -28,8 +28,7 @@ CheckIpTrial::CheckIpTrial(platform::IHttpTransport& transport, HttpClientTimeou
     };
     http_.OnConnectionFailed = [this](const HttpClientReply& reply) {
         if (reply.result == platform::HttpTransportResult::CertificateRefused) {
-            Tell("The service cannot be asked securely (" + ConnectionFailureWords(reply) +
-                 "): pick another service.");
+            Tell("The service cannot be asked securely (" + ConnectionFailureWords(reply) + "): pick another service.");
         } else {
             Tell("Cannot connect to the service: check the network connection, or " + std::string(kTryAnother));
         }
@@ -87,8 +86,7 @@ void CheckIpTrial::Answered(const HttpClientReply& reply) {
     if (reading.address) {
         Tell("Your public address is " + DottedQuad(*reading.address));
     } else {
-        Tell("The service answered, but not with one public address (" + reading.refusal +
-             "): pick another service.");
+        Tell("The service answered, but not with one public address (" + reading.refusal + "): pick another service.");
     }
 }
 

@@ -40,7 +40,7 @@ struct PickCase {
     const char* name;
     std::string config; // [config] before
     std::function<void(ScriptedForm&)> steps;
-    Ids visible;        // after the steps
+    Ids visible;         // after the steps
     std::string config2; // [config] after OK
     friend void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -178,32 +178,32 @@ const auto kRouter = [](ScriptedForm& form) { form.UserSets("connection", "Cable
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, Refusal,
-    ::testing::Values(
-        RefusalCase{"UpdateServiceWithoutAScheme",
-                    [](ScriptedForm& f) { f.UserSets("service", "members.example.net"); },
-                    "The update service cannot be used: ", "service"},
-        RefusalCase{"UpdateServiceWithAPath",
-                    [](ScriptedForm& f) { f.UserSets("service", "https://members.example.net/nic/update"); },
-                    "The update service cannot be used: ", "service"},
-        RefusalCase{"CheckEveryBelowAMinute",
-                    [](ScriptedForm& f) {
-                        kRouter(f);
-                        f.UserSets("checkevery", "59");
-                    },
-                    "Ask the check-IP service every 60 to 86400 seconds.", "checkevery"},
-        RefusalCase{"OtherServiceWithoutAnAddress",
-                    [](ScriptedForm& f) {
-                        kRouter(f);
-                        f.UserSets("checkip", "Other");
-                    },
-                    "Enter the address of the check-IP service, or pick one of the list.", "checkipurl"},
-        RefusalCase{"OtherServiceWithoutAScheme",
-                    [](ScriptedForm& f) {
-                        kRouter(f);
-                        f.UserSets("checkip", "Other");
-                        f.UserSets("checkipurl", "ip.example.net");
-                    },
-                    "The check-IP service's address must begin with http:// or https://.", "checkipurl"}),
+    ::testing::Values(RefusalCase{"UpdateServiceWithoutAScheme",
+                                  [](ScriptedForm& f) { f.UserSets("service", "members.example.net"); },
+                                  "The update service cannot be used: ", "service"},
+                      RefusalCase{
+                          "UpdateServiceWithAPath",
+                          [](ScriptedForm& f) { f.UserSets("service", "https://members.example.net/nic/update"); },
+                          "The update service cannot be used: ", "service"},
+                      RefusalCase{"CheckEveryBelowAMinute",
+                                  [](ScriptedForm& f) {
+                                      kRouter(f);
+                                      f.UserSets("checkevery", "59");
+                                  },
+                                  "Ask the check-IP service every 60 to 86400 seconds.", "checkevery"},
+                      RefusalCase{"OtherServiceWithoutAnAddress",
+                                  [](ScriptedForm& f) {
+                                      kRouter(f);
+                                      f.UserSets("checkip", "Other");
+                                  },
+                                  "Enter the address of the check-IP service, or pick one of the list.", "checkipurl"},
+                      RefusalCase{"OtherServiceWithoutAScheme",
+                                  [](ScriptedForm& f) {
+                                      kRouter(f);
+                                      f.UserSets("checkip", "Other");
+                                      f.UserSets("checkipurl", "ip.example.net");
+                                  },
+                                  "The check-IP service's address must begin with http:// or https://.", "checkipurl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramSettings, AConnectionChangeTakesEffectAtTheNextTick) {
@@ -256,8 +256,7 @@ TEST_F(ProgramSettings, OpenFolderOpensTheSettingsFilesFolderOrSaysWhyNot) {
         EXPECT_EQ(form.Outcome(), "");
         folders.opens = false;
         form.UserPresses("folder");
-        EXPECT_EQ(form.Outcome(),
-                  "Cannot open the folder " + FolderOf(SettingsPath(), "/") + " in the file manager.");
+        EXPECT_EQ(form.Outcome(), "Cannot open the folder " + FolderOf(SettingsPath(), "/") + " in the file manager.");
         return FormResult::Cancelled;
     });
     EXPECT_THAT(folders.opened, ElementsAre(FolderOf(SettingsPath(), "/"), FolderOf(SettingsPath(), "/")));
@@ -301,8 +300,7 @@ TEST_F(CheckIpTest, TellsTheAddressFoundOrWhatFailedTwiceInARowAndKeepsNothing) 
         form.UserPresses("test");
         EXPECT_EQ(Sent(), sentBefore + 2);
         EXPECT_TRUE(http.Reply(HttpTransportResult::HostNotFound));
-        EXPECT_EQ(form.Outcome(),
-                  "The service's name was not found: check its address and the network connection.");
+        EXPECT_EQ(form.Outcome(), "The service's name was not found: check its address and the network connection.");
         form.UserPresses("test");
         Answer("192.168.1.20");
         EXPECT_EQ(form.Outcome(), "The service answered, but not with one public address (Not a public address: "
