@@ -1,5 +1,6 @@
 #include "app/CheckIpTrial.h"
 
+#include "address/HostIpv6Address.h"
 #include "address/PublicAddress.h"
 #include "http/HttpUrl.h"
 #include "update/ConnectionFailure.h"
@@ -38,9 +39,10 @@ CheckIpTrial::CheckIpTrial(platform::IHttpTransport& transport, HttpClientTimeou
     };
 }
 
-void CheckIpTrial::Ask(const std::string& url, Told told) {
+void CheckIpTrial::Ask(const std::string& url, Told told, bool ipv6) {
     Stop();
     told_ = std::move(told);
+    ipv6_ = ipv6;
     if (!ParseHttpUrl(url)) {
         Tell("The service's address must begin with http:// or https://.");
         return;
@@ -82,11 +84,21 @@ void CheckIpTrial::Tell(const std::string& words) {
 }
 
 void CheckIpTrial::Answered(const HttpClientReply& reply) {
-    const CheckIpReading reading = ReadCheckIpReply(reply.body);
-    if (reading.address) {
-        Tell("Your public address is " + DottedQuad(*reading.address));
+    std::string address;
+    std::string refusal;
+    if (ipv6_) {
+        const CheckIp6Reading reading = ReadCheckIp6Reply(reply.body);
+        address = reading.address ? Ipv6Text(*reading.address) : std::string();
+        refusal = reading.refusal;
     } else {
-        Tell("The service answered, but not with one public address (" + reading.refusal + "): pick another service.");
+        const CheckIpReading reading = ReadCheckIpReply(reply.body);
+        address = reading.address ? DottedQuad(*reading.address) : std::string();
+        refusal = reading.refusal;
+    }
+    if (!address.empty()) {
+        Tell(std::string(ipv6_ ? "Your public IPv6 address is " : "Your public address is ") + address);
+    } else {
+        Tell("The service answered, but not with one public address (" + refusal + "): pick another service.");
     }
 }
 

@@ -19,9 +19,9 @@ public:
 
     CheckIpTrial(platform::IHttpTransport& transport, HttpClientTimeouts timeouts);
 
-    // Queues an ask of `url` in place of any queued or running one; an address that cannot be
-    // asked is told at once.
-    void Ask(const std::string& url, Told told);
+    // Queues an ask of `url` in place of any queued or running one, for the IPv4 address or, with
+    // `ipv6`, the IPv6 one; an address that cannot be asked is told at once.
+    void Ask(const std::string& url, Told told, bool ipv6 = false);
     bool Waiting() const { return waiting_; }
     bool Busy() const { return http_.Busy(); }
     // Sends the queued ask; only while nothing else uses the connection.
@@ -38,6 +38,7 @@ private:
     THttpClient http_;
     std::string url_;
     Told told_;
+    bool ipv6_ = false;
     bool waiting_ = false;
 };
 

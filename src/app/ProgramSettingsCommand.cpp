@@ -38,6 +38,7 @@ namespace id {
 constexpr const char* kConnection = "connection";
 constexpr const char* kCheckIp = "checkip";
 constexpr const char* kCheckIpUrl = "checkipurl";
+constexpr const char* kCheckIp6 = "checkip6";
 constexpr const char* kService = "service";
 constexpr const char* kCheckEvery = "checkevery";
 constexpr const char* kLog = "log";
@@ -45,13 +46,15 @@ constexpr const char* kNotify = "notify";
 constexpr const char* kWatch = "watch";
 constexpr const char* kFile = "file";
 constexpr const char* kTest = "test";
+constexpr const char* kTest6 = "test6";
 constexpr const char* kOpenFolder = "folder";
 } // namespace id
 
 // The [config] keys that the dialog holds, in the order OK writes them: each key's text, or none
 // while the file lacks it.
-constexpr std::array<std::string_view, 7> kDialogKeys = {
-    keys::kConnection, keys::kCheckIp, keys::kService, keys::kCheckEvery, keys::kLog, keys::kNotify, keys::kWatch,
+constexpr std::array<std::string_view, 8> kDialogKeys = {
+    keys::kConnection, keys::kCheckIp, keys::kCheckIp6, keys::kService,
+    keys::kCheckEvery, keys::kLog,     keys::kNotify,   keys::kWatch,
 };
 using ConfigValues = std::map<std::string_view, std::optional<std::string>>;
 
@@ -92,6 +95,7 @@ struct ShownSettings {
     std::string connection;
     std::string checkIp;
     std::string checkIpUrl;
+    std::string checkIp6;
     std::string service;
     std::string checkEvery;
 };
@@ -108,6 +112,7 @@ ShownSettings Shown(const ConfigValues& stored, std::uint8_t connectionType) {
         shown.checkIp = kOtherService;
         shown.checkIpUrl = checkIp;
     }
+    shown.checkIp6 = stored.at(keys::kCheckIp6).value_or("");
     shown.service = stored.at(keys::kService).value_or("");
     const std::string& every = stored.at(keys::kCheckEvery).value_or("");
     shown.checkEvery = WholeNumber(every) ? every : std::to_string(keys::kCheckEveryDefault);
@@ -140,7 +145,7 @@ platform::FormRequest SettingsForm(const ShownSettings& shown, const ConfigValue
     checkIp.choices.assign(kKnownCheckIp.begin(), kKnownCheckIp.end());
     checkIp.choices.emplace_back(kOtherService);
     platform::FormField every = Field(id::kCheckEvery, FieldKind::Number, "Ask &every (seconds):", shown.checkEvery,
-                                      "How often the check-IP service is asked: 60 seconds or more.");
+                                      "How often the check-IP services are asked: 60 seconds or more.");
     every.minimum = keys::kCheckEveryLeast;
     every.maximum = kCheckEveryMost;
 
@@ -152,6 +157,9 @@ platform::FormRequest SettingsForm(const ShownSettings& shown, const ConfigValue
         Field(id::kCheckIpUrl, FieldKind::Text, "Check-IP &address:", shown.checkIpUrl,
               "The service's address, beginning with https:// or http://."),
         every,
+        Field(id::kCheckIp6, FieldKind::Text, "Check-IP service for IP&v6:", shown.checkIp6,
+              "A service that tells the public IPv6 address (https://api6.ipify.org, for one), for the hosts "
+              "updated for IPv6. Empty: this computer's own IPv6 address."),
         Field(id::kService, FieldKind::Text, "&Update service:", shown.service,
               "The update service of every host that names none of its own: http:// or https://, its name "
               "and a port. Empty: " +
@@ -168,18 +176,28 @@ platform::FormRequest SettingsForm(const ShownSettings& shown, const ConfigValue
         Field(id::kFile, FieldKind::Note, "&Settings file:", settingsPath,
               "Where Quorvik keeps these settings and its hosts."),
     };
-    request.buttons = {{id::kTest, "&Test Check-IP Service"}, {id::kOpenFolder, "Open Fol&der"}};
+    request.buttons = {
+        {id::kTest, "&Test Check-IP Service"}, {id::kTest6, "Test IPv&6 Service"}, {id::kOpenFolder, "Open Fol&der"}};
     return request;
 }
 
 // What each connection pick shows: the check-IP fields only behind a router, its address only for
-// a service of the user's own.
+// a service of the user's own; the IPv6 one on cable/DSL, where it is asked; how often, while
+// either is asked.
 void ShowFieldsFor(platform::IForm& form) {
-    const bool router = form.Text(id::kConnection) == kBehindRouter;
+    const std::string connection = form.Text(id::kConnection);
+    const bool router = connection == kBehindRouter;
+    const bool cable = router || connection == kCableDsl;
     form.SetVisible(id::kCheckIp, router);
     form.SetVisible(id::kCheckIpUrl, router && form.Text(id::kCheckIp) == kOtherService);
-    form.SetVisible(id::kCheckEvery, router);
+    form.SetVisible(id::kCheckIp6, cable);
+    form.SetVisible(id::kCheckEvery, router || (cable && !form.Text(id::kCheckIp6).empty()));
     form.SetEnabled(id::kTest, router);
+    form.SetEnabled(id::kTest6, cable);
+}
+
+bool AsksCheckIp6(platform::IForm& form) {
+    return form.Text(id::kConnection) != kDialup && !form.Text(id::kCheckIp6).empty();
 }
 
 std::string ChosenCheckIp(platform::IForm& form) {
@@ -199,6 +217,12 @@ std::string Refusal(platform::IForm& form) {
             form.Focus(id::kCheckIpUrl);
             return "The check-IP service's address must begin with http:// or https://.";
         }
+    }
+    if (AsksCheckIp6(form) && !ParseHttpUrl(form.Text(id::kCheckIp6))) {
+        form.Focus(id::kCheckIp6);
+        return "The IPv6 check-IP service's address must begin with http:// or https://.";
+    }
+    if (form.Text(id::kConnection) == kBehindRouter || AsksCheckIp6(form)) {
         const std::optional<int> every = WholeNumber(form.Text(id::kCheckEvery));
         if (!every || *every < keys::kCheckEveryLeast || *every > kCheckEveryMost) {
             form.Focus(id::kCheckEvery);
@@ -227,11 +251,18 @@ ConfigValues Accepted(platform::IForm& form, const ConfigValues& stored, const S
         if (url != stored.at(keys::kCheckIp).value_or("")) {
             after[keys::kCheckIp] = url;
         }
+    } else if (connection == kCableDsl) {
+        after[keys::kCheckIp] = std::nullopt; // without a check-IP service the machine's own name tells
+    }
+    if (connection != kDialup) {
+        if (const std::string url6 = form.Text(id::kCheckIp6); url6 != shown.checkIp6) {
+            after[keys::kCheckIp6] = url6.empty() ? std::nullopt : std::optional<std::string>(url6);
+        }
+    }
+    if (connection == kBehindRouter || AsksCheckIp6(form)) {
         if (const std::string every = form.Text(id::kCheckEvery); every != shown.checkEvery) {
             after[keys::kCheckEvery] = every;
         }
-    } else if (connection == kCableDsl) {
-        after[keys::kCheckIp] = std::nullopt; // without a check-IP service the machine's own name tells
     }
     if (const std::string service = form.Text(id::kService); service != shown.service) {
         after[keys::kService] = service.empty() ? std::nullopt : std::optional<std::string>(service);
@@ -264,9 +295,11 @@ void TfrmQuorvik::OpenSettings() {
     handlers.onOpen = [](platform::IForm& form) { ShowFieldsFor(form); };
     handlers.onChange = [](platform::IForm& form, const std::string&) { ShowFieldsFor(form); };
     handlers.onButton = [this](platform::IForm& form, const std::string& button) {
-        if (button == id::kTest) {
-            TestCheckIpService(ChosenCheckIp(form),
-                               [&form](const std::string& words, bool) { form.SetOutcome(words); });
+        if (button == id::kTest || button == id::kTest6) {
+            const bool ipv6 = button == id::kTest6;
+            TestCheckIpService(
+                ipv6 ? form.Text(id::kCheckIp6) : ChosenCheckIp(form),
+                [&form](const std::string& words, bool) { form.SetOutcome(words); }, ipv6);
         } else if (button == id::kOpenFolder) {
             if (services_.settingsFolder.empty() || !services_.folders.Open(services_.settingsFolder)) {
                 form.SetOutcome("Cannot open the folder " + services_.settingsFolder + " in the file manager.");

@@ -85,8 +85,8 @@ public:
     void CancelHostTest();
     // The Settings dialog's Test: asks the check-IP service at `url` once, through the shared
     // connection once no update or ask is under way, and tells `told` what it found; it keeps and
-    // writes nothing. A second call replaces the first.
-    void TestCheckIpService(const std::string& url, CheckIpTrial::Told told);
+    // writes nothing. A second call replaces the first. `ipv6`: a service of the IPv6 address.
+    void TestCheckIpService(const std::string& url, CheckIpTrial::Told told, bool ipv6 = false);
 
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;

@@ -300,8 +300,8 @@ void TfrmQuorvik::SendWaitingTrial() {
     }
 }
 
-void TfrmQuorvik::TestCheckIpService(const std::string& url, CheckIpTrial::Told told) {
-    PublicAddressTrial->Ask(url, told);
+void TfrmQuorvik::TestCheckIpService(const std::string& url, CheckIpTrial::Told told, bool ipv6) {
+    PublicAddressTrial->Ask(url, told, ipv6);
     if (!PublicAddressTrial->Waiting()) {
         return; // told already why it cannot be asked
     }

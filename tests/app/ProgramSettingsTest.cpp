@@ -77,14 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PickCase{"DialupFromCable", "connection=1\n", [](ScriptedForm& f) { f.UserSets("connection", "Dial-up"); },
                  With({"connection"}), "connection=0\nlog=1\nnotify=1\nwatch=1\n"},
-        PickCase{"CableKept", "connection=1\nlog=0\n", [](ScriptedForm&) {}, With({"connection"}),
+        PickCase{"CableKept", "connection=1\nlog=0\n", [](ScriptedForm&) {}, With({"connection", "checkip6"}),
                  "connection=1\nlog=0\nnotify=1\nwatch=1\n"},
         PickCase{"RouterWithAKnownService", "connection=0\n",
                  [](ScriptedForm& f) {
                      f.UserSets("connection", "Cable/DSL behind a router");
                      f.UserSets("checkip", "https://checkip.amazonaws.com");
                  },
-                 With({"connection", "checkip", "checkevery"}),
+                 With({"connection", "checkip", "checkevery", "checkip6"}),
                  "connection=1\ncheckip=https://checkip.amazonaws.com\nlog=1\nnotify=1\nwatch=1\n"},
         PickCase{"RouterWithAServiceOfTheUsersOwn", "connection=1\nnotify=1\n",
                  [](ScriptedForm& f) {
@@ -93,12 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                      f.UserSets("checkipurl", "http://ip.example.net/plain");
                      f.UserSets("checkevery", "600");
                  },
-                 With({"connection", "checkip", "checkipurl", "checkevery"}),
+                 With({"connection", "checkip", "checkipurl", "checkevery", "checkip6"}),
                  "connection=1\nnotify=1\ncheckip=http://ip.example.net/plain\ncheckevery=600\nlog=1\nwatch=1\n"},
         PickCase{"CableFromRouterDropsTheService",
                  "connection=1\ncheckip=http://ip.example.net/plain\nlog=1\nnotify=1\nwatch=1\n",
-                 [](ScriptedForm& f) { f.UserSets("connection", "Cable/DSL"); }, With({"connection"}),
+                 [](ScriptedForm& f) { f.UserSets("connection", "Cable/DSL"); }, With({"connection", "checkip6"}),
                  "connection=1\nlog=1\nnotify=1\nwatch=1\n"},
+        PickCase{"AnIpv6ServiceOnCable", "connection=1\n",
+                 [](ScriptedForm& f) { f.UserSets("checkip6", "https://api6.ipify.org"); },
+                 With({"connection", "checkevery", "checkip6"}),
+                 "connection=1\ncheckip6=https://api6.ipify.org\nlog=1\nnotify=1\nwatch=1\n"},
         PickCase{"AnUpdateServiceSetAndOneCleared", "connection=0\nservice=http://old.example.net\n",
                  [](ScriptedForm& f) { f.UserSets("service", ""); }, With({"connection"}),
                  "connection=0\nlog=1\nnotify=1\nwatch=1\n"},
@@ -178,32 +182,34 @@ const auto kRouter = [](ScriptedForm& form) { form.UserSets("connection", "Cable
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, Refusal,
-    ::testing::Values(RefusalCase{"UpdateServiceWithoutAScheme",
-                                  [](ScriptedForm& f) { f.UserSets("service", "members.example.net"); },
-                                  "The update service cannot be used: ", "service"},
-                      RefusalCase{
-                          "UpdateServiceWithAPath",
-                          [](ScriptedForm& f) { f.UserSets("service", "https://members.example.net/nic/update"); },
-                          "The update service cannot be used: ", "service"},
-                      RefusalCase{"CheckEveryBelowAMinute",
-                                  [](ScriptedForm& f) {
-                                      kRouter(f);
-                                      f.UserSets("checkevery", "59");
-                                  },
-                                  "Ask the check-IP service every 60 to 86400 seconds.", "checkevery"},
-                      RefusalCase{"OtherServiceWithoutAnAddress",
-                                  [](ScriptedForm& f) {
-                                      kRouter(f);
-                                      f.UserSets("checkip", "Other");
-                                  },
-                                  "Enter the address of the check-IP service, or pick one of the list.", "checkipurl"},
-                      RefusalCase{"OtherServiceWithoutAScheme",
-                                  [](ScriptedForm& f) {
-                                      kRouter(f);
-                                      f.UserSets("checkip", "Other");
-                                      f.UserSets("checkipurl", "ip.example.net");
-                                  },
-                                  "The check-IP service's address must begin with http:// or https://.", "checkipurl"}),
+    ::testing::Values(
+        RefusalCase{"UpdateServiceWithoutAScheme",
+                    [](ScriptedForm& f) { f.UserSets("service", "members.example.net"); },
+                    "The update service cannot be used: ", "service"},
+        RefusalCase{"UpdateServiceWithAPath",
+                    [](ScriptedForm& f) { f.UserSets("service", "https://members.example.net/nic/update"); },
+                    "The update service cannot be used: ", "service"},
+        RefusalCase{"CheckEveryBelowAMinute",
+                    [](ScriptedForm& f) {
+                        kRouter(f);
+                        f.UserSets("checkevery", "59");
+                    },
+                    "Ask the check-IP service every 60 to 86400 seconds.", "checkevery"},
+        RefusalCase{"OtherServiceWithoutAnAddress",
+                    [](ScriptedForm& f) {
+                        kRouter(f);
+                        f.UserSets("checkip", "Other");
+                    },
+                    "Enter the address of the check-IP service, or pick one of the list.", "checkipurl"},
+        RefusalCase{"Ipv6ServiceWithoutAScheme", [](ScriptedForm& f) { f.UserSets("checkip6", "api6.example.net"); },
+                    "The IPv6 check-IP service's address must begin with http:// or https://.", "checkip6"},
+        RefusalCase{"OtherServiceWithoutAScheme",
+                    [](ScriptedForm& f) {
+                        kRouter(f);
+                        f.UserSets("checkip", "Other");
+                        f.UserSets("checkipurl", "ip.example.net");
+                    },
+                    "The check-IP service's address must begin with http:// or https://.", "checkipurl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramSettings, AConnectionChangeTakesEffectAtTheNextTick) {
@@ -380,6 +386,23 @@ TEST_F(CheckIpTest, WaitsForTheCyclesOwnAskAndGivesWayToUpdateHost) {
         return FormResult::Cancelled;
     });
     EXPECT_EQ(Read("alpha", "pointsto"), "203.0.113.9");
+}
+
+TEST_F(CheckIpTest, TellsTheIpv6AddressThatItsServiceGives) {
+    StartBehindARouter();
+    Open([&](ScriptedForm& form) {
+        form.UserSets("checkip6", "http://trial6.test/");
+        for (int ask = 0; ask < 2; ++ask) {
+            form.UserPresses("test6");
+            EXPECT_EQ(http.requests.back().url, "http://trial6.test/");
+            Answer(ask == 0 ? "2a01:4f8:c0c:1::7\n" : "203.0.113.7");
+        }
+        EXPECT_THAT(form.Outcomes(), ::testing::Contains("Your public IPv6 address is 2a01:4f8:c0c:1::7"));
+        EXPECT_EQ(form.Outcome(), "The service answered, but not with one public address (Not an IPv6 address: "
+                                  "203.0.113.7): pick another service.");
+        return FormResult::Cancelled;
+    });
+    EXPECT_EQ(Read("config", "checkip6"), "<none>");
 }
 
 TEST_F(CheckIpTest, AnAddressThatCannotBeAskedIsToldAtOnce) {
