@@ -267,8 +267,10 @@ ConfigValues Accepted(platform::IForm& form, const ConfigValues& stored, const S
     if (const std::string service = form.Text(id::kService); service != shown.service) {
         after[keys::kService] = service.empty() ? std::nullopt : std::optional<std::string>(service);
     }
-    for (const char* box : {id::kLog, id::kNotify, id::kWatch}) {
-        after[box] = form.Text(box) == "1" ? std::to_string(keys::kOn) : std::to_string(keys::kOff);
+    const std::pair<const char*, std::string_view> boxes[] = {
+        {id::kLog, keys::kLog}, {id::kNotify, keys::kNotify}, {id::kWatch, keys::kWatch}};
+    for (const auto& [box, key] : boxes) {
+        after[key] = form.Text(box) == "1" ? std::to_string(keys::kOn) : std::to_string(keys::kOff);
     }
     return after;
 }
