@@ -13,6 +13,7 @@
 #include "platform/win32/Win32DpapiCipher.h"
 #include "platform/win32/Win32Environment.h"
 #include "platform/win32/Win32FileStore.h"
+#include "platform/win32/Win32FolderView.h"
 #include "platform/win32/Win32HostNameAddresses.h"
 #include "platform/win32/Win32HttpTransport.h"
 #include "platform/win32/Win32MainThread.h"
@@ -54,6 +55,7 @@ struct Win32Parts {
     win32::Win32Application application;
     win32::Win32MainWindow mainWindow;
     win32::Win32Dialogs dialogs;
+    win32::Win32FolderView folders;
     win32::Win32Clock clock;
     win32::Win32TimerFactory timers;
     win32::Win32FileStore files;
@@ -103,6 +105,7 @@ int RunQuorvik(const Win32Start& start) {
             services.settingsLineEnd = "\r\n";
             services.settingsCodec = &parts.settingsCodec;
             services.logPath = LogPathBeside(settingsPath, environment.PathSeparators());
+            services.settingsFolder = FolderOf(settingsPath, environment.PathSeparators());
             // Without the window that brings their answers back, the name servers are not asked.
             if (!parts.mainThread.Usable()) {
                 services.nameServers = nullptr;

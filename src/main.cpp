@@ -21,6 +21,7 @@
 #include "platform/qt/QtChangeNotifier.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFolderView.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtReadableWatch.h"
@@ -69,6 +70,7 @@ struct LinuxParts {
     qt::QtMainWindow mainWindow;
     qt::QtApplication application;
     qt::QtDialogs dialogs;
+    qt::QtFolderView folders;
     qt::QtClock clock;
     qt::QtTimerFactory timers;
     posix::PosixFileStore files;
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         MainWindowServices services =
             ServicesOf(parts.mainWindow.Controls(), parts.tray.Platform(), parts, settingsPath, UpdateServiceBase);
         services.logPath = LogPathBeside(settingsPath, environment.PathSeparators());
+        services.settingsFolder = FolderOf(settingsPath, environment.PathSeparators());
         services.publishedSchedule = PublishedScheduleOfTheRun();
         TfrmQuorvik frmQuorvik(std::move(services));
         if (claim == RunningCopyClaim::Unguarded) {

@@ -39,7 +39,8 @@ UpdateExchange* TfrmQuorvik::ClientExchange() {
 bool TfrmQuorvik::StartWaitingHostTest() {
     // Not while its predecessor's outcome is told: the client may still be firing that
     // request's last event.
-    if (!waitingTest_ || Update.UpdateBusy || tellingTest_) {
+    // Nor while the Settings dialog's trial has the connection: one request at a time.
+    if (!waitingTest_ || Update.UpdateBusy || tellingTest_ || PublicAddressTrial->Busy()) {
         return false;
     }
     WaitingHostTest test = std::move(*waitingTest_);

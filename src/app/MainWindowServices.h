@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DialupLink.h"
+#include "platform/FolderView.h"
 #include "platform/HostAddresses.h"
 #include "platform/HttpTransport.h"
 #include "platform/MainWindowControls.h"
@@ -33,6 +34,8 @@ struct MainWindowServices {
     platform::MainWindowControls controls;
     platform::IApplication& application;
     platform::IDialogs& dialogs;
+    // Opens the settings file's folder for the Settings dialog.
+    platform::IFolderView& folders;
     platform::IClock& clock;
     platform::ITimerFactory& timers;
     platform::IFileStore& files;
@@ -47,6 +50,9 @@ struct MainWindowServices {
     // Where the Debug page's lines go as well with [config] log=1: beside the settings file
     // (LogPathBeside); empty: nowhere.
     std::string logPath{};
+    // The folder that holds the settings file (FolderOf), which the Settings dialog opens; empty:
+    // it offers none.
+    std::string settingsFolder{};
     platform::IDialupLink& dialup;
     platform::IHostAddresses& hostAddresses;
     // Tells of interface and host-file changes as they happen, so that they need not wait for a tick.
@@ -71,7 +77,7 @@ struct MainWindowServices {
 
 // The services from one wiring's parts, written once for the entry points and the tests' windows
 // alike: `parts` holds the parts that every wiring gives, each under the name the services give it
-// (application, dialogs, clock, timers, files, cipher, dialup, hostAddresses, changes, http). What
+// (application, dialogs, folders, clock, timers, files, cipher, dialup, hostAddresses, changes, http). What
 // only some wirings set (the line end, a codec, time-outs, a test's clocks) each sets on the result.
 template <typename Parts>
 MainWindowServices ServicesOf(platform::MainWindowControls controls, platform::TrayPlatform tray, Parts& parts,
@@ -80,6 +86,7 @@ MainWindowServices ServicesOf(platform::MainWindowControls controls, platform::T
         .controls = controls,
         .application = parts.application,
         .dialogs = parts.dialogs,
+        .folders = parts.folders,
         .clock = parts.clock,
         .timers = parts.timers,
         .files = parts.files,

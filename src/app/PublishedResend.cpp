@@ -10,8 +10,7 @@ bool TfrmQuorvik::ResendUnpublished(const std::string& host) {
         return false;
     }
     // Only where a tick could start an update: an address known, nothing under way.
-    if (!SettingsFile || !Exchange || Update.UpdateBusy || PublicAddress->Busy() || PublicAddress6->Busy() ||
-        currentAddress_ == kNoAddress) {
+    if (!SettingsFile || !Exchange || !ConnectionFree() || currentAddress_ == kNoAddress) {
         return false;
     }
     StartHostUpdate(host);

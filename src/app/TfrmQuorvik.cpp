@@ -28,6 +28,7 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
         std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug, services_.httpTimeouts);
     PublicAddress6 = std::make_unique<PublicAddressCheck>(services_.httpTransport, steady, lstDebug,
                                                           services_.httpTimeouts, PublicAddressCheck::Family::Ipv6);
+    PublicAddressTrial = std::make_unique<CheckIpTrial>(services_.httpTransport, services_.httpTimeouts);
     if (services_.nameServers) {
         Published = std::make_unique<PublishedCheck>(
             *services_.nameServers, services_.timers, steady, lstDebug,
@@ -51,10 +52,12 @@ TfrmQuorvik::~TfrmQuorvik() {
     HTTP->Cancel();
     PublicAddress->Cancel();
     PublicAddress6->Cancel();
+    PublicAddressTrial->Stop();
     Published.reset();
     FormDestroy();
     SysTray.reset();
     StatusTimer.reset();
+    PublicAddressTrial.reset();
     PublicAddress6.reset();
     PublicAddress.reset();
     HTTP.reset();

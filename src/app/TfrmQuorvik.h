@@ -2,6 +2,7 @@
 
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
+#include "app/CheckIpTrial.h"
 #include "app/CurrentIpv6Reading.h"
 #include "app/HostLists.h"
 #include "app/HostSetupTest.h"
@@ -83,6 +84,10 @@ public:
     void TestHostSetup(const std::string& host, const HostKeys& keys, HostTestTold told);
     // Stops a test still under way, as when its dialog closes: `told` hears nothing more.
     void CancelHostTest();
+    // The Settings dialog's Test: asks the check-IP service at `url` once, through the shared
+    // connection once no update or ask is under way, and tells `told` what it found; it keeps and
+    // writes nothing. A second call replaces the first. `ipv6`: a service of the IPv6 address.
+    void TestCheckIpService(const std::string& url, CheckIpTrial::Told told, bool ipv6 = false);
 
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;
@@ -117,6 +122,8 @@ public:
     std::unique_ptr<THttpClient> HTTP;
     std::unique_ptr<PublicAddressCheck> PublicAddress;
     std::unique_ptr<PublicAddressCheck> PublicAddress6;
+    // The Settings dialog's ask of a check-IP service, apart from the cycle's.
+    std::unique_ptr<CheckIpTrial> PublicAddressTrial;
     // Asks the name servers after a confirmed update; none without the platform's queries.
     std::unique_ptr<PublishedCheck> Published;
     std::unique_ptr<platform::ITimer> StatusTimer;
@@ -170,6 +177,10 @@ private:
     // Sends a host whose name servers did not agree once more, as a tick would send a due host;
     // false when no update can start now.
     bool ResendUnpublished(const std::string& host);
+    // Whether nothing uses the shared connection: no update, no ask of a check-IP service.
+    bool ConnectionFree() const;
+    // Sends the Settings dialog's ask once the connection is free.
+    void SendWaitingTrial();
     // Starts or stops the log file as [config] log says.
     void ApplyLogSetting();
     // With [config] watch=1: lists the sections that another program added to the file, and drops

@@ -31,12 +31,15 @@ void TfrmQuorvik::AskPublicAddress() {
         return;
     }
     const int every = SettingsFile->ReadInteger(keys::kConfigSection, keys::kCheckEvery, keys::kCheckEveryDefault);
-    // The two asks share the connection with the updates: one at a time, the IPv4 one first.
+    // The two asks share the connection with the updates and the Settings dialog's trial: one at
+    // a time, the IPv4 one first.
     if (!checkIpUrl_.empty()) {
-        PublicAddress->Tick(checkIpUrl_, every, !Update.UpdateBusy && !PublicAddress6->Busy());
+        PublicAddress->Tick(checkIpUrl_, every,
+                            !Update.UpdateBusy && !PublicAddress6->Busy() && !PublicAddressTrial->Busy());
     }
     if (!checkIp6Url_.empty()) {
-        PublicAddress6->Tick(checkIp6Url_, every, !Update.UpdateBusy && !PublicAddress->Busy());
+        PublicAddress6->Tick(checkIp6Url_, every,
+                             !Update.UpdateBusy && !PublicAddress->Busy() && !PublicAddressTrial->Busy());
     }
 }
 
@@ -45,8 +48,10 @@ void TfrmQuorvik::IPTimerTimer() {
     // walk's: each look opens the file and asks for its identity, which costs the system far more
     // than the reads. The look ends before an update starts: starting it may wait for the keyring
     // in a nested event loop, where a status refresh must see the file as it is then.
-    // A host test that waited for an update to end goes before the cycle's next one.
+    // A host test that waited for an update to end goes before the cycle's next one, and the
+    // Settings dialog's trial after it, when the connection is free by then.
     StartWaitingHostTest();
+    SendWaitingTrial();
     std::optional<std::string> host;
     {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
@@ -77,8 +82,7 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
         SysTray->SetIcon(&green);
     }
     // The update shares the connection with an ask for the public address.
-    if (current == kNoAddress || Update.UpdateBusy || PublicAddress->Busy() || PublicAddress6->Busy() ||
-        !SettingsFile) {
+    if (current == kNoAddress || !ConnectionFree() || !SettingsFile) {
         return std::nullopt;
     }
     return FirstDueHost(current);
@@ -284,8 +288,33 @@ void TfrmQuorvik::cmdUpdateClick() {
     // The user's update goes first; the public address is asked for again at the next tick.
     PublicAddress->Cancel();
     PublicAddress6->Cancel();
+    PublicAddressTrial->GiveWay();
     // A copy: the update dispatches events, and a handler among them may change the list.
     StartHostUpdate(std::string(lstStatusHosts.At(selected)));
+}
+
+bool TfrmQuorvik::ConnectionFree() const {
+    return !Update.UpdateBusy && !PublicAddress->Busy() && !PublicAddress6->Busy() && !PublicAddressTrial->Busy();
+}
+
+void TfrmQuorvik::SendWaitingTrial() {
+    if (PublicAddressTrial->Waiting() && ConnectionFree()) {
+        PublicAddressTrial->Send();
+    }
+}
+
+void TfrmQuorvik::TestCheckIpService(const std::string& url, CheckIpTrial::Told told, bool ipv6) {
+    PublicAddressTrial->Ask(url, told, ipv6);
+    if (!PublicAddressTrial->Waiting()) {
+        return; // told already why it cannot be asked
+    }
+    if (ConnectionFree()) {
+        PublicAddressTrial->Send();
+    } else {
+        told(Update.UpdateBusy ? "Waiting for the update under way to finish..."
+                               : "Waiting for the address check under way to finish...",
+             false);
+    }
 }
 
 void TfrmQuorvik::ReportSettingsFailure(const SettingsError& error) {

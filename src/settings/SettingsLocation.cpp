@@ -32,14 +32,17 @@ std::string WithIniExtension(std::string_view path, std::string_view separators)
     return std::string(path.substr(0, end)) + ".INI";
 }
 
+std::string FolderOf(std::string_view path, std::string_view separators) {
+    const std::size_t nameStart = NameStart(path, separators);
+    return nameStart == 0 ? "." : std::string(path.substr(0, nameStart));
+}
+
 std::string LocateSettingsFile(platform::IEnvironment& environment) {
     const std::string_view separators = environment.PathSeparators();
     std::string executable = environment.ExecutablePath();
     std::string beside = executable.empty() ? std::string() : WithIniExtension(executable, separators);
     if (!beside.empty()) {
-        std::size_t nameStart = NameStart(beside, separators);
-        // The folder with its closing separator, so that a root ("/", "C:\") stays one.
-        std::string folder = nameStart == 0 ? "." : beside.substr(0, nameStart);
+        const std::string folder = FolderOf(beside, separators);
         if (UseBeside(environment, beside, folder)) {
             return beside;
         }

@@ -13,6 +13,10 @@ class IEnvironment;
 // Any of the separators ends a folder's name.
 std::string WithIniExtension(std::string_view path, std::string_view separators = "/");
 
+// The folder that holds the file at `path`, with its closing separator, so that a root ("/", "C:\")
+// stays one; "." for a bare name.
+std::string FolderOf(std::string_view path, std::string_view separators);
+
 // The settings file beside the executable, named after it with the extension ".INI". When the
 // executable's folder is closed to the user and holds no such file, or is a system folder (an
 // installed build), the same name in the user's own settings folder; that folder is created,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/TfrmQuorvik.h"
+#include "settings/SettingsLocation.h"
 #include "support/FailingFileStore.h"
 #include "support/FakeApplication.h"
 #include "support/FakeChangeNotifier.h"
 #include "support/FakeCipher.h"
 #include "support/FakeClock.h"
+#include "support/FakeFolderView.h"
 #include "support/FakeHttpTransport.h"
 #include "support/FakeNameServerQueries.h"
 #include "support/FakeWidgets.h"
@@ -37,6 +39,7 @@ public:
             settingsPath, serviceBase);
         services.settingsCodec = &codec;
         services.logPath = LogPathBeside(settingsPath, "/\\");
+        services.settingsFolder = FolderOf(settingsPath, "/\\");
         services.steadyClock = &timers;
         services.utcClock = &timers;
         return services;
@@ -61,6 +64,7 @@ public:
     FakeControls controls;
     FakeApplication application;
     ScriptedDialogs dialogs;
+    FakeFolderView folders;
     FakeCipher cipher;
     FakeHttpTransport http;
     FakeNameServerQueries nameServers;

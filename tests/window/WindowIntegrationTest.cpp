@@ -10,6 +10,7 @@
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFolderView.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtPictures.h"
@@ -95,6 +96,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     qt::QtMainThread mainThread(guard);
     posix::PosixFileStore files;
     test::FakeCipher cipher;
+    qt::QtFolderView folders;
     test::ScriptedDialupLink dialup;
     test::ScriptedHostAddresses machine;
     test::FakeChangeNotifier changes;
@@ -110,6 +112,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     struct Parts {
         qt::QtApplication& application;
         qt::QtDialogs& dialogs;
+        qt::QtFolderView& folders;
         qt::QtClock& clock;
         qt::QtTimerFactory& timers;
         posix::PosixFileStore& files;
@@ -119,7 +122,7 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
         test::FakeChangeNotifier& changes;
         ObservedTransport& http;
         test::FakeNameServerQueries& nameServers;
-    } parts{application, dialogs, clock, timers, files, cipher, dialup, machine, changes, http, nameServers};
+    } parts{application, dialogs, folders, clock, timers, files, cipher, dialup, machine, changes, http, nameServers};
     TfrmQuorvik form(ServicesOf(mainWindow.Controls(), tray.Platform(), parts, settingsPath, service.Base()));
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");

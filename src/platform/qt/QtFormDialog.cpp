@@ -201,6 +201,11 @@ void QtFormDialog::showEvent(QShowEvent* event) {
 }
 
 platform::FormResult QtFormDialog::Run() {
+    // Before the dialog shows, so that it opens with the fields its first texts call for; an error
+    // here leaves before anything showed.
+    if (handlers_.onOpen) {
+        handlers_.onOpen(*this);
+    }
     exec();
     if (error_) {
         std::rethrow_exception(error_);
