@@ -224,6 +224,29 @@ TEST_F(QtFormDialogTest, TabGoesDownTheFieldsThenAlongTheButtonsAndSkipsAHiddenR
     EXPECT_LT(heightAfter, heightBefore) << "a hidden row leaves no gap";
 }
 
+TEST_F(QtFormDialogTest, TheOpeningHandlerSetsTheFirstStateBeforeTheDialogShowsAndIsNoUserChange) {
+    bool hiddenAtShow = false, testEnabledAtShow = true;
+    int changes = 0;
+    WhenModalOpens([&](QWidget& modal) {
+        hiddenAtShow = !Control<QLabel>(modal, "secretLabel").isVisibleTo(&modal) &&
+                       !Control<QLineEdit>(modal, "secret").isVisibleTo(&modal);
+        testEnabledAtShow = Button(modal, "test").isEnabled();
+        Button(modal, "Cancel").click();
+    });
+    FormHandlers handlers;
+    handlers.onOpen = [](IForm& form) {
+        form.SetVisible("secret", false);
+        form.SetEnabled("test", false);
+        form.SetText("login", "bob");
+    };
+    handlers.onChange = [&](IForm&, const std::string&) { ++changes; };
+
+    EXPECT_EQ(dialogs.Form(SampleRequest(), handlers), FormResult::Cancelled);
+    EXPECT_TRUE(hiddenAtShow);
+    EXPECT_FALSE(testEnabledAtShow);
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(QtFormDialogTest, TheHandlersRelabelUnmaskDisableAndPickAsTheyAsk) {
     QString label, name, hint;
     QLineEdit::EchoMode echo = QLineEdit::Password;
