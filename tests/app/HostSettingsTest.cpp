@@ -403,5 +403,126 @@ TEST_F(HostSettings, TheWindowsTestButtonRunsTheHostTestAndComesBack) {
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Add, and the placeholder service
+
+class PlaceholderService : public HostSettings {
+protected:
+    void AddCharlie(Steps inDialog, bool expectDialog) {
+        dialogs.AnswerPrompt("charlie");
+        dialogs.AnswerPrompt("pw");
+        dialogs.AnswerQuestion(Answer::Yes);
+        if (expectDialog) {
+            dialogs.AnswerForm([inDialog](ScriptedForm& form) {
+                inDialog(form);
+                return FormResult::Cancelled;
+            });
+        }
+        controls.cmdAdd.Click();
+        EXPECT_EQ(dialogs.unscripted, 0);
+        EXPECT_TRUE(dialogs.Exhausted());
+        EXPECT_EQ(dialogs.shown.back().kind, expectDialog ? "form" : "question");
+    }
+    std::size_t NotSetUpLines(const std::string& host) const {
+        const std::string line = "Host Not Set Up: \"" + host + "\" (choose its provider in Host Settings)";
+        return static_cast<std::size_t>(std::count(Debug().begin(), Debug().end(), line));
+    }
+};
+
+TEST_F(PlaceholderService, AddGoesOnToHostSettingsOnlyWhileTheServiceIsThePlaceholder) {
+    struct Case {
+        const char* what;
+        std::string base;
+        std::string config;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"the placeholder", PlaceholderServiceBase, "", true},
+        {"the placeholder and a service= that cannot be used", PlaceholderServiceBase, "service=ftp://x\n", true},
+        {"a real service=", PlaceholderServiceBase, "service=https://updates.example.net\n", false},
+        {"a build with its own service", "http://update.test:8080", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith("password=pw\n", c.base, c.config);
+        AddCharlie([](ScriptedForm& form) { EXPECT_EQ(form.Text("host"), "charlie"); }, c.dialog);
+        EXPECT_THAT(controls.lstHosts.Items(), ElementsAre("alpha", "charlie", "zulu"));
+    }
+}
+
+TEST_F(PlaceholderService, AHostWithoutAProviderIsNeverSentAndSaidSoOncePerRun) {
+    SetAddress("203.0.113.6");
+    StartWith("password=pw\n", PlaceholderServiceBase);
+    AddCharlie([](ScriptedForm&) {}, true); // Cancel in the dialog: listed, unsent
+    // Two runs: each says it once for each host, however many ticks pass.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1) {
+            Reopen(PlaceholderServiceBase);
+        }
+        for (int tick = 0; tick < 3; ++tick) {
+            Tick();
+        }
+        EXPECT_EQ(Sent(), 0u);
+        for (const std::string host : {"alpha", "charlie", "zulu"}) {
+            EXPECT_EQ(NotSetUpLines(host), 1u) << host;
+        }
+        EXPECT_EQ(Read("charlie", "lasttried"), "<none>");
+    }
+}
+
+TEST_F(PlaceholderService, OnlyTheHostsWithAServiceOfTheirOwnAreSent) {
+    SetAddress("203.0.113.6");
+    StartWith("password=pw\nprotocol=duckdns\n", PlaceholderServiceBase);
+    // zulu is confirmed for another address, and goes nowhere either.
+    Tick();
+    ASSERT_EQ(Sent(), 1u);
+    EXPECT_THAT(http.requests[0].url, HasSubstr("duckdns.org"));
+    Answer("OK");
+    Tick();
+    Tick();
+    EXPECT_EQ(Sent(), 1u);
+    EXPECT_EQ(NotSetUpLines("zulu"), 1u);
+    EXPECT_EQ(NotSetUpLines("alpha"), 0u);
+    // Update Host answers with the same words each time, and sends nothing.
+    for (int click = 1; click <= 2; ++click) {
+        controls.lstStatusHosts.UserSelect("zulu");
+        controls.cmdUpdate.Click();
+        EXPECT_EQ(NotSetUpLines("zulu"), 1u + static_cast<std::size_t>(click));
+    }
+    EXPECT_EQ(Sent(), 1u);
+    EXPECT_EQ(Read("zulu", "lasttried"), "<none>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit
+
+TEST_F(HostSettings, EditOfAProviderHostsPasswordTriesItAtOnceEvenWhenHeld) {
+    SetAddress("203.0.113.5");
+    StartWith("password=pw\nprotocol=duckdns\npointsto=203.0.113.5\n");
+    Tick();
+    ASSERT_EQ(Sent(), 0u);
+    for (const std::string password : {"wrong", "right"}) {
+        SCOPED_TRACE(password);
+        const std::size_t before = Sent();
+        EditPassword(password);
+        ASSERT_EQ(Sent(), before + 1);
+        EXPECT_THAT(http.requests.back().url, HasSubstr("token=" + password));
+        Answer(password == "wrong" ? "KO" : "OK");
+    }
+    EXPECT_EQ(Debug().back(), "   Host points to: 203.0.113.5");
+}
+
+TEST_F(HostSettings, EditOfABuiltInHostsPasswordKeepsItsRule) {
+    SetAddress("203.0.113.5");
+    StartWith("password=pw\nlasttried=203.0.113.5\n");
+    Tick();
+    ASSERT_EQ(Sent(), 0u);
+    EditPassword("new");
+    EditPassword("newer");
+    Tick();
+    EXPECT_EQ(Sent(), 0u);
+}
+
 } // namespace
 } // namespace quorvik::test
