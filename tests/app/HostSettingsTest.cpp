@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,13 +103,13 @@ TEST_F(HostSettings, EachProviderShowsTheFieldsItNeedsInItsOwnWords) {
         {"No-IP", with(with(head, {"login"}), with(secret, {"ipv6", "refresh"})), "&Password", "&Account name"},
         {"Dyn", with(with(head, {"login"}), with(secret, {"refresh"})), "&Updater key", "&Account name"},
         {"Hurricane Electric", with(head, with(secret, {"ipv6", "refresh"})), "DDNS &key", ""},
-        {"deSEC", with(with(head, {"login"}), with(secret, {"ipv6", "refresh"})), "&Token", "&Domain"},
-        {"dynv6", with(head, with(secret, {"refresh"})), "&Token", ""},
+        {"deSEC", with(with(head, {"login"}), with(secret, {"ipv6", "refresh"})), "T&oken", "&Domain"},
+        {"dynv6", with(head, with(secret, {"refresh"})), "T&oken", ""},
         {"dyndns2-compatible service", with(with(head, {"server", "login"}), with(secret, {"ipv6", "refresh"})),
          "&Password", "&Account name"},
-        {"DuckDNS", with(head, with(secret, {"ipv6", "refresh"})), "&Token", ""},
+        {"DuckDNS", with(head, with(secret, {"ipv6", "refresh"})), "T&oken", ""},
         {"FreeDNS (afraid.org)", with(head, with(secret, {"ipv6", "refresh"})), "&Update token", ""},
-        {"Cloudflare", with(with(head, {"zone"}), with(secret, {"ipv6", "refresh"})), "API &token", ""},
+        {"Cloudflare", with(with(head, {"zone"}), with(secret, {"ipv6", "refresh"})), "API t&oken", ""},
         {"Custom URL", with(with(head, {"server", "login", "success"}), with(secret, {"ipv6", "refresh"})), "&Password",
          "&Login"},
     };
@@ -124,6 +125,17 @@ TEST_F(HostSettings, EachProviderShowsTheFieldsItNeedsInItsOwnWords) {
         EXPECT_EQ(visible, expected);
         EXPECT_EQ(form.Field("secret").field.label, c.secretLabel);
         EXPECT_FALSE(form.Field("secret").field.hint.empty());
+        // Alt with a letter reaches one control: none of the fields shown, nor the Test button.
+        std::string keys = "t";
+        for (const std::string& id : form.VisibleFields()) {
+            const std::string& label = form.Field(id).field.label;
+            const std::size_t amp = label.find('&');
+            if (amp != std::string::npos && amp + 1 < label.size()) {
+                const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(label[amp + 1])));
+                EXPECT_EQ(keys.find(key), std::string::npos) << id << " shares Alt+" << key;
+                keys += key;
+            }
+        }
         if (!c.loginLabel.empty()) {
             EXPECT_EQ(form.Field("login").field.label, c.loginLabel);
         }

@@ -13,7 +13,8 @@ constexpr SetupField kAccount{"&Account name", "The name you sign in to the prov
 constexpr SetupField kOptionalAccount{"&Account name", "The name you sign in with; empty: the host name itself", false};
 constexpr SetupField kPassword{"&Password", "The password the provider gave for updates", true};
 
-// Each row as its provider's pages call things; a preset's IPv6 and account-wide name are its
+// Each row as its provider's pages call things, with access keys that no other field of the dialog
+// takes (the Test button has Alt+T); a preset's IPv6 and account-wide name are its
 // row's in the presets' table, so that they are written once.
 const ProviderSetup kRows[] = {
     {.name = "Built-in service",
@@ -55,12 +56,12 @@ const ProviderSetup kRows[] = {
     {.name = "deSEC",
      .protocol = "desec",
      .login = {"&Domain", "The deSEC domain, for a host under it; empty: the host name is the domain", false},
-     .secret = {"&Token", "A token of your deSEC account", true},
+     .secret = {"T&oken", "A token of your deSEC account", true},
      .refresh = true,
      .verify = true},
     {.name = "dynv6",
      .protocol = "dynv6",
-     .secret = {"&Token", "The HTTP token of the zone", true},
+     .secret = {"T&oken", "The HTTP token of the zone", true},
      .refresh = true,
      .verify = true},
     {.name = "dyndns2-compatible service",
@@ -74,20 +75,20 @@ const ProviderSetup kRows[] = {
      .verify = true},
     {.name = "DuckDNS",
      .protocol = "duckdns",
-     .secret = {"&Token", "The token shown at the top of your DuckDNS page", true},
+     .secret = {"T&oken", "The token shown at the top of your DuckDNS page", true},
      .ipv6 = true,
      .refresh = true,
      .verify = true},
     {.name = "FreeDNS (afraid.org)",
      .protocol = "freedns",
      .secret = {"&Update token", "The A record's token: the part after /u/ of its update URL", true},
-     .secret6 = {"AAAA update &token", "The AAAA record's own token: the part after /u/ of its update URL", true},
+     .secret6 = {"AAAA update t&oken", "The AAAA record's own token: the part after /u/ of its update URL", true},
      .ipv6 = true,
      .refresh = true,
      .verify = true},
     {.name = "Cloudflare",
      .protocol = "cloudflare",
-     .secret = {"API &token", "A token with the Zone:Read and DNS:Edit permissions for the zone", true},
+     .secret = {"API t&oken", "A token with the Zone:Read and DNS:Edit permissions for the zone", true},
      .zone = {"&Zone", "The zone's name or its id; empty: found from the host name", false},
      .ipv6 = true,
      .refresh = true,
