@@ -80,6 +80,10 @@ void TfrmQuorvik::cmdAddClick() {
         return;
     }
     Hosts.Add(name);
+    // Nobody answers the placeholder service: without a provider the new host is never sent.
+    if (Exchange && Exchange->ServiceIsPlaceholder()) {
+        OpenHostSettings(name);
+    }
 }
 
 void TfrmQuorvik::cmdEditClick() {
@@ -110,6 +114,12 @@ void TfrmQuorvik::cmdEditClick() {
     } catch (const SettingsError& error) {
         dialogs.Warning(NotSavedText("The password of host " + Quoted(host) + " was not changed", error),
                         std::string(kCannotSaveSettings));
+        return;
+    }
+    // A provider answers a wrong password at once, so it is tried now rather than at the next
+    // address change; the built-in service's hosts keep their rule of one try for each address.
+    if (Exchange && Exchange->HasProvider(host)) {
+        UpdateHostNow(host);
     }
 }
 

@@ -57,6 +57,8 @@ public:
     void IPTimerTimer();
     void StartHostUpdate(const std::string& host);
     void cmdUpdateClick();
+    // What Update Host does for one host: an update now, held or not, unless one is under way.
+    void UpdateHostNow(const std::string& host);
     // A change the system told of, as paced by ChangeTicks: the detector polls when an interface
     // changed, then the update cycle ticks, exactly as their timers would have made them.
     void ChangeNotifierChange(const platform::SystemChanges& changes);
@@ -171,6 +173,9 @@ private:
     bool RefreshIsDue(const std::string& host, const std::string& current, bool serviceUsable, bool sendsIpv4 = true);
     // Whether the "service" key can be used (or is absent); says once why not.
     bool ServiceUsable();
+    // Whether the host would be sent to the placeholder service, which nobody answers.
+    bool GoesToPlaceholder(const std::string& host);
+    static std::string NotSetUpLine(const std::string& host);
     // In cable/DSL mode with a check-IP service set up (for IPv4, IPv6 or both): lets each ask
     // when an ask is due.
     void AskPublicAddress();
@@ -211,6 +216,8 @@ private:
     NothingDueMemo nothingDue_;
     std::optional<std::uint64_t> watchedVersion_; // of the file when its sections were last followed
     OncePerHost ipv6WaitSaid_;                    // hosts told to wait for an IPv6 address
+    bool placeholderService_ = false;             // the walk under way found the placeholder service
+    OncePerHost notSetUpSaid_;                    // hosts told that they are not set up
     // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
     bool tipShowsIpv6_ = false;

@@ -121,7 +121,9 @@ std::optional<std::string> TfrmQuorvik::FirstDueHost(const std::string& current)
     }
     walkUtcNow_ = utc.SinceEpoch();
     firstRefreshDue_.reset();
-    const bool serviceUsable = ServiceUsable();
+    const bool serviceUsable = ServiceUsable() && !Exchange->ServiceIsPlaceholder();
+    // A service that is usable and still the placeholder: the service= key is empty.
+    placeholderService_ = !serviceUsable && Exchange->ConfiguredService().Usable();
     for (int i = 0; i < lstHosts.Count(); ++i) {
         const std::string_view host = lstHosts.At(i);
         if (IsDue(host, current, serviceUsable)) {
@@ -177,6 +179,13 @@ bool TfrmQuorvik::IsDueForFamilies(const std::string& host, const std::string& c
 
 bool TfrmQuorvik::IsDueUnlessSettled(const std::string& host, const std::string& current, bool triedForCurrent,
                                      bool serviceUsable, bool sendsIpv4) {
+    // Nobody answers the placeholder, so such a host waits to be set up, which changes the file.
+    if (placeholderService_ && !Exchange->HasOwnService(host)) {
+        if (notSetUpSaid_.First(host)) {
+            lstDebug.Append(NotSetUpLine(host));
+        }
+        return false;
+    }
     const bool untilSettled = Exchange->TryRuleOf(host) == TryRule::UntilSettled;
     if (!untilSettled && triedForCurrent) {
         // Tried once for each address: a failure waits for the address to change.
@@ -248,7 +257,21 @@ void TfrmQuorvik::ChangeNotifierChange(const platform::SystemChanges& changes) {
     }
 }
 
+std::string TfrmQuorvik::NotSetUpLine(const std::string& host) {
+    return "Host Not Set Up: \"" + host + "\" (choose its provider in Host Settings)";
+}
+
+bool TfrmQuorvik::GoesToPlaceholder(const std::string& host) {
+    return Exchange && Exchange->ServiceIsPlaceholder() && Exchange->ConfiguredService().Usable() &&
+           !Exchange->HasOwnService(host);
+}
+
 void TfrmQuorvik::StartHostUpdate(const std::string& host) {
+    // Asked for by the user (Update Host, Edit): said every time, as nothing else answers the click.
+    if (GoesToPlaceholder(host)) {
+        lstDebug.Append(NotSetUpLine(host));
+        return;
+    }
     lstDebug.Append("Updating Host: \"" + host + "\"");
     try {
         WriteLastTried(host);
@@ -282,15 +305,22 @@ void TfrmQuorvik::WriteLastTried(const std::string& host) {
 
 void TfrmQuorvik::cmdUpdateClick() {
     const int selected = lstStatusHosts.SelectedIndex();
-    if (selected < 0 || Update.UpdateBusy || !SettingsFile) {
+    if (selected < 0) {
+        return;
+    }
+    // A copy: the update dispatches events, and a handler among them may change the list.
+    UpdateHostNow(std::string(lstStatusHosts.At(selected)));
+}
+
+void TfrmQuorvik::UpdateHostNow(const std::string& host) {
+    if (Update.UpdateBusy || !SettingsFile) {
         return;
     }
     // The user's update goes first; the public address is asked for again at the next tick.
     PublicAddress->Cancel();
     PublicAddress6->Cancel();
     PublicAddressTrial->GiveWay();
-    // A copy: the update dispatches events, and a handler among them may change the list.
-    StartHostUpdate(std::string(lstStatusHosts.At(selected)));
+    StartHostUpdate(host);
 }
 
 bool TfrmQuorvik::ConnectionFree() const {

@@ -33,6 +33,9 @@ struct FormField {
     int maxLength = 255;              // Text, Secret
     // Shown when the pointer rests on the field, and given to screen readers as its description.
     std::string hint;
+    // Whether the dialog opens with the field shown; SetVisible changes it later. A dialog whose
+    // fields depend on a choice opens with only those of the choice it opens with.
+    bool visible = true;
 };
 
 struct FormButton {

@@ -39,11 +39,19 @@ PasswordStore::Result PasswordStore::ReadKey(std::string_view host, std::string_
 }
 
 void PasswordStore::Write(std::string_view host, std::string_view password) {
-    std::optional<std::string> sealed = cipher_.Seal(password, kPurpose);
+    WriteKey(host, keys::kPassword, password);
+}
+
+void PasswordStore::WriteKey(std::string_view host, std::string_view key, std::string_view secret) {
+    settings_.WriteString(host, key, Protected(secret));
+}
+
+std::string PasswordStore::Protected(std::string_view secret) {
+    std::optional<std::string> sealed = cipher_.Seal(secret, kPurpose);
     if (!sealed) {
         throw SettingsError("The password could not be protected: no key for this user");
     }
-    settings_.WriteString(host, keys::kPassword, std::string(kProtectedPrefix) + *sealed);
+    return std::string(kProtectedPrefix) + *sealed;
 }
 
 } // namespace quorvik

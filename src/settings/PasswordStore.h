@@ -32,6 +32,11 @@ public:
     Result ReadKey(std::string_view host, std::string_view key, std::string_view defaultValue);
     // Throws SettingsError when the write fails, or when the password cannot be protected.
     void Write(std::string_view host, std::string_view password);
+    // Another secret of the host under `key`, written as the password is.
+    void WriteKey(std::string_view host, std::string_view key, std::string_view secret);
+    // The text that Write stores for `secret`, for a caller that writes it together with other keys.
+    // Throws SettingsError when the secret cannot be protected.
+    std::string Protected(std::string_view secret);
 
 private:
     SettingsFile& settings_;

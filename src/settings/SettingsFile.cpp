@@ -33,6 +33,7 @@ public:
           codec_(codec != nullptr ? *codec : utf8_) {}
 
     const std::string& Path() const { return path_; }
+    const std::string& NewLineEnd() const { return newLineEnd_; }
 
     void OnUnreadable(std::function<void(const std::string&)> report) { reportUnreadable_ = std::move(report); }
 
@@ -311,6 +312,32 @@ void SettingsFile::EraseSection(std::string_view section) {
 
 void SettingsFile::EraseKey(std::string_view section, std::string_view key) {
     impl_->Edit([&](const IniDocument& document) { return document.WithoutKey(section, key); });
+}
+
+void SettingsFile::WriteKeys(std::string_view section, const std::vector<KeyEdit>& edits) {
+    for (const KeyEdit& edit : edits) {
+        Refuse(KeyNameProblem(edit.key));
+        if (edit.value) {
+            Refuse(ValueProblem(*edit.value));
+        }
+    }
+    impl_->Edit([&](const IniDocument& document) -> std::optional<std::string> {
+        if (!document.HasSection(section)) {
+            Refuse(SectionNameProblem(section));
+        }
+        std::optional<IniDocument> edited;
+        bool changed = false;
+        for (const KeyEdit& edit : edits) {
+            const IniDocument& current = edited ? *edited : document;
+            std::optional<std::string> text =
+                edit.value ? current.WithValue(section, edit.key, *edit.value) : current.WithoutKey(section, edit.key);
+            if (text) {
+                edited.emplace(std::move(*text), impl_->NewLineEnd());
+                changed = true;
+            }
+        }
+        return changed ? std::optional<std::string>(edited->Text()) : std::nullopt;
+    });
 }
 
 } // namespace quorvik

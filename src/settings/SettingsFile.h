@@ -57,6 +57,14 @@ public:
     // Removes the key's line from the section, as if it had never been written; the section stays.
     // A key that is not there writes nothing.
     void EraseKey(std::string_view section, std::string_view key);
+    // A key of one section set to a value, or removed (no value).
+    struct KeyEdit {
+        std::string key;
+        std::optional<std::string> value;
+    };
+    // Makes every edit in one write, so that the file holds either all of them or none; each one
+    // as WriteString or EraseKey would make it, in this order.
+    void WriteKeys(std::string_view section, const std::vector<KeyEdit>& edits);
 
     // While a batch lives, reads take the file as the batch's first read found it on disk, so that a
     // handler that reads every host costs one stat in all, not one per read. Its own writes are

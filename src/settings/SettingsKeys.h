@@ -43,7 +43,7 @@ inline constexpr std::string_view kLogName = "quorvik.log";
 // In a host's section.
 inline constexpr std::string_view kPassword = "password";
 // A second secret of a host whose provider gives its IPv6 record a token of its own, kept as
-// "password" is; set by hand (in the clear) for now.
+// "password" is: written protected by the Host Settings dialog, or by hand in the clear.
 inline constexpr std::string_view kPassword6 = "password6";
 inline constexpr std::string_view kLastTried = "lasttried";
 inline constexpr std::string_view kLastUpdate = "lastupdate";
@@ -51,7 +51,7 @@ inline constexpr std::string_view kPointsTo = "pointsto";
 // The IPv6 twins of "lasttried" and "pointsto", kept only for a host that asks for IPv6.
 inline constexpr std::string_view kLastTried6 = "lasttried6";
 inline constexpr std::string_view kPointsTo6 = "pointsto6";
-// Set by hand in a host's section: the protocol (a name of the protocol table in
+// Set by the Host Settings dialog or by hand in a host's section: the protocol (a name of the protocol table in
 // src/update/protocols, or absent for the built-in one), the host's own update service, and the
 // account name of a protocol that logs in.
 inline constexpr std::string_view kProtocol = "protocol";

@@ -75,6 +75,16 @@ ServiceAddress UpdateExchange::ConfiguredService() {
     return ReadServiceAddress(configured, "");
 }
 
+bool UpdateExchange::ServiceIsPlaceholder() {
+    const std::string configured = settings_.ReadString(keys::kConfigSection, keys::kService, "");
+    return serviceBase_ == PlaceholderServiceBase &&
+           (configured.empty() || !ReadServiceAddress(configured, "").Usable());
+}
+
+bool UpdateExchange::HasProvider(const std::string& host) {
+    return protocols_.NamesProvider(settings_.ReadString(host, keys::kProtocol, ""));
+}
+
 TryRule UpdateExchange::TryRuleOf(const std::string& host) {
     return protocols_.For(settings_.ReadString(host, keys::kProtocol, "")).Rule();
 }

@@ -77,6 +77,11 @@ public:
     // The update service of every host that names none of its own: the "service" key of the
     // program's own section, or the build's when the key is absent or empty.
     ServiceAddress ConfiguredService();
+    // Whether that service is the placeholder that a build names when it is given no service of
+    // its own, which nobody answers: the build's is the placeholder, and "service" names no usable one.
+    bool ServiceIsPlaceholder();
+    // Whether the host's "protocol" names a provider's protocol, not the built-in one.
+    bool HasProvider(const std::string& host);
     // The update cycle's current IPv6 address, read as `currentAddress` is; none (empty) until given.
     void FollowAddress6(const std::string& currentAddress6) { currentAddress6_ = &currentAddress6; }
     // The families that the host is updated for, by its "ipv6" key and what its protocol can send.

@@ -153,6 +153,9 @@ auto Erase(const char* section) {
 auto EraseKey(const char* section, const char* key) {
     return [=](SettingsFile& settings) { settings.EraseKey(section, key); };
 }
+auto WriteKeys(const char* section, std::vector<SettingsFile::KeyEdit> edits) {
+    return [=](SettingsFile& settings) { settings.WriteKeys(section, edits); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, SettingsFileEditTest,
@@ -187,7 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Utf8MarkStaysInFront", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Write("a", "k", "2"),
                  "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
         EditCase{"EraseOfMissingKeyChangesNothing", "[a]\n;r=1\nrr=2\n[b]\nr=1\n", EraseKey("a", "r"),
-                 "[a]\n;r=1\nrr=2\n[b]\nr=1\n"}),
+                 "[a]\n;r=1\nrr=2\n[b]\nr=1\n"},
+        EditCase{"WriteKeysEditsInOrderAsEachWriteWould", "[a]\r\nk=1\r\nr=2\r\n; note\r\n[b]\r\nr=3\r\n",
+                 WriteKeys("A", {{"k", "9"}, {"r", std::nullopt}, {"n", "4"}, {"gone", std::nullopt}, {"n", "5"}}),
+                 "[a]\r\nk=9\r\nn=5\r\n; note\r\n[b]\r\nr=3\r\n"},
+        EditCase{"WriteKeysMakesTheSection", "[b]\nr=3\n", WriteKeys("a", {{"k", "1"}, {"m", "2"}}),
+                 "[b]\nr=3\n[a]\nk=1\nm=2\n"},
+        EditCase{"WriteKeysThatChangeNothingWriteNothing", "[a]\nk=1", WriteKeys("a", {{"gone", std::nullopt}}),
+                 "[a]\nk=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ValuesAsTheReaderSeesThem) {
@@ -372,6 +382,8 @@ TEST_F(SettingsFileTest, RefusesWhatOneLineCannotHoldAndLeavesTheFileAlone) {
         } catch (const SettingsError& error) {
             EXPECT_THAT(error.what(), ::testing::Not(::testing::HasSubstr("x\ny")));
         }
+        // Among other edits, in one write: none of them is made.
+        EXPECT_THROW(settings.WriteKeys(each.section, {{"k", "2"}, {each.key, each.value}, {"n", "3"}}), SettingsError);
     }
     EXPECT_EQ(OnDisk(), before);
 }

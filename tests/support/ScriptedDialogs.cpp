@@ -69,7 +69,7 @@ ScriptedForm::ScriptedForm(const platform::FormRequest& request, const platform:
     : handlers_(handlers) {
     for (const platform::FormField& field : request.fields) {
         order_.push_back(field.id);
-        fields_[field.id] = FieldState{field};
+        fields_[field.id] = FieldState{field, field.visible};
     }
     for (const platform::FormButton& button : request.buttons) {
         buttons_[button.id] = true;

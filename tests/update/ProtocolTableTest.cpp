@@ -7,6 +7,7 @@
 #include "update/protocols/DynDns2Protocol.h"
 #include "update/protocols/FreeDnsProtocol.h"
 #include "update/protocols/Presets.h"
+#include "update/protocols/ProviderSetups.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,35 @@ TEST(ProtocolTable, NamesTheCustomUrlAndEachPresetInAnyCase) {
         // Its own, with the preset's provider: not the plain dyndns2 protocol.
         EXPECT_NE(&protocol, &table.For("dyndns2")) << preset.name;
     }
+}
+
+// The Host Settings dialog offers each protocol through its row, and a row for a protocol that
+// the table does not know would write a protocol= that sends the built-in request.
+TEST(ProviderSetups, OfferTheBuiltInServiceFirstAndEveryProtocolAndPresetOfTheTable) {
+    ProtocolTable table;
+    const auto rows = ProviderSetups();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows.front().protocol.empty());
+    EXPECT_FALSE(table.NamesProvider(""));
+    for (const ProviderSetup& row : rows.subspan(1)) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_TRUE(table.NamesProvider(row.protocol));
+        EXPECT_EQ(SetupFor(row.protocol), &row);
+        EXPECT_TRUE(row.secret.Asked());
+        EXPECT_TRUE(row.refresh);
+    }
+    for (const std::string_view name : {"dyndns2", "duckdns", "freedns", "cloudflare", "custom"}) {
+        EXPECT_NE(SetupFor(name), nullptr) << name;
+    }
+    for (const Preset& preset : Presets()) {
+        const ProviderSetup* row = SetupFor(preset.name);
+        ASSERT_NE(row, nullptr) << preset.name;
+        // What the presets' table says of the provider, the dialog offers.
+        EXPECT_EQ(row->ipv6, !preset.ipv6Key.empty()) << preset.name;
+        EXPECT_EQ(row->accountWideHost, preset.accountWideHost) << preset.name;
+    }
+    EXPECT_EQ(SetupFor("DuckDNS"), SetupFor("duckdns"));
+    EXPECT_EQ(SetupFor("no-such"), nullptr);
 }
 
 } // namespace

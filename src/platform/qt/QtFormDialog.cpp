@@ -73,6 +73,13 @@ QtFormDialog::QtFormDialog(const platform::FormRequest& request, const platform:
     column->addLayout(layout_);
     column->addWidget(outcome_);
     column->addWidget(buttonBox_);
+
+    // Once the rows are in the layout, which alone can hide a row whole.
+    for (const platform::FormField& field : request.fields) {
+        if (!field.visible) {
+            SetVisible(field.id, false);
+        }
+    }
 }
 
 void QtFormDialog::AddField(const platform::FormField& field) {

@@ -66,4 +66,8 @@ UpdateProtocol& ProtocolTable::For(std::string_view value) {
     return *protocols_.front().second;
 }
 
+bool ProtocolTable::NamesProvider(std::string_view value) {
+    return &For(value) != protocols_.front().second.get();
+}
+
 } // namespace quorvik

@@ -24,6 +24,8 @@ public:
     // The protocol that `value` names, in any letter case; the built-in one when it is empty or
     // names none, so that a value that this build does not know sends what it always sent.
     UpdateProtocol& For(std::string_view value);
+    // Whether `value` names a protocol other than the built-in one.
+    bool NamesProvider(std::string_view value);
 
 private:
     std::vector<Named> protocols_; // the built-in one first

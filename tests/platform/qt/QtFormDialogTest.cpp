@@ -224,15 +224,19 @@ TEST_F(QtFormDialogTest, TabGoesDownTheFieldsThenAlongTheButtonsAndSkipsAHiddenR
     EXPECT_LT(heightAfter, heightBefore) << "a hidden row leaves no gap";
 }
 
-TEST_F(QtFormDialogTest, TheOpeningHandlerSetsTheFirstStateBeforeTheDialogShowsAndIsNoUserChange) {
+TEST_F(QtFormDialogTest, AFieldHiddenByTheRequestOrTheOpeningHandlerIsHiddenWhenTheDialogShowsAndNoUserChange) {
     bool hiddenAtShow = false, testEnabledAtShow = true;
     int changes = 0;
     WhenModalOpens([&](QWidget& modal) {
         hiddenAtShow = !Control<QLabel>(modal, "secretLabel").isVisibleTo(&modal) &&
-                       !Control<QLineEdit>(modal, "secret").isVisibleTo(&modal);
+                       !Control<QLineEdit>(modal, "secret").isVisibleTo(&modal) &&
+                       !Control<QLabel>(modal, "loginLabel").isVisibleTo(&modal) &&
+                       !Control<QLineEdit>(modal, "login").isVisibleTo(&modal);
         testEnabledAtShow = Button(modal, "test").isEnabled();
         Button(modal, "Cancel").click();
     });
+    FormRequest request = SampleRequest();
+    request.fields[1].visible = false; // "login", hidden by the request itself
     FormHandlers handlers;
     handlers.onOpen = [](IForm& form) {
         form.SetVisible("secret", false);
@@ -241,7 +245,7 @@ TEST_F(QtFormDialogTest, TheOpeningHandlerSetsTheFirstStateBeforeTheDialogShowsA
     };
     handlers.onChange = [&](IForm&, const std::string&) { ++changes; };
 
-    EXPECT_EQ(dialogs.Form(SampleRequest(), handlers), FormResult::Cancelled);
+    EXPECT_EQ(dialogs.Form(request, handlers), FormResult::Cancelled);
     EXPECT_TRUE(hiddenAtShow);
     EXPECT_FALSE(testEnabledAtShow);
     EXPECT_EQ(changes, 0);
