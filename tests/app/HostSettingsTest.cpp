@@ -406,13 +406,20 @@ TEST_F(HostSettings, TestRefusesWhatOkWouldRefuseWithoutTesting) {
     EXPECT_EQ(tests, 0);
 }
 
-TEST_F(HostSettings, TheWindowsTestButtonRunsTheHostTestAndComesBack) {
+TEST_F(HostSettings, TheWindowsTestButtonSendsTheUnsavedSetupAndClosingTheDialogEndsTheTest) {
     StartWith("password=pw\nprotocol=duckdns\n");
-    Open([](ScriptedForm& form) {
-        form.UserPresses("test");
-        EXPECT_FALSE(form.Outcome().empty());
-        EXPECT_TRUE(form.ButtonEnabled("test"));
-    });
+    Wait(std::chrono::seconds(2)); // a tick finds the current address and sends the new host
+    ASSERT_EQ(Sent(), 1u);
+    Answer("OK");
+    const std::size_t before = Sent();
+    for (int round = 0; round < 2; ++round) {
+        Open([&](ScriptedForm& form) {
+            form.UserPresses("test");
+            EXPECT_EQ(Sent(), before + static_cast<std::size_t>(round) + 1);
+            EXPECT_FALSE(form.ButtonEnabled("test")) << "off while the test is under way";
+        });
+        EXPECT_FALSE(window->Update.UpdateBusy) << "the dialog's close ended the test";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
