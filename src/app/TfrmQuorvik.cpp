@@ -39,6 +39,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
         services_.timers, steady, [this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
     BindHandlers();
     SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
+    // Set after the icon's stored properties, as a menu given to the running icon.
+    CreateMenus();
     FormCreate();
 }
 
@@ -54,6 +56,9 @@ TfrmQuorvik::~TfrmQuorvik() {
     Published.reset();
     FormDestroy();
     SysTray.reset();
+    StatusHostsMenu.reset();
+    HostsMenu.reset();
+    TrayMenu.reset();
     StatusTimer.reset();
     PublicAddress6.reset();
     PublicAddress.reset();

@@ -9,6 +9,7 @@
 #include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
 #include "platform/Component.h"
+#include "platform/TrayMenu.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +85,16 @@ public:
     // Stops a test still under way, as when its dialog closes: `told` hears nothing more.
     void CancelHostTest();
 
+    // Menus
+    // The notification icon's menu and the host lists' context menus, where the platform makes menus.
+    void CreateMenus();
+    // The host that the tray menu's Host Settings is for: the Hosts page's selected one, else the
+    // Status page's, else the first listed; none without hosts.
+    std::optional<std::string> HostForSettings() const;
+    // Sends every listed host, held ones too, one after another, as Update Host sends one.
+    void UpdateAllNow();
+    void ToggleStartAtLogin();
+
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;
     bool FirstActivationDone = false;
@@ -122,6 +134,11 @@ public:
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
     std::unique_ptr<ChangeTickPacer> ChangeTicks;
+    // The notification icon's menu, and each host list's context menu; none where the platform
+    // makes no menus.
+    std::unique_ptr<platform::TPopupMenu> TrayMenu;
+    std::unique_ptr<platform::TPopupMenu> HostsMenu;
+    std::unique_ptr<platform::TPopupMenu> StatusHostsMenu;
 
     // Open from FormCreate to FormDestroy.
     std::unique_ptr<quorvik::SettingsFile> SettingsFile;
@@ -174,6 +191,11 @@ private:
     // With [config] watch=1: lists the sections that another program added to the file, and drops
     // those it removed, whenever the file has changed since the last look.
     void FollowHandEditedSections();
+    std::unique_ptr<platform::TPopupMenu> HostListMenu(HostListView& list);
+    void OpenHostSettingsOfSelected(const HostListView& list);
+    // Starts the next host of Update All Now once the client is free; true while Update All Now
+    // has hosts still to send or has just sent one.
+    bool SendNextOfUpdateAll();
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
@@ -196,6 +218,7 @@ private:
     // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
     bool tipShowsIpv6_ = false;
+    std::deque<std::string> updateAllQueue_; // Update All Now's hosts still to send
 };
 
 } // namespace quorvik

@@ -7,6 +7,7 @@
 #include "support/FakeCipher.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpTransport.h"
+#include "support/FakeMenus.h"
 #include "support/FakeNameServerQueries.h"
 #include "support/FakeWidgets.h"
 #include "support/RealFileStore.h"
@@ -39,6 +40,7 @@ public:
         services.logPath = LogPathBeside(settingsPath, "/\\");
         services.steadyClock = &timers;
         services.utcClock = &timers;
+        services.closeMainWindow = [this] { ++mainWindowCloses; };
         return services;
     }
 
@@ -73,6 +75,9 @@ public:
     FakeTrayInput trayInput;
     FakeFileVersion fileVersion;
     FakeTrayApplication trayApplication;
+    FakeMenus menus;
+    FakeStartAtLogin startAtLogin;
+    int mainWindowCloses = 0; // the menu's Exit closes the main window
 };
 
 } // namespace quorvik::test
