@@ -56,9 +56,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     Published.reset();
     FormDestroy();
     SysTray.reset();
-    StatusHostsMenu.reset();
-    HostsMenu.reset();
-    TrayMenu.reset();
+    Menus.reset();
     StatusTimer.reset();
     PublicAddress6.reset();
     PublicAddress.reset();
@@ -78,6 +76,22 @@ void TfrmQuorvik::BindHandlers() {
     cmdDelete.SetOnClick([this] { cmdDeleteClick(); });
     services_.application.SetOnActivate([this] { ApplicationEvents1Activate(); });
     services_.application.SetOnIdle([this] { ApplicationEvents1Idle(); });
+}
+
+void TfrmQuorvik::CreateMenus() {
+    if (!services_.menus) {
+        return;
+    }
+    Menus = std::make_unique<WindowMenus>(
+        *services_.menus, this, Hosts, services_.startAtLogin, services_.dialogs,
+        WindowMenuActions{
+            .showWindow = [this] { SysTrayDblClick(); },
+            .updateAll = [this] { UpdateAllNow(); },
+            .openHostSettings = [this](const std::string& host) { OpenHostSettings(host); },
+            .openSettings = [this] { OpenSettings(); },
+            .exit = services_.closeMainWindow,
+        });
+    SysTray->SetPopupMenu(&Menus->TrayMenu());
 }
 
 bool TfrmQuorvik::IsListedHost(const std::string& name) const {

@@ -8,8 +8,8 @@
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
+#include "app/WindowMenus.h"
 #include "platform/Component.h"
-#include "platform/TrayMenu.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -86,14 +86,8 @@ public:
     void CancelHostTest();
 
     // Menus
-    // The notification icon's menu and the host lists' context menus, where the platform makes menus.
-    void CreateMenus();
-    // The host that the tray menu's Host Settings is for: the Hosts page's selected one, else the
-    // Status page's, else the first listed; none without hosts.
-    std::optional<std::string> HostForSettings() const;
     // Sends every listed host, held ones too, one after another, as Update Host sends one.
     void UpdateAllNow();
-    void ToggleStartAtLogin();
 
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;
@@ -134,11 +128,9 @@ public:
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
     std::unique_ptr<ChangeTickPacer> ChangeTicks;
-    // The notification icon's menu, and each host list's context menu; none where the platform
+    // The notification icon's menu and the host lists' context menus; none where the platform
     // makes no menus.
-    std::unique_ptr<platform::TPopupMenu> TrayMenu;
-    std::unique_ptr<platform::TPopupMenu> HostsMenu;
-    std::unique_ptr<platform::TPopupMenu> StatusHostsMenu;
+    std::unique_ptr<WindowMenus> Menus;
 
     // Open from FormCreate to FormDestroy.
     std::unique_ptr<quorvik::SettingsFile> SettingsFile;
@@ -191,8 +183,7 @@ private:
     // With [config] watch=1: lists the sections that another program added to the file, and drops
     // those it removed, whenever the file has changed since the last look.
     void FollowHandEditedSections();
-    std::unique_ptr<platform::TPopupMenu> HostListMenu(HostListView& list);
-    void OpenHostSettingsOfSelected(const HostListView& list);
+    void CreateMenus();
     // Starts the next host of Update All Now once the client is free; true while Update All Now
     // has hosts still to send or has just sent one.
     bool SendNextOfUpdateAll();
