@@ -20,26 +20,24 @@ void Run(const std::function<void()>& action) {
 WindowMenus::WindowMenus(platform::IMenus& menus, platform::TComponent* owner, HostLists& lists,
                          platform::IStartAtLogin* startAtLogin, platform::IDialogs& dialogs, WindowMenuActions actions)
     : lists_(lists), startAtLogin_(startAtLogin), dialogs_(dialogs), actions_(std::move(actions)) {
-    std::vector<platform::MenuEntry> tray;
-    tray.push_back({.caption = "Sh&ow Quorvik", .onClick = [this] { Run(actions_.showWindow); }, .isDefault = true});
-    tray.push_back({.caption = "&Update All Now", .onClick = [this] { Run(actions_.updateAll); }});
-    tray.push_back({.caption = kHostSettingsCaption,
-                    .onClick =
-                        [this] {
-                            const std::optional<std::string> host = HostForSettings();
-                            if (host && actions_.openHostSettings) {
-                                actions_.openHostSettings(*host);
-                            }
-                        },
-                    .enabled = [this] { return HostForSettings().has_value(); }});
-    tray.push_back({.caption = "Se&ttings\u2026", .onClick = [this] { Run(actions_.openSettings); }});
+    using platform::MenuEntry;
+    std::vector<MenuEntry> tray;
+    tray.push_back(MenuEntry::Item("Sh&ow Quorvik", [this] { Run(actions_.showWindow); }).AsDefault());
+    tray.push_back(MenuEntry::Item("&Update All Now", [this] { Run(actions_.updateAll); }));
+    tray.push_back(MenuEntry::Item(kHostSettingsCaption, [this] {
+                       const std::optional<std::string> host = HostForSettings();
+                       if (host && actions_.openHostSettings) {
+                           actions_.openHostSettings(*host);
+                       }
+                   }).EnabledWhen([this] { return HostForSettings().has_value(); }));
+    tray.push_back(MenuEntry::Item("Se&ttings\u2026", [this] { Run(actions_.openSettings); }));
     if (startAtLogin_) {
-        tray.push_back({.caption = "Start at &Login",
-                        .onClick = [this] { ToggleStartAtLogin(); },
-                        .checked = [this] { return startAtLogin_->IsOn(); }});
+        tray.push_back(MenuEntry::Item("Start at &Login", [this] { ToggleStartAtLogin(); }).CheckedWhen([this] {
+            return startAtLogin_->IsOn();
+        }));
     }
-    tray.push_back(platform::MenuEntry::Separator());
-    tray.push_back({.caption = "E&xit", .onClick = [this] { Run(actions_.exit); }});
+    tray.push_back(MenuEntry::Separator());
+    tray.push_back(MenuEntry::Item("E&xit", [this] { Run(actions_.exit); }));
     tray_ = menus.CreateTrayMenu(owner, std::move(tray));
 
     hostsMenu_ = HostListMenu(menus, owner, lists_.Hosts());
@@ -52,9 +50,9 @@ WindowMenus::WindowMenus(platform::IMenus& menus, platform::TComponent* owner, H
 std::unique_ptr<platform::TPopupMenu> WindowMenus::HostListMenu(platform::IMenus& menus, platform::TComponent* owner,
                                                                 HostListView& list) {
     std::vector<platform::MenuEntry> entries;
-    entries.push_back({.caption = kHostSettingsCaption,
-                       .onClick = [this, &list] { OpenHostSettingsOfSelected(list); },
-                       .isDefault = true});
+    entries.push_back(platform::MenuEntry::Item(kHostSettingsCaption, [this, &list] {
+                          OpenHostSettingsOfSelected(list);
+                      }).AsDefault());
     return menus.CreatePopupMenu(owner, std::move(entries));
 }
 

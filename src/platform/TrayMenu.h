@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvik::platform {
@@ -22,6 +23,24 @@ struct MenuEntry {
     // opens (and by whoever asks the item). Unset: always enabled.
     std::function<bool()> enabled;
 
+    static MenuEntry Item(std::string caption, std::function<void()> onClick) {
+        MenuEntry entry;
+        entry.caption = std::move(caption);
+        entry.onClick = std::move(onClick);
+        return entry;
+    }
+    MenuEntry AsDefault() && {
+        isDefault = true;
+        return std::move(*this);
+    }
+    MenuEntry CheckedWhen(std::function<bool()> state) && {
+        checked = std::move(state);
+        return std::move(*this);
+    }
+    MenuEntry EnabledWhen(std::function<bool()> state) && {
+        enabled = std::move(state);
+        return std::move(*this);
+    }
     static MenuEntry Separator() { return {}; }
     bool IsSeparator() const { return caption.empty(); }
 };
