@@ -8,8 +8,13 @@ namespace quorvik::qt {
 
 std::unique_ptr<platform::TPopupMenu> QtMenus::CreateTrayMenu(platform::TComponent* owner,
                                                               std::vector<platform::MenuEntry> entries) {
+    // A copy of its own for the host: Qt gives the host's menu a platform menu on the session bus,
+    // and the component's menu opens at the cursor as a plain menu.
+    std::unique_ptr<platform::TPopupMenu> hostCopy = CreatePopupMenu(nullptr, entries);
     std::unique_ptr<platform::TPopupMenu> menu = CreatePopupMenu(owner, std::move(entries));
-    shell_.SetHostMenu(&static_cast<QtTrayPopupMenu&>(*menu).Menu());
+    auto& qtMenu = static_cast<QtTrayPopupMenu&>(*menu);
+    shell_.SetHostMenu(&static_cast<QtTrayPopupMenu&>(*hostCopy).Menu());
+    qtMenu.Keep(std::unique_ptr<QtTrayPopupMenu>(static_cast<QtTrayPopupMenu*>(hostCopy.release())));
     return menu;
 }
 

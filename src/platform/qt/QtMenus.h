@@ -7,8 +7,8 @@ namespace quorvik::qt {
 
 class QtTrayShell;
 
-// Popup menus on QMenu (QtTrayPopupMenu). The tray menu is also given to the notification
-// area, for a StatusNotifierItem host that shows an icon's menu itself.
+// Popup menus on QMenu (QtTrayPopupMenu). A copy of the tray menu, from the same entries, is given
+// to the notification area, for a StatusNotifierItem host that shows an icon's menu itself.
 class QtMenus : public platform::IMenus {
 public:
     QtMenus(QtTrayShell& shell, const platform::ExceptionGuard& guard) : shell_(shell), guard_(guard) {}

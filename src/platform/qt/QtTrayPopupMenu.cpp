@@ -84,9 +84,9 @@ void QtTrayPopupMenu::Refresh() {
 }
 
 void QtTrayPopupMenu::Popup(int x, int y) {
-    // Already open: Qt's own tray icon opened it for the same click (its click then comes
-    // through Triggered).
-    if (menu_.isVisible()) {
+    // Already open, or its copy for a tray host is: Qt's own tray icon opened it for the same
+    // click (the chosen item's click then comes through Triggered).
+    if (menu_.isVisible() || (kept_ && kept_->Menu().isVisible())) {
         return;
     }
     inPopup_ = true;

@@ -54,6 +54,8 @@ public:
     void AddSeparator();
     QMenu& Menu() { return menu_; }
     void Refresh();
+    // Keeps another menu as long as this one: the copy of it that a tray host shows.
+    void Keep(std::unique_ptr<QtTrayPopupMenu> other) { kept_ = std::move(other); }
 
     // The menu always opens on the icon's right click.
     bool AutoPopup() const override { return true; }
@@ -70,6 +72,7 @@ private:
     std::vector<std::unique_ptr<QtTrayMenuItem>> owned_;
     std::vector<platform::TMenuItem*> items_;
     bool inPopup_ = false;
+    std::unique_ptr<QtTrayPopupMenu> kept_;
 };
 
 } // namespace quorvik::qt
