@@ -47,6 +47,12 @@ WindowMenus::WindowMenus(platform::IMenus& menus, platform::TComponent* owner, H
     lists_.Hosts().SetOnDoubleClick([this] { OpenHostSettingsOfSelected(lists_.Hosts()); });
 }
 
+WindowMenus::~WindowMenus() {
+    lists_.Hosts().SetOnContextMenu({});
+    lists_.StatusHosts().SetOnContextMenu({});
+    lists_.Hosts().SetOnDoubleClick({});
+}
+
 std::unique_ptr<platform::TPopupMenu> WindowMenus::HostListMenu(platform::IMenus& menus, platform::TComponent* owner,
                                                                 HostListView& list) {
     std::vector<platform::MenuEntry> entries;

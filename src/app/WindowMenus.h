@@ -29,6 +29,8 @@ public:
     // `startAtLogin`: none leaves the item out.
     WindowMenus(platform::IMenus& menus, platform::TComponent* owner, HostLists& lists,
                 platform::IStartAtLogin* startAtLogin, platform::IDialogs& dialogs, WindowMenuActions actions);
+    // The lists, which outlive the window's logic, stop asking for the menus that go.
+    ~WindowMenus();
     WindowMenus(const WindowMenus&) = delete;
     WindowMenus& operator=(const WindowMenus&) = delete;
 

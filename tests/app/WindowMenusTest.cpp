@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,15 @@ TEST_F(WindowMenusTest, EachListsContextMenuAndTheHostsPagesDoubleClickOpenTheRo
     EXPECT_THAT(done, ElementsAre("host settings charlie", "host settings alpha", "host settings bravo",
                                   "host settings charlie", "host settings alpha", "host settings bravo"))
         << "the Status page's list opens nothing on a double-click";
+}
+
+TEST_F(WindowMenusTest, OnceTheMenusAreGoneTheListsAskForNone) {
+    auto windowMenus = std::make_unique<WindowMenus>(menus, nullptr, lists, nullptr, dialogs, Recording());
+    windowMenus.reset();
+    hostsBox.UserRightClick("alpha", 1, 2);
+    statusBox.UserRightClick("alpha", 1, 2);
+    hostsBox.UserDoubleClick("bravo");
+    EXPECT_THAT(done, IsEmpty());
 }
 
 } // namespace
