@@ -122,7 +122,9 @@ start_quorvik "$DBUS_SESSION_BUS_ADDRESS"
 wait_until 20 item_registered || fail "no StatusNotifierItem was registered with the panel"
 area=$(wait_until 10 notification_area && notification_area) || fail "the panel shows no icon"
 icon_embedded && fail "the icon came as an XEmbed icon as well"
-layout=$(item_menu_layout) || fail "the item gives the panel no menu"
+# Given once the icon is up, a moment after the item registered.
+wait_until 10 item_menu_layout || fail "the item gives the panel no menu"
+layout=$(item_menu_layout) || fail "the item's menu went away"
 for label in "Sh_ow Quorvik" "_Update All Now" "Start at _Login" "E_xit"; do
     grep -qF "\"$label\"" <<<"$layout" || fail "the item's menu has no \"$label\": $layout"
 done
