@@ -19,7 +19,9 @@
 #include "platform/win32/Win32MainThread.h"
 #include "platform/win32/Win32MainWindow.h"
 #include "platform/win32/Win32NameServerCalls.h"
+#include "platform/win32/Win32PopupMenu.h"
 #include "platform/win32/Win32RunningCopy.h"
+#include "platform/win32/Win32StartAtLogin.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32TimerFactory.h"
 #include "platform/win32/Win32TrayBackend.h"
@@ -42,7 +44,8 @@ struct Win32Parts {
         : application(guard, windows), mainWindow(application.Handle(), guard, windows),
           dialogs(mainWindow.Handle(), guard), timers(guard, windows),
           changes(guard, win32::Win32ChangeNotifier::HostsFolder(), windows), http(guard), mainThread(guard, windows),
-          nameServers(mainThread, std::make_shared<win32::Win32NameServerCalls>()), tray(application, guard, windows) {
+          nameServers(mainThread, std::make_shared<win32::Win32NameServerCalls>()), tray(application, guard, windows),
+          menus(mainWindow.Handle()) {
         application.SetTitle("Quorvik");
         application.SetMainWindow(&mainWindow);
         tray.SetMainWindow(mainWindow.Handle());
@@ -69,6 +72,8 @@ struct Win32Parts {
     // As the ANSI profile functions read and write a settings file saved as "Unicode".
     const win32::Win32AnsiCodec settingsCodec;
     win32::Win32TrayBackend tray;
+    win32::Win32Menus menus;
+    win32::Win32StartAtLogin startAtLogin;
 };
 
 } // namespace
@@ -111,6 +116,8 @@ int RunQuorvik(const Win32Start& start) {
                 services.nameServers = nullptr;
             }
             services.publishedSchedule = PublishedScheduleOfTheRun();
+            // As the window's close button does.
+            services.closeMainWindow = [&parts] { SendMessageA(parts.mainWindow.Handle(), WM_CLOSE, 0, 0); };
             TfrmQuorvik frmQuorvik(std::move(services));
             if (claim == RunningCopyClaim::Unguarded) {
                 frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

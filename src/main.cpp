@@ -15,6 +15,7 @@
 #include "platform/posix/PosixNameServerCalls.h"
 #include "platform/posix/PosixProcessProtection.h"
 #include "platform/posix/PosixRunningCopy.h"
+#include "platform/posix/PosixStartAtLogin.h"
 #include "platform/posix/PosixStopSignals.h"
 #include "platform/posix/PosixWatchedInterfaces.h"
 #include "platform/qt/QtApplication.h"
@@ -24,6 +25,7 @@
 #include "platform/qt/QtFolderView.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtReadableWatch.h"
 #include "platform/qt/QtTimerFactory.h"
 #include "platform/qt/QtTrayBackend.h"
@@ -59,10 +61,11 @@ namespace {
 // The Linux backends' parts of the window, in the order they are made: the window and the
 // application first, the notification area last, on the window.
 struct LinuxParts {
-    LinuxParts(platform::ExceptionGuard& guard, qt::QtMainThread& mainThread)
+    LinuxParts(platform::ExceptionGuard& guard, qt::QtMainThread& mainThread, const std::string& executable)
         : mainWindow(guard), application(mainWindow, guard), dialogs(&mainWindow), timers(guard),
           changes(guard, interfaces, hostFiles), dialup(interfaces), hostAddresses(interfaces), http(mainThread),
-          nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>()), tray(application) {
+          nameServers(mainThread, std::make_shared<posix::PosixNameServerCalls>()), tray(application),
+          menus(tray.Shell(), guard), startAtLogin(posix::PosixStartAtLogin::ForThisUser(executable)) {
         application.SetTitle("Quorvik");
         tray.SetMainWindow(&mainWindow);
     }
@@ -85,6 +88,8 @@ struct LinuxParts {
     platform::ThreadedNameServerQueries nameServers;
     crypto::CryptoUserKeyCipher cipher;
     qt::QtTrayBackend tray;
+    qt::QtMenus menus;
+    posix::PosixStartAtLogin startAtLogin;
 };
 
 } // namespace
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
 
     platform::ExceptionGuard guard;
     qt::QtMainThread mainThread(guard);
-    LinuxParts parts(guard, mainThread);
+    LinuxParts parts(guard, mainThread, environment.ExecutablePath());
     // A later start is answered from the first event loop on, the connection question's among
     // them, so that it does not take this copy for a hung one; the window comes once it is whole.
     LaterStartRequests laterStarts(parts.application, mainThread);
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
         services.logPath = LogPathBeside(settingsPath, environment.PathSeparators());
         services.settingsFolder = FolderOf(settingsPath, environment.PathSeparators());
         services.publishedSchedule = PublishedScheduleOfTheRun();
+        services.closeMainWindow = [&parts] { parts.mainWindow.close(); };
         TfrmQuorvik frmQuorvik(std::move(services));
         if (claim == RunningCopyClaim::Unguarded) {
             frmQuorvik.lstDebug.Append(UnguardedLine(runningCopy));

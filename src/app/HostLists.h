@@ -24,6 +24,9 @@ public:
     int SelectedIndex() const { return box_.SelectedRow(); }
     // Fires when the user selects an entry with the mouse or the keyboard.
     void SetOnClick(std::function<void()> handler) { box_.SetOnUserSelect(std::move(handler)); }
+    // The user asks for the selected entry's context menu, to open at a screen point.
+    void SetOnContextMenu(std::function<void(int x, int y)> handler) { box_.SetOnContextMenu(std::move(handler)); }
+    void SetOnDoubleClick(std::function<void()> handler) { box_.SetOnDoubleClick(std::move(handler)); }
 
 private:
     const HostNames& names_;

@@ -10,13 +10,16 @@
 #include "platform/HttpTransport.h"
 #include "platform/MainWindowControls.h"
 #include "platform/NameServerQueries.h"
+#include "platform/StartAtLogin.h"
 #include "platform/SteadyClock.h"
 #include "platform/Timer.h"
+#include "platform/TrayMenu.h"
 #include "platform/TrayPlatform.h"
 #include "platform/UtcClock.h"
 #include "update/HttpClient.h"
 #include "update/PublishedCheck.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -73,11 +76,18 @@ struct MainWindowServices {
     platform::INameServerQueries* nameServers = nullptr;
     // When they are asked; a test shortens the hour.
     PublishedSchedule publishedSchedule{};
+    // Makes the notification icon's menu and the host lists' context menus; none: no menus.
+    platform::IMenus* menus = nullptr;
+    // The tray menu's Start at Login; none: the menu has no such item.
+    platform::IStartAtLogin* startAtLogin = nullptr;
+    // Closes the main window as its close button does, which ends the program: the menu's Exit.
+    std::function<void()> closeMainWindow{};
 };
 
 // The services from one wiring's parts, written once for the entry points and the tests' windows
 // alike: `parts` holds the parts that every wiring gives, each under the name the services give it
-// (application, dialogs, folders, clock, timers, files, cipher, dialup, hostAddresses, changes, http). What
+// (application, dialogs, folders, clock, timers, files, cipher, dialup, hostAddresses, changes, http,
+// menus, startAtLogin). What
 // only some wirings set (the line end, a codec, time-outs, a test's clocks) each sets on the result.
 template <typename Parts>
 MainWindowServices ServicesOf(platform::MainWindowControls controls, platform::TrayPlatform tray, Parts& parts,
@@ -99,6 +109,8 @@ MainWindowServices ServicesOf(platform::MainWindowControls controls, platform::T
         .tray = tray,
         .updateServiceBase = std::move(updateServiceBase),
         .nameServers = &parts.nameServers,
+        .menus = &parts.menus,
+        .startAtLogin = &parts.startAtLogin,
     };
 }
 

@@ -40,6 +40,8 @@ TfrmQuorvik::TfrmQuorvik(MainWindowServices services)
         services_.timers, steady, [this](const platform::SystemChanges& changes) { ChangeNotifierChange(changes); });
     BindHandlers();
     SysTray = CreateSysTray(this, services_.tray, [this](platform::TObject*) { SysTrayDblClick(); });
+    // Set after the icon's stored properties, as a menu given to the running icon.
+    CreateMenus();
     FormCreate();
 }
 
@@ -56,6 +58,7 @@ TfrmQuorvik::~TfrmQuorvik() {
     Published.reset();
     FormDestroy();
     SysTray.reset();
+    Menus.reset();
     StatusTimer.reset();
     PublicAddressTrial.reset();
     PublicAddress6.reset();
@@ -76,6 +79,22 @@ void TfrmQuorvik::BindHandlers() {
     cmdDelete.SetOnClick([this] { cmdDeleteClick(); });
     services_.application.SetOnActivate([this] { ApplicationEvents1Activate(); });
     services_.application.SetOnIdle([this] { ApplicationEvents1Idle(); });
+}
+
+void TfrmQuorvik::CreateMenus() {
+    if (!services_.menus) {
+        return;
+    }
+    Menus = std::make_unique<WindowMenus>(
+        *services_.menus, this, Hosts, services_.startAtLogin, services_.dialogs,
+        WindowMenuActions{
+            .showWindow = [this] { SysTrayDblClick(); },
+            .updateAll = [this] { UpdateAllNow(); },
+            .openHostSettings = [this](const std::string& host) { OpenHostSettings(host); },
+            .openSettings = [this] { OpenSettings(); },
+            .exit = services_.closeMainWindow,
+        });
+    SysTray->SetPopupMenu(&Menus->TrayMenu());
 }
 
 bool TfrmQuorvik::IsListedHost(const std::string& name) const {

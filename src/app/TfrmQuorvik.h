@@ -10,6 +10,7 @@
 #include "app/MainWindowServices.h"
 #include "app/NothingDueMemo.h"
 #include "app/PublicAddressCheck.h"
+#include "app/WindowMenus.h"
 #include "platform/Component.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +93,10 @@ public:
     // writes nothing. A second call replaces the first. `ipv6`: a service of the IPv6 address.
     void TestCheckIpService(const std::string& url, CheckIpTrial::Told told, bool ipv6 = false);
 
+    // Menus
+    // Sends every listed host, held ones too, one after another, as Update Host sends one.
+    void UpdateAllNow();
+
     // Program-wide state
     std::uint8_t ConnectionType = keys::kDialup;
     bool FirstActivationDone = false;
@@ -132,6 +138,9 @@ public:
     std::unique_ptr<TNotificationIcon> SysTray;
     // Keeps the extra ticks of change notices to one in any second.
     std::unique_ptr<ChangeTickPacer> ChangeTicks;
+    // The notification icon's menu and the host lists' context menus; none where the platform
+    // makes no menus.
+    std::unique_ptr<WindowMenus> Menus;
 
     // Open from FormCreate to FormDestroy.
     std::unique_ptr<quorvik::SettingsFile> SettingsFile;
@@ -197,6 +206,10 @@ private:
     // Starts the host test that waits, when no update is under way; false when it must go on waiting.
     bool StartWaitingHostTest();
     void HostTestEnded(const ExchangeEnding& ending);
+    void CreateMenus();
+    // Starts the next host of Update All Now once the client is free; true while Update All Now
+    // has hosts still to send or has just sent one.
+    bool SendNextOfUpdateAll();
 
     MainWindowServices services_;
     platform::SystemSteadyClock systemSteadyClock_;
@@ -233,6 +246,7 @@ private:
     HostTestTold testTold_;        // of the test under way; empty once told or cancelled
     bool testHoldsClient_ = false; // from the test's request until the cycle's next one
     bool tellingTest_ = false;     // while its outcome is told
+    std::deque<std::string> updateAllQueue_; // Update All Now's hosts still to send
 };
 
 } // namespace quorvik

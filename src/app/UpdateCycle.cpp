@@ -62,6 +62,10 @@ void TfrmQuorvik::IPTimerTimer() {
         }
         host = RefreshAddressAndFindDueHost();
     }
+    // Update All Now's hosts go before the walk's, each as soon as the one before it has ended.
+    if (SendNextOfUpdateAll()) {
+        return;
+    }
     if (host) {
         StartHostUpdate(*host);
     }

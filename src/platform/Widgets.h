@@ -42,6 +42,14 @@ public:
     // Called when the user selects an entry with the mouse or the keyboard, never for the
     // program's own changes.
     virtual void SetOnUserSelect(std::function<void()> handler) = 0;
+
+    // What the user asks of a row beyond selecting it.
+    // The context menu: a right click selects the row under the pointer first (as a user's
+    // selection), the Menu key and Shift+F10 ask for the selected row; the handler gets the
+    // screen point where the menu is to open. Not called when no row is selected.
+    virtual void SetOnContextMenu(std::function<void(int x, int y)> handler) = 0;
+    // A double-click on a row, which is selected by then.
+    virtual void SetOnDoubleClick(std::function<void()> handler) = 0;
 };
 
 // The debug list: lines are appended at its end. It keeps the newest kMaxLines; past them the

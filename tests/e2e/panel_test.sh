@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quorvik's icon on the notification area of a real panel, Debian's Xfce panel, which hosts
 # StatusNotifierItems over the session bus and XEmbed icons alike. Three starts, each on a desktop
-# of its own: with the panel's session bus (StatusNotifierItem), without any bus (XEmbed), and
+# of its own: with the panel's session bus (StatusNotifierItem, whose menu the panel is given over
+# the bus), without any bus (XEmbed), and
 # before the panel (the panel comes a few seconds later, as at login). Each time the icon shows,
 # the window goes out of sight into it (or, with no tray yet, stays in reach), and a double-click
 # on the icon with xdotool brings the window back. Last, a second start of the same program.
@@ -90,6 +91,19 @@ notification_area() {
 }
 icon_embedded() { [[ -n $(embedded_windows_of_class quorvik) ]]; }
 
+# The menu that the item gives the panel to show on a right click: the tray menu's items, read
+# over the bus as the panel reads them (the access keys' "&" become dbusmenu's "_").
+item_menu_layout() {
+    local item name path menu
+    item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher         string:RegisteredStatusNotifierItems 2>/dev/null | grep -o '"[^"]*StatusNotifierItem"' | tr -d '"' | head -n 1)
+    [[ -n $item ]] || return 1
+    name=${item%%/*}
+    path=/${item#*/}
+    menu=$(dbus-send --session --print-reply --dest="$name" "$path" org.freedesktop.DBus.Properties.Get         string:org.kde.StatusNotifierItem string:Menu 2>/dev/null | grep -o 'object path "[^"]*"' | cut -d'"' -f2)
+    [[ -n $menu && $menu != /NO_DBUSMENU ]] || return 1
+    dbus-send --session --print-reply --dest="$name" "$menu" com.canonical.dbusmenu.GetLayout         int32:0 int32:-1 array:string: 2>/dev/null
+}
+
 double_click() {
     xdotool mousemove --window "$1" 11 16 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
     wait_until 10 window_shown || fail "a double-click on the icon did not bring the window back"
@@ -108,6 +122,12 @@ start_quorvik "$DBUS_SESSION_BUS_ADDRESS"
 wait_until 20 item_registered || fail "no StatusNotifierItem was registered with the panel"
 area=$(wait_until 10 notification_area && notification_area) || fail "the panel shows no icon"
 icon_embedded && fail "the icon came as an XEmbed icon as well"
+# Given once the icon is up, a moment after the item registered.
+wait_until 10 item_menu_layout || fail "the item gives the panel no menu"
+layout=$(item_menu_layout) || fail "the item's menu went away"
+for label in "Sh_ow Quorvik" "_Update All Now" "Start at _Login" "E_xit"; do
+    grep -qF "\"$label\"" <<<"$layout" || fail "the item's menu has no \"$label\": $layout"
+done
 check_window_went_to_the_icon
 import -window root "$artifacts/$mode.png"
 double_click "$area"

@@ -42,4 +42,18 @@ void FakeHostList::UserSelect(const std::string& name) {
     UserSelect(static_cast<int>(it - items_.begin()));
 }
 
+void FakeHostList::UserRightClick(const std::string& name, int x, int y) {
+    UserSelect(name);
+    if (onContextMenu_) {
+        onContextMenu_(x, y);
+    }
+}
+
+void FakeHostList::UserDoubleClick(const std::string& name) {
+    UserSelect(name);
+    if (onDoubleClick_) {
+        onDoubleClick_();
+    }
+}
+
 } // namespace quorvik::test

@@ -24,6 +24,8 @@ public:
     int SelectedRow() const override { return selected_; }
     void SelectRow(int row) override { selected_ = row; }
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
+    void SetOnContextMenu(std::function<void(int x, int y)> handler) override { onContextMenu_ = std::move(handler); }
+    void SetOnDoubleClick(std::function<void()> handler) override { onDoubleClick_ = std::move(handler); }
 
     const std::string& At(int index) const { return items_.at(static_cast<std::size_t>(index)); }
     int Count() const { return static_cast<int>(items_.size()); }
@@ -33,6 +35,10 @@ public:
     void UserSelect(int index);
     void UserSelect(const std::string& name);
     const std::vector<std::string>& Items() const { return items_; }
+    // A right click on the entry (selecting it, as the user does) that opens its context menu at
+    // (x, y); a double-click on it.
+    void UserRightClick(const std::string& name, int x, int y);
+    void UserDoubleClick(const std::string& name);
 
     // Runs when a name is about to be shown, so that a test can see what was done before it.
     std::function<void(const std::string& name)> beforeAdd;
@@ -43,6 +49,8 @@ private:
     std::vector<std::string> items_;
     int selected_ = -1;
     std::function<void()> onClick_;
+    std::function<void(int x, int y)> onContextMenu_;
+    std::function<void()> onDoubleClick_;
 };
 
 class FakeDebugList : public platform::IDebugList {

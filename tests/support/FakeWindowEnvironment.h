@@ -9,6 +9,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeFolderView.h"
 #include "support/FakeHttpTransport.h"
+#include "support/FakeMenus.h"
 #include "support/FakeNameServerQueries.h"
 #include "support/FakeWidgets.h"
 #include "support/RealFileStore.h"
@@ -42,6 +43,7 @@ public:
         services.settingsFolder = FolderOf(settingsPath, "/\\");
         services.steadyClock = &timers;
         services.utcClock = &timers;
+        services.closeMainWindow = [this] { ++mainWindowCloses; };
         return services;
     }
 
@@ -77,6 +79,9 @@ public:
     FakeTrayInput trayInput;
     FakeFileVersion fileVersion;
     FakeTrayApplication trayApplication;
+    FakeMenus menus;
+    FakeStartAtLogin startAtLogin;
+    int mainWindowCloses = 0; // the menu's Exit closes the main window
 };
 
 } // namespace quorvik::test

@@ -1,6 +1,10 @@
 // A small program with a real notification icon on the Qt backend, for desktop tests: its window
 // starts hidden, a double-click on the icon brings it back, and closing it (or Escape in it)
-// removes the icon and, shortly after, ends the program with status 0.
+// removes the icon and, shortly after, ends the program with status 0. A right click on the icon
+// opens its menu, whose default item does what the double-click does and whose "Say" item prints
+// that it was chosen.
+#include "platform/ExceptionGuard.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtTrayBackend.h"
 #include "tray/SysTray.h"
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,12 +74,23 @@ int main(int argc, char** argv) {
     HarnessApplication harnessApplication;
     qt::QtTrayBackend backend(harnessApplication);
     backend.SetMainWindow(&window);
+    const auto show = [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
     std::unique_ptr<TNotificationIcon> sysTray =
-        CreateSysTray(nullptr, backend.Platform(), [&window](platform::TObject*) {
-            window.showNormal();
-            window.raise();
-            window.activateWindow();
-        });
+        CreateSysTray(nullptr, backend.Platform(), [&show](platform::TObject*) { show(); });
+    platform::ExceptionGuard guard;
+    qt::QtMenus menus(backend.Shell(), guard);
+    std::vector<platform::MenuEntry> entries;
+    entries.push_back(platform::MenuEntry::Item("Sh&ow", show).AsDefault());
+    entries.push_back(platform::MenuEntry::Item("&Say", [] {
+        std::puts("menu item chosen: say");
+        std::fflush(stdout);
+    }));
+    std::unique_ptr<platform::TPopupMenu> menu = menus.CreateTrayMenu(nullptr, std::move(entries));
+    sysTray->SetPopupMenu(menu.get());
     std::printf("tray icon shown: %s\n", sysTray->IconShown() ? "yes" : "no");
     std::fflush(stdout);
 

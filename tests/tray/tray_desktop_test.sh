@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The notification icon on a real X desktop: it shows in an XEmbed tray, a double-click on it
-# brings the hidden window back, and closing the window removes the icon and ends the program.
+# The notification icon on a real X desktop: it shows in an XEmbed tray, a right click on it opens
+# its menu (twice: the item chosen by its key runs), a double-click on it brings the hidden window back, and closing the window removes the icon and ends the program.
 # Usage: tray_desktop_test.sh PATH-TO-tray_harness
 set -uo pipefail
 harness=$1
@@ -50,6 +50,20 @@ import -window "$icon" "$artifacts/tray-icon.png" || fail "could not take a pict
 colours=$(identify -format '%k' "$artifacts/tray-icon.png")
 ((colours > 1)) || fail "the tray icon is blank ($colours colour)"
 echo "screenshots in $artifacts (icon of $colours colours)"
+
+menu_shown() { [[ -n $(xdotool search --onlyvisible --class "$class" 2>/dev/null | grep -vx "$icon") ]]; }
+menu_gone() { ! menu_shown; }
+said() { [[ $(grep -c "menu item chosen: say" "$work/harness.log") -ge $1 ]]; }
+for round in 1 2; do
+    xdotool mousemove --window "$icon" 11 15 click 3 || fail "xdotool could not right-click"
+    wait_until 10 menu_shown || fail "the right click opened no menu (round $round)"
+    xdotool key s || fail "could not send the menu's key"
+    wait_until 10 said "$round" || fail "the menu's item did not run (round $round)"
+    wait_until 10 menu_gone || fail "the menu stayed open after its item ran"
+    # Two right clicks within Qt's double-click time are a right double-click, which opens nothing.
+    sleep 1
+done
+echo "a right click opened the menu and its item ran, twice"
 
 window_shown() { [[ -n $(xdotool search --onlyvisible --name "$title" 2>/dev/null) ]]; }
 window_shown && fail "the window is visible before the double-click"

@@ -13,11 +13,13 @@
 #include "platform/qt/QtFolderView.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/QtTimerFactory.h"
 #include "platform/qt/QtTrayBackend.h"
 #include "support/FakeChangeNotifier.h"
 #include "support/FakeCipher.h"
+#include "support/FakeMenus.h"
 #include "support/FakeNameServerQueries.h"
 #include "support/ScriptedDialupLink.h"
 #include "support/ScriptedHostAddresses.h"
@@ -105,6 +107,8 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
     ObservedTransport http(curlTransport);
     qt::QtTrayBackend tray(application);
     tray.SetMainWindow(&mainWindow);
+    qt::QtMenus menus(tray.Shell(), guard);
+    test::FakeStartAtLogin startAtLogin;
 
     // No address yet: the host resolves to nothing but loopback.
     machine.resolver[machine.hostName] = {platform::Ipv4Address{127, 0, 1, 1}};
@@ -122,7 +126,9 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
         test::FakeChangeNotifier& changes;
         ObservedTransport& http;
         test::FakeNameServerQueries& nameServers;
-    } parts{application, dialogs, folders, clock, timers, files, cipher, dialup, machine, changes, http, nameServers};
+        qt::QtMenus& menus;
+        test::FakeStartAtLogin& startAtLogin;
+    } parts{application, dialogs, folders, clock, timers, files, cipher, dialup, machine, changes, http, nameServers, menus, startAtLogin};
     TfrmQuorvik form(ServicesOf(mainWindow.Controls(), tray.Platform(), parts, settingsPath, service.Base()));
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");

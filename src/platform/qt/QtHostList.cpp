@@ -46,4 +46,18 @@ void QtHostList::SetOnUserSelect(std::function<void()> handler) {
     box_.SetOnUserSelect(guard_.Wrap(std::move(handler)));
 }
 
+void QtHostList::SetOnContextMenu(std::function<void(int x, int y)> handler) {
+    box_.SetOnContextMenu([this, handler = std::move(handler)](int x, int y) {
+        guard_.Run([&] {
+            if (handler) {
+                handler(x, y);
+            }
+        });
+    });
+}
+
+void QtHostList::SetOnDoubleClick(std::function<void()> handler) {
+    box_.SetOnDoubleClick(guard_.Wrap(std::move(handler)));
+}
+
 } // namespace quorvik::qt

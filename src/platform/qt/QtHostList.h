@@ -23,6 +23,8 @@ public:
     int SelectedRow() const override;
     void SelectRow(int row) override;
     void SetOnUserSelect(std::function<void()> handler) override;
+    void SetOnContextMenu(std::function<void(int x, int y)> handler) override;
+    void SetOnDoubleClick(std::function<void()> handler) override;
 
 private:
     QtHostListBox& box_;

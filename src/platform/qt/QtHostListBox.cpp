@@ -1,5 +1,6 @@
 #include "platform/qt/QtHostListBox.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -42,10 +43,54 @@ void QtHostListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void QtHostListBox::keyPressEvent(QKeyEvent* event) {
+    // The Menu key comes as a context-menu event of its own; Shift+F10 is the other key for it.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        ContextMenuOfSelected();
+        return;
+    }
     const int before = SelectedRow();
     QListView::keyPressEvent(event);
     if (SelectedRow() != before) {
         NotifyUserSelect();
+    }
+}
+
+void QtHostListBox::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        ContextMenuOfSelected();
+        return;
+    }
+    const QModelIndex under = indexAt(event->pos());
+    if (!under.isValid()) {
+        return;
+    }
+    if (under.row() != SelectedRow()) {
+        SelectRow(under.row());
+        NotifyUserSelect();
+    }
+    if (onContextMenu_ && SelectedRow() != -1) {
+        onContextMenu_(event->globalPos().x(), event->globalPos().y());
+    }
+}
+
+void QtHostListBox::ContextMenuOfSelected() {
+    const int row = SelectedRow();
+    if (row < 0 || !onContextMenu_) {
+        return;
+    }
+    scrollTo(names_.index(row, 0));
+    const QRect place = visualRect(names_.index(row, 0));
+    const QPoint at = viewport()->mapToGlobal(QPoint(place.left() + place.height(), place.bottom()));
+    onContextMenu_(at.x(), at.y());
+}
+
+void QtHostListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() && onDoubleClick_ &&
+        SelectedRow() != -1) {
+        onDoubleClick_();
     }
 }
 

@@ -21,6 +21,8 @@ public:
     platform::TrayPlatform Platform() {
         return {shell_, windows_, input_, fileVersion_, application_, trayApplication_};
     }
+    // The notification area, which also shows the tray menu where a StatusNotifierItem host asks.
+    QtTrayShell& Shell() { return shell_; }
     // The window that the tray treats as the application's main form.
     void SetMainWindow(QWidget* window) { trayApplication_.SetMainWindow(window); }
 

@@ -4,6 +4,8 @@
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/QtUtf8.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QStyleHints>
 
@@ -29,6 +31,7 @@ bool QtTrayShell::AddIcon(const NOTIFYICONDATAA& data) {
     QObject::connect(entry.icon, &QSystemTrayIcon::activated, entry.icon,
                      [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
     Apply(entry, data);
+    GiveHostMenu(entry);
     entry.icon->show();
     icons_.emplace(key, std::move(entry));
     return true;
@@ -51,6 +54,27 @@ void QtTrayShell::DeleteIcon(const NOTIFYICONDATAA& data) {
     icon->hide();
     // The delete may come from a handler of this very icon's activation.
     icon->deleteLater();
+}
+
+void QtTrayShell::SetHostMenu(QMenu* menu) {
+    hostMenu_ = menu;
+    for (auto& [key, entry] : icons_) {
+        GiveHostMenu(entry);
+    }
+}
+
+bool QtTrayShell::IconsGoToHost() {
+    // Qt itself looks once per run, when its first tray icon is made.
+    if (!iconsGoToHost_) {
+        iconsGoToHost_ = StatusNotifierHostRegistered();
+    }
+    return *iconsGoToHost_;
+}
+
+void QtTrayShell::GiveHostMenu(Entry& entry) {
+    if (hostMenu_ && IconsGoToHost()) {
+        entry.icon->setContextMenu(hostMenu_);
+    }
 }
 
 void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
@@ -86,6 +110,16 @@ void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reaso
         }
         windows_.Deliver(key.first, {found->second.callbackMessage, key.second, mouseAction, 0});
     }
+}
+
+bool StatusNotifierHostRegistered() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 bool TrayCanShowIcons() {

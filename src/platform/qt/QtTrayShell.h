@@ -4,7 +4,9 @@
 #include "platform/qt/QtTrayGestures.h"
 #include "platform/qt/QtTrayWindows.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -29,6 +31,11 @@ public:
     void ModifyIcon(const platform::NOTIFYICONDATAA& data) override;
     void DeleteIcon(const platform::NOTIFYICONDATAA& data) override;
 
+    // The menu that a StatusNotifierItem host shows for an icon when it asks for the icon's menu
+    // instead of telling of a right click. An XEmbed tray is given none: there a right click comes
+    // back as callbacks, and the component opens its menu itself.
+    void SetHostMenu(QMenu* menu);
+
 private:
     using IconKey = std::pair<platform::WindowHandle, std::uint32_t>;
     struct Entry {
@@ -46,11 +53,21 @@ private:
     void Apply(Entry& entry, const platform::NOTIFYICONDATAA& data);
     void Activated(IconKey key, QSystemTrayIcon::ActivationReason reason);
 
+    // Whether Qt shows the icons through a StatusNotifierItem host, found as Qt finds it, once.
+    bool IconsGoToHost();
+    void GiveHostMenu(Entry& entry);
+
     QtTrayWindows& windows_;
+    QPointer<QMenu> hostMenu_;
+    std::optional<bool> iconsGoToHost_;
     // Parent of every icon, so that icons whose deletion is still pending go with the shell.
     QObject iconOwner_;
     std::map<IconKey, Entry> icons_;
 };
+
+// Whether a StatusNotifierItem host is registered on the session bus, which is when Qt shows tray
+// icons through one rather than on an XEmbed tray.
+bool StatusNotifierHostRegistered();
 
 // Whether an icon shown now can reach the user: there is a tray, or, on X11, one may still come
 // (Qt watches for an XEmbed tray and docks the icon as soon as one starts, as when the panel

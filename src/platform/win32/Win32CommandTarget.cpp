@@ -25,6 +25,12 @@ bool RouteCommand(WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+bool RouteContextMenu(WPARAM wParam, LPARAM lParam) {
+    Win32CommandTarget* target = TargetOf(reinterpret_cast<HWND>(wParam));
+    const POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    return target && target->OnContextMenu(screen);
+}
+
 bool RouteDrawItem(LPARAM lParam) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     Win32CommandTarget* target = item ? TargetOf(item->hwndItem) : nullptr;

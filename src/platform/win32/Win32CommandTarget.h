@@ -11,6 +11,10 @@ public:
     virtual void OnCommand(WORD notification) noexcept = 0;
     // True when the control drew the item itself.
     virtual bool OnDrawItem(const DRAWITEMSTRUCT&) noexcept { return false; }
+    // The user asked for the control's context menu (WM_CONTEXTMENU, which the control's own
+    // default processing passes to its parent): `screen` is where the pointer was, or (-1, -1)
+    // for the keyboard. True when the control took it.
+    virtual bool OnContextMenu(POINT /*screen*/) noexcept { return false; }
 
 protected:
     ~Win32CommandTarget() = default;
@@ -22,6 +26,10 @@ void BindCommandTarget(HWND control, Win32CommandTarget& target);
 // For the parent's WM_COMMAND: hands the notification to its control's target. False when the
 // message names no control with a target.
 bool RouteCommand(WPARAM wParam, LPARAM lParam);
+
+// For the parent's WM_CONTEXTMENU: hands the request to the control's target. False when no
+// target took it.
+bool RouteContextMenu(WPARAM wParam, LPARAM lParam);
 
 // For the parent's WM_DRAWITEM: hands the item to its control's target. False when no target drew it.
 bool RouteDrawItem(LPARAM lParam);

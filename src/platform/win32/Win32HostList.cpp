@@ -60,6 +60,41 @@ void Win32HostList::OnCommand(WORD notification) noexcept {
     if (notification == LBN_SELCHANGE && SelectedRow() != -1) {
         guard_.Run(onClick_);
     }
+    if (notification == LBN_DBLCLK && SelectedRow() != -1) {
+        guard_.Run(onDoubleClick_);
+    }
+}
+
+bool Win32HostList::OnContextMenu(POINT screen) noexcept {
+    POINT at = screen;
+    if (screen.x == -1 && screen.y == -1) {
+        // From the keyboard (the Menu key, Shift+F10): beside the selected entry.
+        const int row = SelectedRow();
+        RECT place{};
+        if (row < 0 ||
+            SendMessageA(box_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)) == LB_ERR) {
+            return true;
+        }
+        at = {place.left + (place.bottom - place.top), place.bottom};
+        ClientToScreen(box_, &at);
+    } else {
+        // A right click selects the entry under the pointer, as the user's own selection.
+        POINT client = screen;
+        ScreenToClient(box_, &client);
+        const LRESULT hit = SendMessageA(box_, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+        if (HIWORD(hit) != 0) {
+            return true; // not on an entry
+        }
+        const int row = static_cast<int>(LOWORD(hit));
+        if (row != SelectedRow()) {
+            SelectRow(row);
+            guard_.Run(onClick_);
+        }
+    }
+    if (SelectedRow() != -1 && onContextMenu_) {
+        guard_.Run([this, at] { onContextMenu_(at.x, at.y); });
+    }
+    return true;
 }
 
 std::string_view Win32HostList::DrawnText(int row) const {

@@ -23,9 +23,12 @@ public:
     int SelectedRow() const override;
     void SelectRow(int row) override;
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
+    void SetOnContextMenu(std::function<void(int x, int y)> handler) override { onContextMenu_ = std::move(handler); }
+    void SetOnDoubleClick(std::function<void()> handler) override { onDoubleClick_ = std::move(handler); }
 
     void OnCommand(WORD notification) noexcept override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) noexcept override;
+    bool OnContextMenu(POINT screen) noexcept override;
     // The text that the entry at that row is drawn with; empty for a row that is not there.
     std::string_view DrawnText(int row) const;
 
@@ -35,6 +38,8 @@ private:
     const platform::IHostNameRows* rows_ = nullptr;
     int insertedRow_ = 0;
     std::function<void()> onClick_;
+    std::function<void(int x, int y)> onContextMenu_;
+    std::function<void()> onDoubleClick_;
 };
 
 } // namespace quorvik::win32

@@ -78,6 +78,9 @@ public:
         if (message == WM_DRAWITEM && RouteDrawItem(lParam)) {
             return TRUE;
         }
+        if (message == WM_CONTEXTMENU && RouteContextMenu(wParam, lParam)) {
+            return 0;
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     }
 };

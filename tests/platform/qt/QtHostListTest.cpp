@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QTest>
 
 #include <stdexcept>
@@ -152,6 +153,64 @@ TEST_F(QtHostListTest, AnErrorInTheClickHandlerStopsAtTheGuard) {
     ClickEntry(0);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(list.SelectedIndex(), 0);
+}
+
+// A right click selects the row under the pointer (as the user's selection) and asks for its menu
+// there; the Menu key and Shift+F10 ask for the selected row's, beside it; off the rows, or with
+// none selected, nothing is asked.
+TEST_F(QtHostListTest, ARightClickAndTheMenuKeysAskForTheRowsContextMenu) {
+    Fill({"alpha", "bravo", "charlie"});
+    box.show();
+    std::vector<std::string> asked; // the selected entry when the menu was asked for
+    std::vector<QPoint> at;
+    list.SetOnContextMenu([&](int x, int y) {
+        asked.emplace_back(list.At(list.SelectedIndex()));
+        at.emplace_back(x, y);
+    });
+    QTest::keyClick(&box, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(asked.empty()) << "no row selected";
+
+    const auto rightClick = [&](int row) {
+        const QPoint where = box.visualRect(box.model()->index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, where, box.viewport()->mapToGlobal(where));
+        QCoreApplication::sendEvent(box.viewport(), &event);
+        return box.viewport()->mapToGlobal(where);
+    };
+    for (int round = 0; round < 2; ++round) {
+        asked.clear();
+        at.clear();
+        clicks.clear();
+        const QPoint pointer = rightClick(2);
+        EXPECT_EQ(clicks, std::vector<int>{2}) << "the right click's selection is the user's";
+        UserSelect(1);
+        QTest::keyClick(&box, Qt::Key_F10, Qt::ShiftModifier);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0));
+        QCoreApplication::sendEvent(box.viewport(), &menuKey);
+        EXPECT_EQ(asked, (std::vector<std::string>{"charlie", "bravo", "bravo"}));
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_EQ(at[0], pointer);
+        EXPECT_EQ(at[1], at[2]);
+        EXPECT_TRUE(box.viewport()->rect().contains(box.viewport()->mapFromGlobal(at[1])))
+            << "the keys' menu opens beside the row, in the list";
+        UserSelect(0);
+    }
+    asked.clear();
+    const QPoint below(5, box.viewport()->height() - 2);
+    QContextMenuEvent offTheRows(QContextMenuEvent::Mouse, below, box.viewport()->mapToGlobal(below));
+    QCoreApplication::sendEvent(box.viewport(), &offTheRows);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(QtHostListTest, ADoubleClickOnARowTellsOfItWithTheRowSelected) {
+    Fill({"alpha", "bravo"});
+    box.show();
+    std::vector<std::string> opened;
+    list.SetOnDoubleClick([&] { opened.emplace_back(list.At(list.SelectedIndex())); });
+    for (const int row : {1, 0, 1}) {
+        const QPoint where = box.visualRect(box.model()->index(row, 0)).center();
+        QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"bravo", "alpha", "bravo"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Qt side of the notification area, as far as it runs without a desktop.
 #include "platform/qt/QtTrayBackend.h"
 #include "platform/Picture.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtTrayPopupMenu.h"
 
 #include <gmock/gmock.h>
@@ -177,6 +178,88 @@ TEST(QtTrayPopupMenu, AnErrorInTheItemsClickLeavesPopup) {
     QtTrayMenuItem& item = menu.AddItem("Fail", [] { throw std::runtime_error("click"); });
     AnswerMenu(menu.Menu(), &item.Action(), Qt::Key_Return);
     EXPECT_THROW(menu.Popup(10, 10), std::runtime_error);
+}
+
+// The menu made from its description: separators where they stand, the default item, and the
+// tick and enabled state read as each opening begins; the chosen item clicked after it closed.
+TEST(QtMenus, TheDescribedMenuHasItsSeparatorsDefaultAndTheStatesReadAtEachOpening) {
+    QtTrayWindows windows;
+    QtTrayShell shell(windows);
+    ExceptionGuard guard;
+    QtMenus menus(shell, guard);
+    bool ticked = false;
+    bool enabled = false;
+    std::vector<std::string> clicks;
+    std::vector<MenuEntry> entries;
+    entries.push_back(MenuEntry::Item("Sh&ow", [&] { clicks.emplace_back("show"); }).AsDefault());
+    entries.push_back(MenuEntry::Separator());
+    entries.push_back(
+        MenuEntry::Item("&Login", [&] { clicks.emplace_back("login"); }).CheckedWhen([&] { return ticked; }));
+    entries.push_back(MenuEntry::Item("Host &Settings\u2026", [&] { clicks.emplace_back("host"); }).EnabledWhen([&] {
+        return enabled;
+    }));
+    std::unique_ptr<TPopupMenu> made = menus.CreateTrayMenu(nullptr, std::move(entries));
+    QMenu& menu = static_cast<QtTrayPopupMenu&>(*made).Menu();
+
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "Sh&ow");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QString::fromUtf8("Host &Settings…"));
+    EXPECT_EQ(menu.defaultAction(), actions[0]) << "drawn in bold";
+    EXPECT_FALSE(actions[0]->isCheckable());
+    EXPECT_TRUE(actions[2]->isCheckable());
+    ASSERT_EQ(made->Items()->size(), 3u) << "separators are no items";
+    EXPECT_TRUE((*made->Items())[0]->Default());
+    EXPECT_FALSE((*made->Items())[2]->Enabled());
+
+    for (const bool state : {true, false, true}) {
+        SCOPED_TRACE(state);
+        ticked = enabled = state;
+        bool tickedWhenShown = !state;
+        bool enabledWhenShown = !state;
+        QObject::connect(
+            &menu, &QMenu::aboutToShow, &menu,
+            [&] {
+                QTimer::singleShot(0, &menu, [&] {
+                    tickedWhenShown = actions[2]->isChecked();
+                    enabledWhenShown = actions[3]->isEnabled();
+                });
+            },
+            Qt::SingleShotConnection);
+        AnswerMenu(menu, actions[2], Qt::Key_Return);
+        made->Popup(10, 10);
+        EXPECT_EQ(tickedWhenShown, state);
+        EXPECT_EQ(enabledWhenShown, state);
+    }
+    EXPECT_THAT(clicks, ElementsAre("login", "login", "login"));
+    EXPECT_FALSE(menu.isVisible());
+}
+
+// Where a tray host shows the menu itself, a chosen item is clicked from the event loop, through
+// the guard; inside Popup it is clicked once, after the menu closed.
+TEST(QtMenus, AnItemTriggeredOutsidePopupIsClickedLaterThroughTheGuard) {
+    QtTrayWindows windows;
+    QtTrayShell shell(windows);
+    ExceptionGuard guard;
+    int errors = 0;
+    guard.SetSink([&](std::exception_ptr) { ++errors; });
+    QtMenus menus(shell, guard);
+    int clicks = 0;
+    std::vector<MenuEntry> entries;
+    entries.push_back(MenuEntry::Item("&Fail", [&] {
+        ++clicks;
+        throw std::runtime_error("click");
+    }));
+    std::unique_ptr<TPopupMenu> made = menus.CreatePopupMenu(nullptr, std::move(entries));
+    QAction* action = static_cast<QtTrayPopupMenu&>(*made).Menu().actions().at(0);
+    for (int round = 1; round <= 2; ++round) {
+        action->trigger();
+        EXPECT_EQ(clicks, round - 1) << "not from inside the host's call";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, round);
+        EXPECT_EQ(errors, round);
+    }
 }
 
 } // namespace

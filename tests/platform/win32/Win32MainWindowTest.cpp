@@ -252,6 +252,56 @@ protected:
     void Select(int index) const { SendMessageA(box, LB_SETCURSEL, index, 0); }
 };
 
+// WM_CONTEXTMENU, which the list box's own processing hands to its page: from the mouse it
+// selects the entry under the pointer (as the user's selection) and opens there, from the keyboard
+// (-1, -1) it opens beside the selected entry; a double-click tells of the entry it selected.
+TEST_F(HostListTest, TheContextMenuAndTheDoubleClickReachTheLogicWithTheRowSelected) {
+    for (const char* name : {"alpha", "bravo", "charlie"}) {
+        lists.Add(name);
+    }
+    std::vector<std::string> events;
+    POINT at{};
+    list.SetOnClick([&] { events.push_back("select " + std::string(list.At(list.SelectedIndex()))); });
+    list.SetOnContextMenu([&](int x, int y) {
+        events.push_back("menu " + std::string(list.At(list.SelectedIndex())));
+        at = {x, y};
+    });
+    list.SetOnDoubleClick([&] { events.push_back("double " + std::string(list.At(list.SelectedIndex()))); });
+    const auto rowCentre = [&](int row) {
+        RECT place{};
+        SendMessageA(box, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+        return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        events.clear();
+        Select(-1);
+        SendMessageA(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+        EXPECT_TRUE(events.empty()) << "no entry selected";
+
+        POINT pointer = rowCentre(2);
+        ClientToScreen(box, &pointer);
+        SendMessageA(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(pointer.x, pointer.y));
+        EXPECT_EQ(at.x, pointer.x);
+        EXPECT_EQ(at.y, pointer.y);
+        SendMessageA(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+        POINT beside = at;
+        ScreenToClient(box, &beside);
+        RECT client{};
+        GetClientRect(box, &client);
+        EXPECT_TRUE(PtInRect(&client, beside)) << "the keyboard's menu opens beside the entry";
+
+        const POINT second = rowCentre(1);
+        const LPARAM where = MAKELPARAM(second.x, second.y);
+        SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageA(box, WM_LBUTTONUP, 0, where);
+        SendMessageA(box, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageA(box, WM_LBUTTONUP, 0, where);
+        EXPECT_EQ(events, (std::vector<std::string>{"select charlie", "menu charlie", "menu charlie", "select bravo",
+                                                    "double bravo"}));
+    }
+}
+
 TEST_F(HostListTest, NamesGoInAtTheSharedOrderNotTheLocales) {
     const std::vector<std::string> added = {"beta", "Alpha", "alpha", "_under", "Zulu", "a-b", "ab", "alpha"};
     for (const std::string& name : added) {

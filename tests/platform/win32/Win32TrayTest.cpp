@@ -12,6 +12,7 @@
 #include "platform/TrayPlatform.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Pictures.h"
+#include "platform/win32/Win32PopupMenu.h"
 #include "platform/win32/Win32TrayBackend.h"
 #include "platform/win32/Win32TrayFileVersion.h"
 #include "platform/win32/Win32TrayShell.h"
@@ -185,6 +186,85 @@ TEST(TrayComponentTest, WhenTheShellStartsAgainTheShownIconGoesBackIn) {
 
     sysTray.reset();
     EXPECT_FALSE(ShellHoldsIconOf(callbacks)) << "an icon deleted is not brought back";
+}
+
+// The menu as the system holds it (GetMenuItemInfo): its items in order, the separator, the
+// default, and the tick and enabled state as each opening finds them; the item chosen by its
+// access key is clicked once the menu has closed, and Escape clicks nothing.
+TEST(Win32MenusTest, TheBuiltMenuHoldsTheDescribedItemsAndClicksTheChosenOneAfterItClosed) {
+    platform::ExceptionGuard guard;
+    Win32TrayWindows windows{guard};
+    platform::WindowHandle ownerHandle = 0;
+    ownerHandle = windows.OpenMessageWindow(
+        [&](platform::WindowMessage& message) { message.result = windows.DefaultAnswer(ownerHandle, message); });
+    const HWND owner = ToHwnd(ownerHandle);
+    Win32Menus menus(owner);
+    bool ticked = false;
+    bool enabled = false;
+    std::vector<std::string> clicks;
+    const auto menuIsOpen = [] {
+        const HWND shown = FindWindowA("#32768", nullptr);
+        return shown != nullptr && IsWindowVisible(shown);
+    };
+    std::vector<platform::MenuEntry> entries;
+    entries.push_back(platform::MenuEntry::Item("Sh&ow", [&] { clicks.emplace_back("show"); }).AsDefault());
+    entries.push_back(platform::MenuEntry::Item("Start at &Login", [&] {
+                          EXPECT_FALSE(menuIsOpen());
+                          clicks.emplace_back("login");
+                      }).CheckedWhen([&] { return ticked; }));
+    entries.push_back(platform::MenuEntry::Item("Host &Settings\u2026", [&] {
+                          clicks.emplace_back("host");
+                      }).EnabledWhen([&] { return enabled; }));
+    entries.push_back(platform::MenuEntry::Separator());
+    entries.push_back(platform::MenuEntry::Item("E&xit", [&] { clicks.emplace_back("exit"); }));
+    std::unique_ptr<platform::TPopupMenu> made = menus.CreateTrayMenu(nullptr, std::move(entries));
+    auto& menu = static_cast<Win32PopupMenu&>(*made);
+    const HMENU handle = menu.Handle();
+
+    struct Seen {
+        std::wstring text;
+        UINT type;
+        UINT state;
+    };
+    const auto items = [&] {
+        std::vector<Seen> seen;
+        for (int i = 0; i < GetMenuItemCount(handle); ++i) {
+            wchar_t text[64] = {};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = 64;
+            EXPECT_TRUE(GetMenuItemInfoW(handle, static_cast<UINT>(i), TRUE, &info));
+            seen.push_back({text, info.fType, info.fState});
+        }
+        return seen;
+    };
+    std::vector<Seen> built = items();
+    ASSERT_EQ(built.size(), 5u);
+    EXPECT_EQ(built[0].text, L"Sh&ow");
+    EXPECT_EQ(built[2].text, L"Host &Settings\u2026");
+    EXPECT_TRUE(built[0].state & MFS_DEFAULT);
+    EXPECT_FALSE(built[1].state & MFS_DEFAULT);
+    EXPECT_TRUE(built[3].type & MFT_SEPARATOR);
+    EXPECT_EQ(made->Items()->size(), 4u) << "the separator is no item";
+    EXPECT_FALSE((*made->Items())[2]->Enabled());
+
+    for (const bool state : {true, false}) {
+        SCOPED_TRACE(state);
+        ticked = enabled = state;
+        // Waiting in the queue for the menu's own loop, which reads them once the menu is up.
+        PostMessageA(owner, WM_CHAR, 'l', 0);
+        made->Popup(20, 20);
+        const std::vector<Seen> opened = items();
+        EXPECT_EQ((opened[1].state & MFS_CHECKED) != 0, state);
+        EXPECT_EQ((opened[2].state & MFS_GRAYED) == 0, state);
+        EXPECT_FALSE(menuIsOpen());
+    }
+    PostMessageA(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+    made->Popup(20, 20);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"login", "login"}));
+    windows.CloseMessageWindow(ownerHandle);
 }
 
 } // namespace
