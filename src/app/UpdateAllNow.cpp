@@ -27,9 +27,7 @@ bool TfrmQuorvik::SendNextOfUpdateAll() {
             continue; // deleted while it waited
         }
         // The user's update goes first, as with Update Host.
-        PublicAddress->Cancel();
-        PublicAddress6->Cancel();
-        StartHostUpdate(host);
+        UpdateHostNow(host);
         sent = true;
     }
     return sent || !updateAllQueue_.empty();

@@ -44,14 +44,14 @@ void TfrmQuorvik::AskPublicAddress() {
 }
 
 void TfrmQuorvik::IPTimerTimer() {
-    // One look at the settings file serves every read of the tick, the check-IP service's and the
-    // walk's: each look opens the file and asks for its identity, which costs the system far more
-    // than the reads. The look ends before an update starts: starting it may wait for the keyring
-    // in a nested event loop, where a status refresh must see the file as it is then.
     // A host test that waited for an update to end goes before the cycle's next one, and the
     // Settings dialog's trial after it, when the connection is free by then.
     StartWaitingHostTest();
     SendWaitingTrial();
+    // One look at the settings file serves every read of the tick, the check-IP service's and the
+    // walk's: each look opens the file and asks for its identity, which costs the system far more
+    // than the reads. The look ends before an update starts: starting it may wait for the keyring
+    // in a nested event loop, where a status refresh must see the file as it is then.
     std::optional<std::string> host;
     {
         std::optional<quorvik::SettingsFile::ReadBatch> batch;
