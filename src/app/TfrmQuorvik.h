@@ -243,9 +243,9 @@ private:
     std::unique_ptr<HostSetupTest> hostTest_;
     std::optional<WaitingHostTest> waitingTest_; // until no other update is under way
     std::string testedHost_;
-    HostTestTold testTold_;        // of the test under way; empty once told or cancelled
-    bool testHoldsClient_ = false; // from the test's request until the cycle's next one
-    bool tellingTest_ = false;     // while its outcome is told
+    HostTestTold testTold_;                  // of the test under way; empty once told or cancelled
+    bool testHoldsClient_ = false;           // from the test's request until the cycle's next one
+    bool tellingTest_ = false;               // while its outcome is told
     std::deque<std::string> updateAllQueue_; // Update All Now's hosts still to send
 };
 

@@ -128,7 +128,8 @@ TEST(WindowIntegration, AHostGoesRedThenYellowThenGreenAsItsUpdateIsConfirmed) {
         test::FakeNameServerQueries& nameServers;
         qt::QtMenus& menus;
         test::FakeStartAtLogin& startAtLogin;
-    } parts{application, dialogs, folders, clock, timers, files, cipher, dialup, machine, changes, http, nameServers, menus, startAtLogin};
+    } parts{application, dialogs, folders, clock, timers,      files, cipher,
+            dialup,      machine, changes, http,  nameServers, menus, startAtLogin};
     TfrmQuorvik form(ServicesOf(mainWindow.Controls(), tray.Platform(), parts, settingsPath, service.Base()));
     mainWindow.show();
     auto* statusHosts = mainWindow.findChild<QListView*>("lstStatusHosts");
