@@ -114,6 +114,12 @@ void PressKey(HWND target, UINT key) {
     PostMessageA(target, WM_KEYUP, key, 0xC0000001);
 }
 
+// Alt with a letter, as the keyboard gives it to the window with the focus.
+void AltWith(char letter) {
+    constexpr LPARAM kAltDown = 1 << 29;
+    PostMessageA(GetFocus(), WM_SYSCHAR, static_cast<WPARAM>(letter), kAltDown | 1);
+}
+
 // Enter in that field, as the user presses it there: the focus goes there first, which gives the
 // default back to OK from a push button that had the focus.
 void EnterIn(HWND field) {
@@ -257,41 +263,52 @@ TEST_F(FormDialogTest, EachControlIsNamedByTheLabelRightBeforeItAndTabGoesThroug
     const platform::FormRequest request = SetupRequest("Host Settings");
     std::vector<std::string> tree;
     std::vector<std::string> tabs;
-    FormDriver driver(request.title, {[&](HWND dialog) {
-                          for (HWND child : Children(dialog)) {
-                              tree.push_back(ClassOf(child) + " " + TextOf(child));
-                          }
-                          for (HWND stop : TabOrder(dialog)) {
-                              // A field by the label that names it, a button by its caption.
-                              HWND before = GetWindow(stop, GW_HWNDPREV);
-                              tabs.push_back(ClassOf(stop) == "Button" ? TextOf(stop) : TextOf(before));
-                          }
-                          EXPECT_FALSE(StyleOf(ChildWithText(dialog, "&Provider")) & SS_NOPREFIX);
-                          EXPECT_FALSE(IsWindowVisible(OutcomeLine(dialog)));
+    const auto inspect = [&](HWND dialog) {
+        for (HWND child : Children(dialog)) {
+            tree.push_back(ClassOf(child) + " " + TextOf(child));
+        }
+        for (HWND stop : TabOrder(dialog)) {
+            // A field by the label that names it, a button by its caption.
+            HWND before = GetWindow(stop, GW_HWNDPREV);
+            tabs.push_back(ClassOf(stop) == "Button" ? TextOf(stop) : TextOf(before));
+        }
+        EXPECT_FALSE(StyleOf(ChildWithText(dialog, "&Provider")) & SS_NOPREFIX);
+        EXPECT_FALSE(IsWindowVisible(OutcomeLine(dialog)));
 
-                          HWND provider = FieldAfter(dialog, "&Provider");
-                          EXPECT_EQ(StyleOf(provider) & 3, CBS_DROPDOWNLIST);
-                          EXPECT_EQ(SendMessageA(provider, CB_GETCOUNT, 0, 0), 3);
-                          EXPECT_EQ(SendMessageA(provider, CB_GETCURSEL, 0, 0), 1);
-                          EXPECT_EQ(TipOf(dialog, provider), "Who keeps the host's record");
-                          HWND login = FieldAfter(dialog, "&Login");
-                          EXPECT_EQ(TextOf(login), "me");
-                          EXPECT_EQ(SendMessageA(login, EM_GETLIMITTEXT, 0, 0), 64);
-                          HWND password = FieldAfter(dialog, "Pass&word");
-                          EXPECT_EQ(TextOf(password), "s3cret");
-                          EXPECT_NE(SendMessageA(password, EM_GETPASSWORDCHAR, 0, 0), 0);
-                          HWND refresh = FieldAfter(dialog, "&Refresh (days)");
-                          EXPECT_TRUE(StyleOf(refresh) & ES_NUMBER);
-                          EXPECT_EQ(SendMessageA(refresh, EM_GETLIMITTEXT, 0, 0), 3);
-                          HWND ipv6 = ChildWithText(dialog, "Send I&Pv6");
-                          EXPECT_EQ(StyleOf(ipv6) & BS_TYPEMASK, BS_AUTOCHECKBOX);
-                          EXPECT_EQ(SendMessageA(ipv6, BM_GETCHECK, 0, 0), BST_CHECKED);
-                          HWND file = FieldAfter(dialog, "Settings &file");
-                          EXPECT_TRUE(StyleOf(file) & ES_READONLY);
-                          EXPECT_EQ(TextOf(file), "C:\\Quorvik\\quorvik.ini");
-                          EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
-                          PressKey(GetFocus(), VK_ESCAPE);
-                      }});
+        HWND provider = FieldAfter(dialog, "&Provider");
+        EXPECT_EQ(StyleOf(provider) & 3, CBS_DROPDOWNLIST);
+        EXPECT_EQ(SendMessageA(provider, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageA(provider, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(TipOf(dialog, provider), "Who keeps the host's record");
+        HWND login = FieldAfter(dialog, "&Login");
+        EXPECT_EQ(TextOf(login), "me");
+        EXPECT_EQ(SendMessageA(login, EM_GETLIMITTEXT, 0, 0), 64);
+        HWND password = FieldAfter(dialog, "Pass&word");
+        EXPECT_EQ(TextOf(password), "s3cret");
+        EXPECT_NE(SendMessageA(password, EM_GETPASSWORDCHAR, 0, 0), 0);
+        HWND refresh = FieldAfter(dialog, "&Refresh (days)");
+        EXPECT_TRUE(StyleOf(refresh) & ES_NUMBER);
+        EXPECT_EQ(SendMessageA(refresh, EM_GETLIMITTEXT, 0, 0), 3);
+        HWND ipv6 = ChildWithText(dialog, "Send I&Pv6");
+        EXPECT_EQ(StyleOf(ipv6) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        EXPECT_EQ(SendMessageA(ipv6, BM_GETCHECK, 0, 0), BST_CHECKED);
+        HWND file = FieldAfter(dialog, "Settings &file");
+        EXPECT_TRUE(StyleOf(file) & ES_READONLY);
+        EXPECT_EQ(TextOf(file), "C:\\Quorvik\\quorvik.ini");
+        EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
+
+        AltWith('w');
+    };
+    FormDriver driver(request.title, {inspect,
+                                      [](HWND dialog) {
+                                          // A label's letter goes to the field after it.
+                                          EXPECT_EQ(GetFocus(), FieldAfter(dialog, "Pass&word"));
+                                          AltWith('f');
+                                      },
+                                      [](HWND dialog) {
+                                          EXPECT_EQ(GetFocus(), FieldAfter(dialog, "Settings &file"));
+                                          PressKey(GetFocus(), VK_ESCAPE);
+                                      }});
     EXPECT_EQ(dialogs.Form(request, handlers), FormResult::Cancelled);
     const std::vector<std::string> expectedTree{"Static &Provider",
                                                 "ComboBox Custom URL",
