@@ -75,6 +75,10 @@ struct FormHandlers {
     // On OK: an empty answer closes the dialog as accepted; any other is shown as the outcome and
     // the dialog stays open.
     std::function<std::string(IForm& form)> onAccept;
+    // Once, after the fields are made and before the dialog shows, for the state that the fields'
+    // first texts call for (which fields show, which buttons can be pressed); its changes are the
+    // handlers' own, as above.
+    std::function<void(IForm& form)> onOpen;
 };
 
 enum class FormResult {

@@ -56,6 +56,9 @@ platform::FormResult ScriptedDialogs::Form(const platform::FormRequest& request,
     shown.push_back({"form", request.title, {}, {}});
     ScriptedAnswer answer = Next("form");
     ScriptedForm form(request, handlers);
+    if (handlers.onOpen) {
+        handlers.onOpen(form);
+    }
     // A form nobody answers is cancelled.
     const platform::FormResult result = answer.formUser ? answer.formUser(form) : platform::FormResult::Cancelled;
     forms.push_back(std::move(form));
