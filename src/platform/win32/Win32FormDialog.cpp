@@ -207,9 +207,9 @@ INT_PTR CALLBACK Win32FormDialog::Procedure(HWND dialog, UINT message, WPARAM wP
     self->guard_.Run([&] {
         switch (message) {
         case WM_INITDIALOG:
-            self->Initialise(dialog);
-            // The system puts the focus on the first field.
-            handled = TRUE;
+            // True: the system puts the focus on the first field, unless the opening handler
+            // put it elsewhere.
+            handled = self->Initialise(dialog) ? FALSE : TRUE;
             break;
         case WM_COMMAND:
             self->Command(LOWORD(wParam), HIWORD(wParam));
@@ -230,7 +230,7 @@ INT_PTR CALLBACK Win32FormDialog::Procedure(HWND dialog, UINT message, WPARAM wP
     return handled;
 }
 
-void Win32FormDialog::Initialise(HWND dialog) {
+bool Win32FormDialog::Initialise(HWND dialog) {
     dialog_ = dialog;
     ++quiet_;
     SetWindowTextA(dialog_, request_.title.c_str());
@@ -274,8 +274,17 @@ void Win32FormDialog::Initialise(HWND dialog) {
         SetWindowTextA(button.control, button.button.caption.c_str());
     }
     --quiet_;
+    // Before the dialog shows, so that it never shows a field that the first state hides.
+    bool focused = false;
+    if (handlers_.onOpen) {
+        const auto handler = handlers_.onOpen;
+        const HWND before = GetFocus();
+        guard_.Run([&] { handler(*this); });
+        focused = GetFocus() != before && IsChild(dialog_, GetFocus());
+    }
     Layout();
     Centre();
+    return focused;
 }
 
 void Win32FormDialog::Command(int controlId, WORD notification) {
@@ -653,7 +662,9 @@ void Win32FormDialog::Focus(const std::string& id) {
     } else {
         control = FindButton(id);
     }
-    if (control && IsWindowVisible(control) && IsWindowEnabled(control)) {
+    // The control's own style, not whether it shows: the dialog itself is not up yet while the
+    // opening handler runs.
+    if (control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(control)) {
         SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     }
 }

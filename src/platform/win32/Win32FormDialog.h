@@ -55,7 +55,8 @@ private:
     };
 
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    void Initialise(HWND dialog);
+    // True when the opening handler put the focus on a control of its choice.
+    bool Initialise(HWND dialog);
     void Command(int controlId, WORD notification);
     void Accept();
     void ChangedByUser(int controlId, WORD notification);

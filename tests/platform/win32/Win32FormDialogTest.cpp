@@ -475,6 +475,41 @@ TEST_F(FormDialogTest, AHiddenRowTakesNoRoomAndNoTabStopAndComesBackInItsPlace) 
     EXPECT_EQ(dialogs.Form(request, handlers), FormResult::Cancelled);
 }
 
+TEST_F(FormDialogTest, TheOpeningHandlersStateIsTheFirstThatShowsAndNoChangeOfTheUsers) {
+    const platform::FormRequest request = SetupRequest("Opening");
+    int opened = 0;
+    std::vector<std::string> changes;
+    handlers.onOpen = [&](platform::IForm& form) {
+        ++opened;
+        form.SetVisible("login", false);
+        form.SetText("refresh", "7");
+        form.SetEnabled("test", false);
+        form.SetOutcome("Pick a provider.");
+        form.Focus("refresh");
+    };
+    handlers.onChange = [&](platform::IForm&, const std::string& id) { changes.push_back(id); };
+    for (int run = 0; run < 2; ++run) {
+        FormDriver driver(request.title, {[](HWND dialog) {
+                              EXPECT_FALSE(IsWindowVisible(ChildWithText(dialog, "&Login")));
+                              EXPECT_FALSE(IsWindowVisible(FieldAfter(dialog, "&Login")));
+                              // No gap where the hidden row would be.
+                              const LONG provider = PlaceInDialog(FieldAfter(dialog, "&Provider")).top;
+                              const LONG password = PlaceInDialog(FieldAfter(dialog, "Pass&word")).top;
+                              const LONG refresh = PlaceInDialog(FieldAfter(dialog, "&Refresh (days)")).top;
+                              EXPECT_EQ(password - provider, refresh - password);
+                              EXPECT_EQ(TextOf(FieldAfter(dialog, "&Refresh (days)")), "7");
+                              EXPECT_FALSE(IsWindowEnabled(ChildWithText(dialog, "&Test")));
+                              EXPECT_TRUE(IsWindowVisible(OutcomeLine(dialog)));
+                              EXPECT_EQ(TextOf(OutcomeLine(dialog)), "Pick a provider.");
+                              EXPECT_EQ(GetFocus(), FieldAfter(dialog, "&Refresh (days)"));
+                              PressKey(GetFocus(), VK_ESCAPE);
+                          }});
+        EXPECT_EQ(dialogs.Form(request, handlers), FormResult::Cancelled);
+    }
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(FormDialogTest, OkIsRefusedWithTheHandlersWordsThenAcceptedAndDoesNothingWhileDisabled) {
     const platform::FormRequest request = SetupRequest("Accept");
     int asked = 0;
