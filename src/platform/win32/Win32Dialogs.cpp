@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Dialogs.h"
 
+#include "platform/win32/Win32FormDialog.h"
 #include "platform/win32/Win32PromptDialog.h"
 
 namespace quorvik::win32 {
@@ -40,10 +41,9 @@ void Win32Dialogs::Warning(const std::string& text, const std::string& title) {
     Box(text, title, MB_OK | MB_ICONWARNING);
 }
 
-// Not built yet on this layer: the caller learns that no dialog came up.
-platform::FormResult Win32Dialogs::Form(const platform::FormRequest& /*request*/,
-                                        const platform::FormHandlers& /*handlers*/) {
-    return platform::FormResult::Failed;
+platform::FormResult Win32Dialogs::Form(const platform::FormRequest& request, const platform::FormHandlers& handlers) {
+    Win32FormDialog dialog(request, handlers, guard_);
+    return dialog.Run(Owner());
 }
 
 } // namespace quorvik::win32

@@ -7,8 +7,8 @@
 
 namespace quorvik::win32 {
 
-// The question boxes (MessageBoxA) and the text prompt, each modal to the application and each
-// running its own message loop, in which the timers go on ticking.
+// The question boxes (MessageBoxA), the text prompt and the dialog of fields, each modal to the
+// application and each running its own message loop, in which the timers go on ticking.
 class Win32Dialogs : public platform::IDialogs {
 public:
     // `mainWindow` is the boxes' owner while it is shown; null, or hidden, puts them on their own.

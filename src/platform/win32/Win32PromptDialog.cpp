@@ -1,70 +1,10 @@
 #include "platform/win32/Win32PromptDialog.h"
 
-#include <cstdint>
-#include <vector>
+#include "platform/win32/Win32DialogTemplate.h"
 
 namespace quorvik::win32 {
 
 namespace {
-
-// A dialog template in memory: the words of the header, then each item on a four-byte boundary.
-class DialogTemplate {
-public:
-    void Header(DWORD style, int items, int width, int height, const wchar_t* face, int points) {
-        Put32(style);
-        Put32(0); // extended style
-        Put16(static_cast<WORD>(items));
-        Put16(0);
-        Put16(0); // position: the dialog centres itself
-        Put16(static_cast<WORD>(width));
-        Put16(static_cast<WORD>(height));
-        Put16(0); // no menu
-        Put16(0); // the standard dialog class
-        Put16(0); // the title is set once the dialog exists
-        Put16(static_cast<WORD>(points));
-        PutText(face);
-    }
-
-    // One item of a predefined class: 0x0080 button, 0x0081 edit, 0x0082 static.
-    void Item(WORD windowClass, DWORD style, int left, int top, int width, int height, int id, const wchar_t* text) {
-        while (words_.size() % 2 != 0) {
-            Put16(0);
-        }
-        Put32(WS_CHILD | WS_VISIBLE | style);
-        Put32(0);
-        Put16(static_cast<WORD>(left));
-        Put16(static_cast<WORD>(top));
-        Put16(static_cast<WORD>(width));
-        Put16(static_cast<WORD>(height));
-        Put16(static_cast<WORD>(id));
-        Put16(0xFFFF);
-        Put16(windowClass);
-        PutText(text);
-        Put16(0); // no creation data
-    }
-
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void Put16(WORD value) { words_.push_back(value); }
-    void Put32(DWORD value) {
-        Put16(LOWORD(value));
-        Put16(HIWORD(value));
-    }
-    void PutText(const wchar_t* text) {
-        for (; *text; ++text) {
-            Put16(static_cast<WORD>(*text));
-        }
-        Put16(0);
-    }
-
-    // Words, so that the template starts on the boundary the system wants.
-    std::vector<WORD> words_;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-constexpr WORD kStaticClass = 0x0082;
 
 struct PromptState {
     const platform::PromptRequest& request;
