@@ -274,6 +274,11 @@ bool Win32FormDialog::Initialise(HWND dialog) {
         SetWindowTextA(button.control, button.button.caption.c_str());
     }
     --quiet_;
+    for (const Row& row : rows_) {
+        if (!row.field.visible) {
+            SetVisible(row.field.id, false);
+        }
+    }
     // Before the dialog shows, so that it never shows a field that the first state hides.
     bool focused = false;
     if (handlers_.onOpen) {

@@ -476,12 +476,15 @@ TEST_F(FormDialogTest, AHiddenRowTakesNoRoomAndNoTabStopAndComesBackInItsPlace) 
 }
 
 TEST_F(FormDialogTest, TheOpeningHandlersStateIsTheFirstThatShowsAndNoChangeOfTheUsers) {
-    const platform::FormRequest request = SetupRequest("Opening");
+    platform::FormRequest request = SetupRequest("Opening");
     int opened = 0;
     std::vector<std::string> changes;
+    // The first run hides the login in its opening handler, the second in the request itself.
     handlers.onOpen = [&](platform::IForm& form) {
         ++opened;
-        form.SetVisible("login", false);
+        if (opened == 1) {
+            form.SetVisible("login", false);
+        }
         form.SetText("refresh", "7");
         form.SetEnabled("test", false);
         form.SetOutcome("Pick a provider.");
@@ -489,6 +492,9 @@ TEST_F(FormDialogTest, TheOpeningHandlersStateIsTheFirstThatShowsAndNoChangeOfTh
     };
     handlers.onChange = [&](platform::IForm&, const std::string& id) { changes.push_back(id); };
     for (int run = 0; run < 2; ++run) {
+        for (platform::FormField& field : request.fields) {
+            field.visible = field.id != "login" || run == 0;
+        }
         FormDriver driver(request.title, {[](HWND dialog) {
                               EXPECT_FALSE(IsWindowVisible(ChildWithText(dialog, "&Login")));
                               EXPECT_FALSE(IsWindowVisible(FieldAfter(dialog, "&Login")));
