@@ -32,6 +32,9 @@ void TfrmQuorvik::FormCreate() {
                 Published->Confirmed(host, address);
             }
         };
+        Exchange->OnEnded = [this](const std::string& host, UpdateExchange::Ending ending, const std::string& words) {
+            HostEnded(host, ending, words);
+        };
         RouteClientEvents(*HTTP, Exchange.get());
         Exchange->FollowAddress6(currentAddress6_);
 

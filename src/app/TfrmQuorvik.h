@@ -3,6 +3,7 @@
 #include "address/OvInternetDetect.h"
 #include "app/ChangeTickPacer.h"
 #include "app/CurrentIpv6Reading.h"
+#include "app/FailureNotices.h"
 #include "app/HostLists.h"
 #include "app/LoggedDebugList.h"
 #include "app/MainWindowServices.h"
@@ -23,9 +24,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace quorvik {
@@ -63,6 +66,10 @@ public:
     void RefreshHostStatus();
     void StatusTimerTimer();
     void lstStatusHostsClick();
+
+    // A host's tooltip on either list: its setup, its last outcome, when it is tried next, what
+    // lifts a hold, and the name servers that disagree; empty for a row that is not there.
+    std::string HostToolTip(int row);
 
     // Host list commands
     void cmdAddClick();
@@ -154,8 +161,9 @@ private:
     bool IsDueUnlessSettled(const std::string& host, const std::string& current, bool triedForCurrent,
                             bool serviceUsable, bool sendsIpv4);
     // The notification icon's tip: the current address, and the IPv6 one beside it after a blank
-    // while a host asks for IPv6.
+    // while a host asks for IPv6 (AddressTipText); then the count of hosts not up to date.
     std::string TipText();
+    std::string AddressTipText();
     // Writes "lasttried" for the families that the attempt is for ("lasttried6" for IPv6).
     void WriteLastTried(const std::string& host);
     // Whether the host's "refresh" sends it again now; keeps a refresh still to come for the walk.
@@ -169,6 +177,11 @@ private:
     // Sends a host whose name servers did not agree once more, as a tick would send a due host;
     // false when no update can start now.
     bool ResendUnpublished(const std::string& host);
+    // Keeps how the host's attempt ended for its tooltip, and shows the notification that it
+    // calls for with [config] notify=1.
+    void HostEnded(const std::string& host, UpdateExchange::Ending ending, const std::string& words);
+    // "n of m hosts not up to date" while a listed host has a provider and n > 0; empty otherwise.
+    std::string NotUpToDateCount();
     // Starts or stops the log file as [config] log says.
     void ApplyLogSetting();
     // With [config] watch=1: lists the sections that another program added to the file, and drops
@@ -196,6 +209,17 @@ private:
     // The settings file's and the host list's versions that tipShowsIpv6_ was found for.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> tipVersions_;
     bool tipShowsIpv6_ = false;
+    // How each host's last attempt of the run ended, and when, for its tooltip.
+    struct LastEnding {
+        UpdateExchange::Ending ending;
+        std::string words;
+        std::string when;
+    };
+    std::map<std::string, LastEnding> lastEndings_;
+    FailureNotices failureNotices_;
+    // The count of hosts not up to date, kept while the file, the list and the addresses stay.
+    std::optional<std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>> countInputs_;
+    std::string countText_;
 };
 
 } // namespace quorvik

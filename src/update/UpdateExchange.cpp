@@ -178,19 +178,22 @@ void UpdateExchange::SendUpdate() {
         retryKey_ = families_.ipv6 ? triedFor_ + " " + triedFor6_ : triedFor_;
         if (!families_.Any()) {
             EndWith(protocol_->Ipv6Of(setup) == Ipv6Support::None ? "Not Updated: its protocol sends no IPv6 address"
-                                                                  : "Not Updated: password6= is not set");
+                                                                  : "Not Updated: password6= is not set",
+                    Ending::NotSent);
             return;
         }
         if (!families_.ipv4 && address6_.empty()) {
             EndWith("Waiting For An IPv6 Address: " +
-                    (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global"));
+                        (triedFor6_.empty() ? std::string("none is known") : triedFor6_ + " is not global"),
+                    Ending::NotSent);
             return;
         }
         const NonPublicAddress plan =
             families_.ipv4 ? PlanAddress(*protocol_, setup, triedFor_) : NonPublicAddress::Sent;
         if (plan == NonPublicAddress::Waits) {
             // Nothing is tried: the walk passes the host by until the address changes.
-            EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)");
+            EndWith("Waiting For A Public Address: " + NotPublic(triedFor_) + " (set checkip= to find it)",
+                    Ending::NotSent);
             return;
         }
         address_ = plan == NonPublicAddress::LeftOut ? std::string() : triedFor_;
@@ -298,6 +301,7 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
         }
     }
     state_.End();
+    TellEnded(host, Ending::Confirmed, confirmed.line);
     // Once the exchange is over: the check may start another update at once.
     // The name servers are asked for the A record, or the AAAA one of a host updated for IPv6 alone.
     const std::string published = confirmed.ipv4 ? confirmed.address : confirmed.address6.value_or("");
@@ -309,7 +313,7 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
 
 void UpdateExchange::Apply(outcome::Refused refused) {
     if (!UntilSettled()) {
-        EndWith(refused.line);
+        EndWith(refused.line, Ending::Refused);
         return;
     }
     Refused(refused.line, refused.word);
@@ -339,14 +343,22 @@ void UpdateExchange::WaitToTryAgain(const std::string& host, const outcome::TryL
     debugList_.Append(OutcomeLine("Service Asked To Wait: next try in " + WaitText(wait)));
 }
 
-void UpdateExchange::EndWith(const std::string& outcome) {
+void UpdateExchange::EndWith(const std::string& outcome, Ending ending) {
+    const std::string host = state_.UpdatingHost;
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
+    TellEnded(host, ending, outcome);
+}
+
+void UpdateExchange::TellEnded(const std::string& host, Ending ending, const std::string& words) {
+    if (OnEnded && !host.empty() && isListed_(host)) {
+        OnEnded(host, ending, words);
+    }
 }
 
 void UpdateExchange::Refused(const std::string& outcome, std::string_view word) {
     const std::string host = state_.UpdatingHost;
-    EndWith(outcome);
+    EndWith(outcome, Ending::Refused);
     if (host.empty() || !isListed_(host)) {
         return;
     }

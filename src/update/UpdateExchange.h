@@ -36,6 +36,15 @@ class UpdateExchange {
 public:
     using HostListed = std::function<bool(const std::string& host)>;
     using Confirmation = std::function<void(const std::string& host, const std::string& address)>;
+    // How an attempt ended, for whoever shows a host's state beyond the Debug page.
+    enum class Ending {
+        Confirmed, // the service confirmed an address
+        Refused,   // the service (or the setup) refused the host
+        Failed,    // it ended without a confirmation, for a reason that may pass
+        NotSent,   // nothing was sent: the host waits for an address it can be sent, or sends nothing
+    };
+    // The host, the ending and the outcome's words as the Debug page got them, without the indent.
+    using EndedTold = std::function<void(const std::string& host, Ending ending, const std::string& words)>;
 
     // `currentAddress` is the update cycle's current address, read when a request starts and again
     // when its reply arrives. `serviceBase` is the build's service address unless a test points it
@@ -81,6 +90,8 @@ public:
     // Told of each address confirmed for a listed host whose name servers are to be asked for it:
     // one set up with "verify=1", whose protocol's confirmation says they answer it.
     Confirmation OnPublishable;
+    // Told of every attempt's ending, once the in-flight state has ended.
+    EndedTold OnEnded;
 
 private:
     bool UntilSettled() const { return protocol_->Rule() == TryRule::UntilSettled; }
@@ -92,7 +103,8 @@ private:
     void Apply(outcome::TryLater tryLater);
     void Apply(outcome::NextRequest next);
     void Apply(outcome::AlreadyTold);
-    void EndWith(const std::string& outcome);
+    void EndWith(const std::string& outcome, Ending ending = Ending::Failed);
+    void TellEnded(const std::string& host, Ending ending, const std::string& words);
     // A host whose protocol tries it until settled: the wait that now starts before it is tried
     // again for the same address.
     void WaitToTryAgain(const std::string& host, const outcome::TryLater& tryLater);

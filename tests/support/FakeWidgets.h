@@ -24,6 +24,11 @@ public:
     int SelectedRow() const override { return selected_; }
     void SelectRow(int row) override { selected_ = row; }
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
+    void SetToolTips(RowText textOf) override { toolTips_ = std::move(textOf); }
+
+    // The tooltip that the box would show for the row now; empty without one.
+    std::string ToolTip(int row) const { return toolTips_ ? toolTips_(row) : std::string(); }
+    std::string ToolTip(const std::string& name) const;
 
     const std::string& At(int index) const { return items_.at(static_cast<std::size_t>(index)); }
     int Count() const { return static_cast<int>(items_.size()); }
@@ -43,6 +48,7 @@ private:
     std::vector<std::string> items_;
     int selected_ = -1;
     std::function<void()> onClick_;
+    RowText toolTips_;
 };
 
 class FakeDebugList : public platform::IDebugList {

@@ -23,6 +23,7 @@ public:
     int SelectedRow() const override;
     void SelectRow(int row) override;
     void SetOnUserSelect(std::function<void()> handler) override;
+    void SetToolTips(RowText textOf) override;
 
 private:
     QtHostListBox& box_;

@@ -3,6 +3,7 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/Widgets.h"
 #include "platform/win32/Win32CommandTarget.h"
+#include "platform/win32/Win32ListTooltip.h"
 
 namespace quorvik::win32 {
 
@@ -23,6 +24,9 @@ public:
     int SelectedRow() const override;
     void SelectRow(int row) override;
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
+    void SetToolTips(RowText textOf) override;
+    // The tooltip control, for a test that reads its text.
+    HWND Tooltip() const { return tip_.Tooltip(); }
 
     void OnCommand(WORD notification) noexcept override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) noexcept override;
@@ -35,6 +39,7 @@ private:
     const platform::IHostNameRows* rows_ = nullptr;
     int insertedRow_ = 0;
     std::function<void()> onClick_;
+    Win32ListTooltip tip_;
 };
 
 } // namespace quorvik::win32
