@@ -352,7 +352,7 @@ TEST_F(HostListTest, TheTooltipOfBothListsIsTheLogicsTextForTheRowUnderTheMouse)
     std::string state = "first";
     lists.SetToolTips([&](int row) {
         ++asked;
-        return row == 1 ? std::string() : std::string(list.At(row)) + "\n" + state;
+        return list.At(row) == "beta" ? std::string() : std::string(list.At(row)) + "\n" + state;
     });
     for (const char* name : {"alpha", "beta", "gamma"}) {
         lists.Add(name);
