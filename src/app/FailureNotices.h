@@ -24,8 +24,6 @@ public:
 
     // The notification that the attempt's ending calls for, if any.
     std::optional<Notice> Ended(const std::string& host, UpdateExchange::Ending ending, const std::string& words);
-    // The host is no longer listed: a host of the same name starts afresh.
-    void Forget(const std::string& host) { runs_.erase(host); }
 
 private:
     struct Run {
