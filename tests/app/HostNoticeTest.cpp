@@ -247,6 +247,39 @@ TEST_F(HostNotice, TheTrayTipCountsTheHostsNotUpToDateOnlyWhileAHostHasAProvider
     EXPECT_EQ(TrayTip(), "203.0.113.9, 2 of 2 hosts not up to date");
 }
 
+// The address comes first and stays whole: the count goes in short words where only those fit
+// into an old shell's 63 bytes, and goes where not even they do.
+TEST_F(HostNotice, TheTipsCountMakesRoomForTheWholeAddress) {
+    struct Case {
+        std::string address6;
+        bool oldShell;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"2001:db8:1234:5678:9abc::7", false, "203.0.113.7 2001:db8:1234:5678:9abc::7, 1 of 1 hosts not up to date"},
+        {"2001:db8:1234:5678:9abc::7", true, "203.0.113.7 2001:db8:1234:5678:9abc::7, 1 of 1 not up to date"},
+        {"2001:db8:1234:5678:9abc:def0:1234:5678", true, "203.0.113.7 2001:db8:1234:5678:9abc:def0:1234:5678"},
+    };
+    SetAddress("203.0.113.7");
+    StartWith("", std::string(kDynDns2) + "ipv6=yes\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        platform::InterfaceIpv6Address address;
+        address.address = IpAddress::Parse(c.address6)->Octets();
+        address.up = true;
+        address.stable = true;
+        hostAddresses.interfaces6 = {address};
+        changes.Announce({.interfaces = true});
+        if (c.oldShell) {
+            fileVersion.SetVersion(4, 72, 3110, 0);
+        } else {
+            fileVersion.SetVersion(6, 0, 0, 0);
+        }
+        Tick();
+        EXPECT_EQ(TrayTip(), c.tip);
+    }
+}
+
 TEST_F(HostNotice, WithoutAProviderHostTheTipIsTheAddressAlone) {
     SetAddress("203.0.113.7");
     StartWith("", "[alpha]\npassword=pw\n[bravo]\npassword=pw\nprotocol=nosuchprotocol\n");
