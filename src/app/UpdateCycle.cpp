@@ -115,16 +115,16 @@ std::string TfrmQuorvik::NotUpToDateCount() {
     int stale = 0;
     const int count = lstHosts.Count();
     for (int i = 0; i < count; ++i) {
-        const std::string host(lstHosts.At(i));
+        const std::string_view host = lstHosts.At(i); // the walk dispatches nothing: the view holds
         anyProvider = anyProvider || !ProviderDisplayName(SettingsFile->ReadString(host, keys::kProtocol, "")).empty();
         const HostFamilies families = SettingsFile->ReadString(host, keys::kIpv6, "").empty()
                                           ? HostFamilies{}
-                                          : Exchange->FamiliesOf(host, false);
+                                          : Exchange->FamiliesOf(std::string(host), false);
         const bool stale4 = families.ipv4 && SettingsFile->ReadString(host, keys::kPointsTo, "") != currentAddress_;
         const bool stale6 = families.ipv6 && !currentAddress6_.empty() &&
                             SettingsFile->ReadString(host, keys::kPointsTo6, "") != currentAddress6_;
         const bool setUp = !SettingsFile->ReadString(host, keys::kPassword, "").empty();
-        if (stale4 || stale6 || !setUp || IsHeld(*SettingsFile, host)) {
+        if (stale4 || stale6 || !setUp || IsHeld(*SettingsFile, std::string(host))) {
             ++stale;
         }
     }
