@@ -56,6 +56,11 @@ public:
     // need: placing 100,000 unsorted names one at a time moved the later names along at every step.
     // The names need to stay valid only during the call.
     void AddAll(std::vector<std::string_view> names);
+    // Both boxes ask `textOf` for a row's tooltip when they show it.
+    void SetToolTips(const platform::IHostListBox::RowText& textOf) {
+        hostsBox_.SetToolTips(textOf);
+        statusHostsBox_.SetToolTips(textOf);
+    }
     // Changes whenever the names change, so that a result drawn from them can tell it still holds.
     std::uint64_t Version() const { return version_; }
 

@@ -32,6 +32,12 @@ void TfrmQuorvik::FormCreate() {
                 Published->Confirmed(host, address);
             }
         };
+        // The host tooltips and the notifications hear how each attempt of a listed host ended.
+        Exchange->OnEnded = [this](const ExchangeEnding& ending) {
+            if (!ending.host.empty() && IsListedHost(ending.host)) {
+                HostEnded(ending.host, ending.kind, ending.line);
+            }
+        };
         RouteClientEvents(*HTTP, [this] { return ClientExchange(); });
         Exchange->FollowAddress6(currentAddress6_);
 

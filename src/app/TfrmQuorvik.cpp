@@ -73,6 +73,7 @@ void TfrmQuorvik::BindHandlers() {
     StatusTimer->SetOnTimer([this] { StatusTimerTimer(); });
     services_.changes.Watch([this](const platform::SystemChanges& changes) { ChangeTicks->Notice(changes); });
     lstStatusHosts.SetOnClick([this] { lstStatusHostsClick(); });
+    Hosts.SetToolTips([this](int row) { return HostToolTip(row); });
     cmdUpdate.SetOnClick([this] { cmdUpdateClick(); });
     cmdAdd.SetOnClick([this] { cmdAddClick(); });
     cmdEdit.SetOnClick([this] { cmdEditClick(); });

@@ -4,6 +4,7 @@
 #include "app/ChangeTickPacer.h"
 #include "app/CheckIpTrial.h"
 #include "app/CurrentIpv6Reading.h"
+#include "app/FailureNotices.h"
 #include "app/HostLists.h"
 #include "app/HostSetupTest.h"
 #include "app/LoggedDebugList.h"
@@ -27,9 +28,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace quorvik {
@@ -69,6 +72,10 @@ public:
     void RefreshHostStatus();
     void StatusTimerTimer();
     void lstStatusHostsClick();
+
+    // A host's tooltip on either list: its setup, its last outcome, when it is tried next, what
+    // lifts a hold, and the name servers that disagree; empty for a row that is not there.
+    std::string HostToolTip(int row);
 
     // Host list commands
     void cmdAddClick();
@@ -173,8 +180,9 @@ private:
     bool IsDueUnlessSettled(const std::string& host, const std::string& current, bool triedForCurrent,
                             bool serviceUsable, bool sendsIpv4);
     // The notification icon's tip: the current address, and the IPv6 one beside it after a blank
-    // while a host asks for IPv6.
+    // while a host asks for IPv6 (AddressTipText); then the count of hosts not up to date.
     std::string TipText();
+    std::string AddressTipText();
     // Writes "lasttried" for the families that the attempt is for ("lasttried6" for IPv6).
     void WriteLastTried(const std::string& host);
     // Whether the host's "refresh" sends it again now; keeps a refresh still to come for the walk.
@@ -195,6 +203,11 @@ private:
     bool ConnectionFree() const;
     // Sends the Settings dialog's ask once the connection is free.
     void SendWaitingTrial();
+    // Keeps how the host's attempt ended for its tooltip, and shows the notification that it
+    // calls for with [config] notify=1.
+    void HostEnded(const std::string& host, ExchangeEnding::Kind ending, const std::string& words);
+    // "n of m hosts not up to date" while a listed host has a provider and n > 0; empty otherwise.
+    std::string NotUpToDateCount();
     // Starts or stops the log file as [config] log says.
     void ApplyLogSetting();
     // With [config] watch=1: lists the sections that another program added to the file, and drops
@@ -247,6 +260,17 @@ private:
     bool testHoldsClient_ = false;           // from the test's request until the cycle's next one
     bool tellingTest_ = false;               // while its outcome is told
     std::deque<std::string> updateAllQueue_; // Update All Now's hosts still to send
+    // How each host's last attempt of the run ended, and when, for its tooltip.
+    struct LastEnding {
+        ExchangeEnding::Kind ending;
+        std::string words;
+        std::string when;
+    };
+    std::map<std::string, LastEnding> lastEndings_;
+    FailureNotices failureNotices_;
+    // The count of hosts not up to date, kept while the file, the list and the addresses stay.
+    std::optional<std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>> countInputs_;
+    std::string countText_;
 };
 
 } // namespace quorvik

@@ -8,6 +8,7 @@
 #include "tray/Icon.h"
 #include "update/HostSetup.h"
 #include "update/UpdateProtocol.h"
+#include "update/protocols/ProviderSetups.h"
 
 namespace quorvik {
 
@@ -93,6 +94,58 @@ std::optional<std::string> TfrmQuorvik::RefreshAddressAndFindDueHost() {
 }
 
 std::string TfrmQuorvik::TipText() {
+    std::string tip = AddressTipText();
+    const std::string count = NotUpToDateCount();
+    if (count.empty()) {
+        return tip;
+    }
+    // The address comes first and stays whole; the count goes where the shell's tip has room for
+    // it, in short words where only those fit.
+    const std::size_t room = SysTray->TipRoom();
+    const std::string fullWords = ", " + count + " hosts not up to date";
+    const std::string shortWords = ", " + count + " not up to date";
+    if (tip.size() + fullWords.size() <= room) {
+        return tip + fullWords;
+    }
+    return tip.size() + shortWords.size() <= room ? tip + shortWords : tip;
+}
+
+std::string TfrmQuorvik::NotUpToDateCount() {
+    if (!SettingsFile || !Exchange || currentAddress_ == kNoAddress) {
+        return {};
+    }
+    // Counted again only when the file, the list or an address has changed, not at every tick.
+    auto inputs = std::make_tuple(SettingsFile->Version(), Hosts.Version(), currentAddress_, currentAddress6_);
+    if (countInputs_ == inputs) {
+        return countText_;
+    }
+    countInputs_ = std::move(inputs);
+    countText_.clear();
+    bool anyProvider = false;
+    int stale = 0;
+    const int count = lstHosts.Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string_view host = lstHosts.At(i); // the walk dispatches nothing: the view holds
+        anyProvider = anyProvider || !ProviderDisplayName(SettingsFile->ReadString(host, keys::kProtocol, "")).empty();
+        const HostFamilies families = SettingsFile->ReadString(host, keys::kIpv6, "").empty()
+                                          ? HostFamilies{}
+                                          : Exchange->FamiliesOf(std::string(host), false);
+        const bool stale4 = families.ipv4 && SettingsFile->ReadString(host, keys::kPointsTo, "") != currentAddress_;
+        const bool stale6 = families.ipv6 && !currentAddress6_.empty() &&
+                            SettingsFile->ReadString(host, keys::kPointsTo6, "") != currentAddress6_;
+        const bool setUp =
+            !SettingsFile->ReadString(host, keys::kPassword, "").empty() && !GoesToPlaceholder(std::string(host));
+        if (stale4 || stale6 || !setUp || IsHeld(*SettingsFile, std::string(host))) {
+            ++stale;
+        }
+    }
+    if (anyProvider && stale > 0) {
+        countText_ = std::to_string(stale) + " of " + std::to_string(count);
+    }
+    return countText_;
+}
+
+std::string TfrmQuorvik::AddressTipText() {
     if (currentAddress6_.empty() || !SettingsFile || !Exchange) {
         return currentAddress_;
     }

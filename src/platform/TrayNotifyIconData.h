@@ -51,6 +51,13 @@ inline constexpr std::size_t kOldRecordTipSize = 64;
 inline constexpr std::uint32_t kRecordMessage = 1;
 inline constexpr std::uint32_t kRecordIcon = 2;
 inline constexpr std::uint32_t kRecordTip = 4;
+// The record carries a balloon (szInfo, szInfoTitle, uTimeout, dwInfoFlags): a full-size record only.
+inline constexpr std::uint32_t kRecordInfo = 0x10;
+// dwInfoFlags: the balloon's icon.
+inline constexpr std::uint32_t kInfoIconInformation = 1;
+inline constexpr std::uint32_t kInfoIconWarning = 2;
+// How long a balloon stays, in milliseconds; the shell keeps it within its own bounds.
+inline constexpr std::uint32_t kBalloonTimeout = 10000;
 
 // The message number under which the icon's mouse callbacks reach its window.
 inline constexpr std::uint32_t kTrayCallbackMessage = 45156; // 0xB064

@@ -50,6 +50,12 @@ public:
     virtual void SetOnContextMenu(std::function<void(int x, int y)> handler) = 0;
     // A double-click on a row, which is selected by then.
     virtual void SetOnDoubleClick(std::function<void()> handler) = 0;
+
+    // Tooltips
+    // Gives a row's tooltip text, asked each time the box is about to show it, so that it is never
+    // stale and nothing is made for a row that nobody points at; an empty text shows none.
+    using RowText = std::function<std::string(int row)>;
+    virtual void SetToolTips(RowText textOf) = 0;
 };
 
 // The debug list: lines are appended at its end. It keeps the newest kMaxLines; past them the

@@ -33,8 +33,8 @@ inline constexpr int kCheckEveryLeast = 60;
 // lists a section added to the file by another program and drops one removed, from the next tick on.
 inline constexpr std::string_view kLog = "log";
 inline constexpr std::string_view kWatch = "watch";
-// In the program's own section, opt-in like the two above: kOn shows a desktop notification when
-// a host is refused or keeps failing, and when it is confirmed again.
+// kOn in "notify" shows a desktop notification once when a host is refused or has failed three
+// times in a row, and once when it is confirmed again after that.
 inline constexpr std::string_view kNotify = "notify";
 inline constexpr int kOn = 1;
 inline constexpr int kOff = 0;

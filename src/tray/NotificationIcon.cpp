@@ -114,6 +114,30 @@ void TNotificationIcon::FillNotifyData() {
     FNotifyData.dwInfoFlags = 0;
 }
 
+std::size_t TNotificationIcon::TipRoom() {
+    return FileVersionExceeds(platform_.fileVersion, kShellLibrary, 5, 0, 0, 0) ? sizeof FNotifyData.szTip - 1
+                                                                                : kOldRecordTipSize - 1;
+}
+
+bool TNotificationIcon::ShowBalloon(const std::string& title, const std::string& text, bool warning) {
+    if (!FIconShown || icon_->Empty() || Designing()) {
+        return false;
+    }
+    FillNotifyData();
+    if (FNotifyData.cbSize < kFullRecordSize) {
+        return false; // an old shell reads no balloon fields
+    }
+    FNotifyData.uFlags |= kRecordInfo;
+    std::memcpy(FNotifyData.szInfo, text.data(), std::min(text.size(), sizeof FNotifyData.szInfo - 1));
+    std::memcpy(FNotifyData.szInfoTitle, title.data(), std::min(title.size(), sizeof FNotifyData.szInfoTitle - 1));
+    FNotifyData.uTimeout = kBalloonTimeout;
+    FNotifyData.dwInfoFlags = warning ? kInfoIconWarning : kInfoIconInformation;
+    platform_.shell.ModifyIcon(FNotifyData);
+    // The next modify, a second later, must not show the balloon again.
+    FillNotifyData();
+    return true;
+}
+
 void TNotificationIcon::AddShellIcon() {
     DeleteShellIcon();
     if (icon_->Empty()) {

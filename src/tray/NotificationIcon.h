@@ -41,6 +41,13 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
 
+    // A message beside the icon (a balloon): the title and the text, each cut to what the record
+    // holds, with a warning's icon or an information's. Shown only by a shell that reads the full
+    // record, while the icon is shown; false when it is not. The record's next fill is plain again.
+    // How many bytes of the tip the shell shows: 127, or 63 on a shell that reads the old record.
+    std::size_t TipRoom();
+    bool ShowBalloon(const std::string& title, const std::string& text, bool warning);
+
     // Read-only views of the shell-facing state.
     bool IconShown() const { return FIconShown; }
     TSet<TMouseButton> ButtonsDown() const { return FButtonsDown; }

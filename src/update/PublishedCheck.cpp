@@ -209,6 +209,7 @@ void PublishedCheck::LookDone(const std::string& host, Check& check) {
         return;
     }
     const std::string disagreeing = Disagreeing(check);
+    check.disagreeing = disagreeing;
     check.answers.clear();
     if (check.zone && check.zone->servers.empty()) {
         check.zone.reset(); // looked for again next time
@@ -223,6 +224,11 @@ void PublishedCheck::LookDone(const std::string& host, Check& check) {
     } else {
         check.nextAt = now + schedule_.giveUp;
     }
+}
+
+std::string PublishedCheck::DisagreeingServers(const std::string& host) const {
+    const auto found = checks_.find(host);
+    return found == checks_.end() ? std::string() : found->second.disagreeing;
 }
 
 bool PublishedCheck::Agree(const Check& check) const {

@@ -52,6 +52,9 @@ public:
     void Forget(const std::string& host);
     // Whether the host is shown out of date: its name servers did not agree in time.
     bool ShownUnpublished(const std::string& host) const;
+    // The servers that did not answer the confirmed address at the last look that found some
+    // disagreeing, as the "Not Published" line names them; empty once all agree or none was asked.
+    std::string DisagreeingServers(const std::string& host) const;
     // Whether a check of the host is under way (published hosts have none).
     bool Checking(const std::string& host) const;
 
@@ -70,6 +73,7 @@ private:
         Phase phase = Phase::FirstHour;
         std::optional<platform::ZoneServers> zone;   // found once for the address
         std::vector<platform::ServerAnswer> answers; // of the look under way
+        std::string disagreeing;                     // as the last look that ended found them
     };
 
     void Tick();

@@ -335,6 +335,7 @@ void UpdateExchange::Apply(outcome::Confirmed confirmed) {
     state_.End();
     if (OnEnded) {
         ExchangeEnding ending = FromReply(ExchangeEnding::Kind::Confirmed);
+        ending.host = host;
         ending.line = confirmed.line;
         ending.address = confirmed.address;
         ending.address6 = confirmed.address6;
@@ -385,6 +386,7 @@ void UpdateExchange::WaitToTryAgain(const std::string& host, const outcome::TryL
 }
 
 void UpdateExchange::EndWith(const std::string& outcome, ExchangeEnding ending) {
+    ending.host = state_.UpdatingHost;
     debugList_.Append(OutcomeLine(outcome));
     state_.End();
     if (OnEnded) {

@@ -43,6 +43,7 @@ struct ExchangeEnding {
         PasswordUnreadable, // the stored secret cannot be decrypted here
     };
     Kind kind = Kind::NotSent;
+    std::string host; // whose exchange it was
     std::string line; // the Debug page's words, never a secret
     std::string address;
     std::optional<std::string> address6;

@@ -53,6 +53,10 @@ bool UpdateRetries::Waiting(const std::string& host) const {
     return found != waits_.end() && found->second.until && clock_.Now() < *found->second.until;
 }
 
+std::optional<std::chrono::milliseconds> UpdateRetries::WaitEnds(const std::string& host) const {
+    return Waiting(host) ? waits_.at(host).until : std::nullopt;
+}
+
 std::optional<std::chrono::milliseconds> UpdateRetries::NextDue() const {
     // A wait that has ended stays ended until the host's next attempt, so only the waits still to
     // come can make a host due later without any other change.

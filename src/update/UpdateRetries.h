@@ -53,6 +53,8 @@ public:
     bool DueAgain(const std::string& host) const;
     // Whether the host waits, after an attempt that settled nothing, for a moment still to come.
     bool Waiting(const std::string& host) const;
+    // When the host's wait ends, on the steady clock, while it is still to come.
+    std::optional<std::chrono::milliseconds> WaitEnds(const std::string& host) const;
     // When the first wait still to come ends, so that a walk that is skipped while nothing changed
     // still finds its host; none when every wait has ended already.
     std::optional<std::chrono::milliseconds> NextDue() const;

@@ -24,6 +24,7 @@ using platform::FormResult;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Ids = std::vector<std::string>;
 using Steps = std::function<void(ScriptedForm&)>;
 
@@ -485,6 +486,9 @@ TEST_F(PlaceholderService, AHostWithoutAProviderIsNeverSentAndSaidSoOncePerRun) 
         EXPECT_EQ(Sent(), 0u);
         for (const std::string host : {"alpha", "charlie", "zulu"}) {
             EXPECT_EQ(NotSetUpLines(host), 1u) << host;
+            const std::string tip = controls.lstHosts.ToolTip(host);
+            EXPECT_THAT(tip, HasSubstr("\nNot set up: choose its provider in Host Settings\n")) << host;
+            EXPECT_THAT(tip, HasSubstr("\nNot sent until its provider is chosen")) << host;
         }
         EXPECT_EQ(Read("charlie", "lasttried"), "<none>");
     }
@@ -503,6 +507,9 @@ TEST_F(PlaceholderService, OnlyTheHostsWithAServiceOfTheirOwnAreSent) {
     EXPECT_EQ(Sent(), 1u);
     EXPECT_EQ(NotSetUpLines("zulu"), 1u);
     EXPECT_EQ(NotSetUpLines("alpha"), 0u);
+    EXPECT_THAT(std::string(trayShell.calls.back().data.szTip), HasSubstr("1 of 2 hosts not up to date"))
+        << "zulu is not set up";
+    EXPECT_THAT(controls.lstHosts.ToolTip("alpha"), Not(HasSubstr("Not set up")));
     // Update Host answers with the same words each time, and sends nothing.
     for (int click = 1; click <= 2; ++click) {
         controls.lstStatusHosts.UserSelect("zulu");

@@ -74,6 +74,7 @@ TEST_F(Ipv6Cycle, BothFamiliesGoInOneRequestAndEachChangeSendsAgain) {
     EXPECT_EQ(Read("alpha", "pointsto"), "192.0.2.7");
     EXPECT_EQ(Read("alpha", "pointsto6"), "2001:db8:1::7");
     EXPECT_EQ(Read("alpha", "lasttried6"), "2001:db8:1::7");
+    Tick(); // writes the tip, whose count of hosts not up to date went with the confirmation
     EXPECT_EQ(TrayTip(), "192.0.2.7 2001:db8:1::7");
     controls.lstStatusHosts.UserSelect("alpha");
     EXPECT_EQ(controls.txtPointsTo.Text(), "192.0.2.7 2001:db8:1::7");
@@ -142,6 +143,7 @@ TEST_F(Ipv6Cycle, AnUnknownIpv6AddressIsLeftOutUntilOneIsKnown) {
                                      "   IPv6 Left Out: none is known, so the provider keeps the record it has",
                                      "   Host points to: 192.0.2.7"));
     EXPECT_EQ(Read("alpha", "pointsto6"), "<none>");
+    Tick(); // writes the tip, whose count of hosts not up to date went with the confirmation
     EXPECT_EQ(TrayTip(), "192.0.2.7");
     Wait(3s);
     EXPECT_EQ(Sent(), 1u) << "a family that is not known is not out of date";

@@ -56,4 +56,12 @@ void FakeHostList::UserDoubleClick(const std::string& name) {
     }
 }
 
+std::string FakeHostList::ToolTip(const std::string& name) const {
+    auto it = std::find(items_.begin(), items_.end(), name);
+    if (it == items_.end()) {
+        throw std::invalid_argument("no such entry: " + name);
+    }
+    return ToolTip(static_cast<int>(it - items_.begin()));
+}
+
 } // namespace quorvik::test

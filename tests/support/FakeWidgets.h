@@ -26,6 +26,11 @@ public:
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
     void SetOnContextMenu(std::function<void(int x, int y)> handler) override { onContextMenu_ = std::move(handler); }
     void SetOnDoubleClick(std::function<void()> handler) override { onDoubleClick_ = std::move(handler); }
+    void SetToolTips(RowText textOf) override { toolTips_ = std::move(textOf); }
+
+    // The tooltip that the box would show for the row now; empty without one.
+    std::string ToolTip(int row) const { return toolTips_ ? toolTips_(row) : std::string(); }
+    std::string ToolTip(const std::string& name) const;
 
     const std::string& At(int index) const { return items_.at(static_cast<std::size_t>(index)); }
     int Count() const { return static_cast<int>(items_.size()); }
@@ -51,6 +56,7 @@ private:
     std::function<void()> onClick_;
     std::function<void(int x, int y)> onContextMenu_;
     std::function<void()> onDoubleClick_;
+    RowText toolTips_;
 };
 
 class FakeDebugList : public platform::IDebugList {

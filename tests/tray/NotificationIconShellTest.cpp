@@ -263,5 +263,58 @@ TEST_F(NotificationIconShell, RecordSizeFollowsTheShellLibraryVersionAskedAtEver
     EXPECT_EQ(fileVersion.asked.back(), "SHELL32.DLL");
 }
 
+// A balloon rides on one modify of the full record; the record's other fields stay as every fill
+// makes them, and the next fill is plain again. Twice, so that the first leaves nothing behind.
+TEST_F(NotificationIconShell, ABalloonIsOneModifyOfTheFullRecordWithItsFieldsAndTheNextRecordIsPlain) {
+    auto tray = Shown();
+    fileVersion.SetVersion(6, 0, 0, 0);
+    tray->SetHint("203.0.113.7");
+    for (const bool warning : {true, false}) {
+        shell.calls.clear();
+        const std::string title = warning ? "\"alpha\" was refused" : "\"alpha\" is up to date again";
+        ASSERT_TRUE(tray->ShowBalloon(title, "Invalid Password", warning));
+        tray->SetHint(warning ? "203.0.113.8" : "203.0.113.7");
+        ASSERT_EQ(shell.calls.size(), 2u);
+        const platform::NOTIFYICONDATAA& balloon = shell.calls[0].data;
+        EXPECT_EQ(shell.calls[0].command, Command::Modify);
+        EXPECT_EQ(balloon.cbSize, 488u);
+        EXPECT_EQ(balloon.uFlags, 0x17u);
+        EXPECT_EQ(balloon.uCallbackMessage, platform::kTrayCallbackMessage);
+        EXPECT_EQ(Tip(shell.calls[0]), warning ? "203.0.113.7" : "203.0.113.8");
+        EXPECT_STREQ(balloon.szInfoTitle, title.c_str());
+        EXPECT_STREQ(balloon.szInfo, "Invalid Password");
+        EXPECT_EQ(balloon.uTimeout, 10000u);
+        EXPECT_EQ(balloon.dwInfoFlags, warning ? 2u : 1u);
+        EXPECT_EQ(balloon.dwState, 0u);
+        EXPECT_EQ(balloon.dwStateMask, 0u);
+
+        const platform::NOTIFYICONDATAA& next = shell.calls[1].data;
+        EXPECT_EQ(next.uFlags, 7u);
+        EXPECT_EQ(next.szInfo[0], 0);
+        EXPECT_EQ(next.szInfoTitle[0], 0);
+        EXPECT_EQ(next.uTimeout, 0u);
+        EXPECT_EQ(next.dwInfoFlags, 0u);
+    }
+}
+
+TEST_F(NotificationIconShell, ABalloonCutsItsTextsToTheirFieldsAndNeedsAShownIconOnAShellThatReadsThem) {
+    auto tray = Shown();
+    fileVersion.SetVersion(6, 0, 0, 0);
+    ASSERT_TRUE(tray->ShowBalloon(std::string(100, 't'), std::string(300, 'x'), false));
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(std::string(shell.calls[0].data.szInfoTitle), std::string(63, 't'));
+    EXPECT_EQ(std::string(shell.calls[0].data.szInfo), std::string(255, 'x'));
+
+    shell.calls.clear();
+    fileVersion.SetVersion(5, 0, 0, 0);
+    EXPECT_FALSE(tray->ShowBalloon("title", "text", false)) << "an old shell reads no balloon";
+    tray->SetIcon(nullptr);
+    fileVersion.SetVersion(6, 0, 0, 0);
+    EXPECT_FALSE(tray->ShowBalloon("title", "text", false)) << "no icon shown";
+    for (const ShellCall& call : shell.calls) {
+        EXPECT_EQ(call.data.uFlags & platform::kRecordInfo, 0u);
+    }
+}
+
 } // namespace
 } // namespace quorvik::test

@@ -60,4 +60,13 @@ void QtHostList::SetOnDoubleClick(std::function<void()> handler) {
     box_.SetOnDoubleClick(guard_.Wrap(std::move(handler)));
 }
 
+void QtHostList::SetToolTips(RowText textOf) {
+    // Asked from the view's tooltip event: what the logic throws ends at the guard, with no tip.
+    box_.Hosts().SetToolTips([this, textOf = std::move(textOf)](int row) {
+        std::string text;
+        guard_.Run([&] { text = textOf(row); });
+        return text;
+    });
+}
+
 } // namespace quorvik::qt

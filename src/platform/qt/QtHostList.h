@@ -25,6 +25,7 @@ public:
     void SetOnUserSelect(std::function<void()> handler) override;
     void SetOnContextMenu(std::function<void(int x, int y)> handler) override;
     void SetOnDoubleClick(std::function<void()> handler) override;
+    void SetToolTips(RowText textOf) override;
 
 private:
     QtHostListBox& box_;

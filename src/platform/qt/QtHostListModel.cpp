@@ -15,7 +15,14 @@ int QtHostListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant QtHostListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    if (role == Qt::ToolTipRole && toolTips_) {
+        const std::string text = toolTips_(index.row());
+        return text.empty() ? QVariant() : QVariant(FromUtf8(text));
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     return FromUtf8(rows_->At(index.row()));

@@ -21,12 +21,15 @@ public:
     void EndRemoveRow() { endRemoveRows(); }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
+    // The text of a row's tooltip (Qt::ToolTipRole), asked when the view shows it.
+    void SetToolTips(platform::IHostListBox::RowText textOf) { toolTips_ = std::move(textOf); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     const platform::IHostNameRows* rows_ = nullptr;
+    platform::IHostListBox::RowText toolTips_;
 };
 
 } // namespace quorvik::qt

@@ -93,6 +93,10 @@ void QtTrayShell::Apply(Entry& entry, const NOTIFYICONDATAA& data) {
         entry.callbackMessage = data.uCallbackMessage;
         entry.routesMessages = true;
     }
+    // A balloon is read from a full-size record only, as the Windows shell reads it.
+    if ((data.uFlags & kRecordInfo) && data.cbSize >= kFullRecordSize) {
+        notices_.Show(InfoTitleText(data), InfoText(data), data.dwInfoFlags == kInfoIconWarning, entry.icon);
+    }
 }
 
 void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reason) {
@@ -134,6 +138,24 @@ QString TipText(const NOTIFYICONDATAA& data) {
     const std::size_t length =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data.szTip) : readable - 1;
     return FromUtf8(std::string_view(data.szTip, length));
+}
+
+namespace {
+
+QString ZeroEnded(const char* field, std::size_t size) {
+    const void* zero = std::memchr(field, 0, size);
+    return FromUtf8(
+        std::string_view(field, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size - 1));
+}
+
+} // namespace
+
+QString InfoTitleText(const NOTIFYICONDATAA& data) {
+    return ZeroEnded(data.szInfoTitle, sizeof data.szInfoTitle);
+}
+
+QString InfoText(const NOTIFYICONDATAA& data) {
+    return ZeroEnded(data.szInfo, sizeof data.szInfo);
 }
 
 } // namespace quorvik::qt

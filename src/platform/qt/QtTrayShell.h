@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TrayPlatform.h"
+#include "platform/qt/QtDesktopNotices.h"
 #include "platform/qt/QtTrayGestures.h"
 #include "platform/qt/QtTrayWindows.h"
 
@@ -60,6 +61,7 @@ private:
     QtTrayWindows& windows_;
     QPointer<QMenu> hostMenu_;
     std::optional<bool> iconsGoToHost_;
+    QtDesktopNotices notices_;
     // Parent of every icon, so that icons whose deletion is still pending go with the shell.
     QObject iconOwner_;
     std::map<IconKey, Entry> icons_;
@@ -77,5 +79,8 @@ bool TrayCanShowIcons();
 // The record's tip: its bytes up to the zero, within the part of szTip that cbSize covers,
 // read as UTF-8.
 QString TipText(const platform::NOTIFYICONDATAA& data);
+// The record's balloon title and text, read as UTF-8 up to their zero bytes.
+QString InfoTitleText(const platform::NOTIFYICONDATAA& data);
+QString InfoText(const platform::NOTIFYICONDATAA& data);
 
 } // namespace quorvik::qt

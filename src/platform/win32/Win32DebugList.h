@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Widgets.h"
+#include "platform/win32/Win32ListTooltip.h"
 
 #include <windows.h>
 
@@ -12,12 +13,9 @@ namespace quorvik::win32 {
 class Win32DebugList : public platform::IDebugList {
 public:
     explicit Win32DebugList(HWND box);
-    ~Win32DebugList() override;
-    Win32DebugList(const Win32DebugList&) = delete;
-    Win32DebugList& operator=(const Win32DebugList&) = delete;
 
     // The tooltip control, for a test that reads its text.
-    HWND Tooltip() const { return tip_; }
+    HWND Tooltip() const { return tip_.Tooltip(); }
 
 private:
     void AddLine(const std::string& line) override;
@@ -25,14 +23,10 @@ private:
     void RemoveFirstLine() override;
 
     bool ShowsLastLine() const;
-    void PointedAt(LPARAM clientPoint);
-    void SetTip(const std::string& text);
-    static LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+    std::string LineText(int line) const;
 
     HWND box_;
-    HWND tip_ = nullptr;
-    WNDPROC boxProc_ = nullptr;
-    int pointed_ = -1; // the line whose text the tooltip holds
+    Win32ListTooltip tip_;
 };
 
 } // namespace quorvik::win32

@@ -19,7 +19,8 @@ int LineHeight(HWND box) {
 
 } // namespace
 
-Win32HostList::Win32HostList(HWND box, const platform::ExceptionGuard& guard) : box_(box), guard_(guard) {
+Win32HostList::Win32HostList(HWND box, const platform::ExceptionGuard& guard)
+    : box_(box), guard_(guard), tip_(box, nullptr) {
     BindCommandTarget(box_, *this);
     SendMessageA(box_, LB_SETITEMHEIGHT, 0, MAKELPARAM(LineHeight(box_), 0));
 }
@@ -29,10 +30,21 @@ void Win32HostList::EndInsertRow() {
     if (inserted == LB_ERR || inserted == LB_ERRSPACE) {
         throw std::runtime_error("the list box refused the entry");
     }
+    tip_.EntriesMoved();
+}
+
+void Win32HostList::SetToolTips(RowText textOf) {
+    // Asked from the box's window procedure: what the logic throws ends at the guard, with no tip.
+    tip_.SetText([this, textOf = std::move(textOf)](int row) {
+        std::string text;
+        guard_.Run([&] { text = textOf(row); });
+        return text;
+    });
 }
 
 void Win32HostList::BeginRemoveRow(int row) {
     SendMessageA(box_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    tip_.EntriesMoved();
 }
 
 void Win32HostList::BeginReset() {
@@ -44,6 +56,7 @@ void Win32HostList::EndReset() {
     if (set == LB_ERR || set == LB_ERRSPACE) {
         throw std::runtime_error("the list box refused the entries");
     }
+    tip_.EntriesMoved();
 }
 
 int Win32HostList::SelectedRow() const {

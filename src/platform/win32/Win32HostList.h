@@ -3,6 +3,7 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/Widgets.h"
 #include "platform/win32/Win32CommandTarget.h"
+#include "platform/win32/Win32ListTooltip.h"
 
 namespace quorvik::win32 {
 
@@ -25,6 +26,9 @@ public:
     void SetOnUserSelect(std::function<void()> handler) override { onClick_ = std::move(handler); }
     void SetOnContextMenu(std::function<void(int x, int y)> handler) override { onContextMenu_ = std::move(handler); }
     void SetOnDoubleClick(std::function<void()> handler) override { onDoubleClick_ = std::move(handler); }
+    void SetToolTips(RowText textOf) override;
+    // The tooltip control, for a test that reads its text.
+    HWND Tooltip() const { return tip_.Tooltip(); }
 
     void OnCommand(WORD notification) noexcept override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) noexcept override;
@@ -40,6 +44,7 @@ private:
     std::function<void()> onClick_;
     std::function<void(int x, int y)> onContextMenu_;
     std::function<void()> onDoubleClick_;
+    Win32ListTooltip tip_;
 };
 
 } // namespace quorvik::win32

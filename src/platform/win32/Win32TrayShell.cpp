@@ -19,6 +19,9 @@ static_assert(sizeof(platform::NOTIFYICONDATAA) <= sizeof(::NOTIFYICONDATAA));
 static_assert(platform::kOldRecordSize == NOTIFYICONDATAA_V1_SIZE);
 static_assert(platform::kRecordMessage == NIF_MESSAGE && platform::kRecordIcon == NIF_ICON &&
               platform::kRecordTip == NIF_TIP);
+static_assert(platform::kRecordInfo == NIF_INFO && platform::kInfoIconInformation == NIIF_INFO &&
+              platform::kInfoIconWarning == NIIF_WARNING);
+static_assert(platform::kFullRecordSize == NOTIFYICONDATAA_V2_SIZE);
 // The mouse actions of the callbacks are the system's mouse messages.
 static_assert(platform::kMouseMove == WM_MOUSEMOVE && platform::kLeftButtonDown == WM_LBUTTONDOWN &&
               platform::kLeftButtonUp == WM_LBUTTONUP && platform::kLeftDoubleClick == WM_LBUTTONDBLCLK &&

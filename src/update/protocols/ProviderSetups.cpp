@@ -139,4 +139,9 @@ const ProviderSetup* SetupFor(std::string_view protocol) {
     return nullptr;
 }
 
+std::string ProviderDisplayName(std::string_view protocolValue) {
+    const ProviderSetup* row = protocolValue.empty() ? nullptr : SetupFor(protocolValue);
+    return row && !row->protocol.empty() ? std::string(row->name) : std::string();
+}
+
 } // namespace quorvik

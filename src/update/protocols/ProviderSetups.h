@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quorvik {
@@ -38,5 +39,8 @@ std::span<const ProviderSetup> ProviderSetups();
 // The row of a protocol= value, in any letter case; the built-in service's for an empty value, and
 // none for a value that names no row.
 const ProviderSetup* SetupFor(std::string_view protocol);
+// The provider that a host's "protocol" value names, as the pick list calls it; empty for the
+// built-in service and for a value that names no protocol of this build.
+std::string ProviderDisplayName(std::string_view protocolValue);
 
 } // namespace quorvik

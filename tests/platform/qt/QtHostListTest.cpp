@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <stdexcept>
 #include <string>
@@ -211,6 +214,44 @@ TEST_F(QtHostListTest, ADoubleClickOnARowTellsOfItWithTheRowSelected) {
         QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, where);
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"bravo", "alpha", "bravo"}));
+}
+
+// The view's tooltip event asks the logic for the row under the mouse each time it shows one.
+TEST_F(QtHostListTest, TheTooltipEventShowsTheLogicsTextForTheRowUnderTheMouseEachTime) {
+    std::string state = "first";
+    lists.SetToolTips([&](int row) {
+        if (row == 2) {
+            throw std::runtime_error("no tip for this row");
+        }
+        return row == 1 ? std::string() : std::string(list.At(row)) + " " + state;
+    });
+    std::vector<std::string> caught;
+    guard.SetSink([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            caught.emplace_back(e.what());
+        }
+    });
+    Fill({"alpha", "beta", "gamma"});
+    box.show();
+    const auto tipAt = [this](int row) {
+        const QPoint at = box.visualRect(box.model()->index(row, 0)).center();
+        QHelpEvent event(QEvent::ToolTip, at, box.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(box.viewport(), &event);
+        return QToolTip::text();
+    };
+    for (const std::string round : {"first", "second"}) {
+        state = round;
+        EXPECT_EQ(tipAt(0), QString::fromStdString("alpha " + round));
+        EXPECT_EQ(otherBox.model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                  QString::fromStdString("alpha " + round))
+            << "the other list asks the same";
+        EXPECT_FALSE(box.model()->index(1, 0).data(Qt::ToolTipRole).isValid()) << "no text, no tip";
+    }
+    EXPECT_FALSE(box.model()->index(2, 0).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(caught, std::vector<std::string>{"no tip for this row"}) << "what the logic throws ends at the guard";
+    EXPECT_EQ(Shown(0), "alpha") << "the rows still show their names";
 }
 
 } // namespace

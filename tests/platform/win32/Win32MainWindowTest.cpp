@@ -395,6 +395,53 @@ TEST_F(HostListTest, OnlyTheUsersChoiceOfAnEntryCountsAsAClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Each list's tooltip control holds the text that the logic gives for the row under the mouse,
+// asked as the mouse comes onto the row, so that a row's new state shows the next time.
+TEST_F(HostListTest, TheTooltipOfBothListsIsTheLogicsTextForTheRowUnderTheMouse) {
+    int asked = 0;
+    std::string state = "first";
+    lists.SetToolTips([&](int row) {
+        ++asked;
+        return list.At(row) == "beta" ? std::string() : std::string(list.At(row)) + "\n" + state;
+    });
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+        lists.Add(name);
+    }
+    for (const char* name : {"lstHosts", "lstStatusHosts"}) {
+        SCOPED_TRACE(name);
+        HWND listBox = Named(name);
+        HWND tip = dynamic_cast<win32::Win32HostList&>(
+                       std::string(name) == "lstHosts" ? window.Controls().lstHosts : window.Controls().lstStatusHosts)
+                       .Tooltip();
+        ASSERT_NE(tip, nullptr);
+        const auto tipAt = [&](int row) {
+            RECT entry{};
+            SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry));
+            SendMessageA(listBox, WM_MOUSEMOVE, 0, MAKELPARAM(entry.left + 4, entry.top + 2));
+            char text[512] = {};
+            TTTOOLINFOA tool{};
+            tool.cbSize = TTTOOLINFOA_V2_SIZE;
+            tool.hwnd = GetParent(listBox);
+            tool.uId = reinterpret_cast<UINT_PTR>(listBox);
+            tool.lpszText = text;
+            SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+            return std::string(text);
+        };
+        for (const std::string round : {"first", "second"}) {
+            state = round;
+            EXPECT_EQ(tipAt(0), "alpha\n" + round);
+            EXPECT_EQ(tipAt(1), "") << "no text, no tip";
+            EXPECT_EQ(tipAt(2), "gamma\n" + round);
+        }
+        const int before = asked;
+        tipAt(2);
+        EXPECT_EQ(asked, before) << "not asked again while the mouse stays on the row";
+        lists.RemoveAt(0);
+        EXPECT_EQ(tipAt(1), "gamma\nsecond") << "asked again once the rows have moved";
+        lists.Add("alpha");
+    }
+}
+
 TEST_F(MainWindowTest, AHandlerThatThrowsEndsInTheApplicationsHandlerAndTheWindowGoesOn) {
     int clicks = 0;
     window.Controls().cmdAdd.SetOnClick([&] {

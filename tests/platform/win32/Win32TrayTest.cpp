@@ -267,5 +267,40 @@ TEST(Win32MenusTest, TheBuiltMenuHoldsTheDescribedItemsAndClicksTheChosenOneAfte
     windows.CloseMessageWindow(ownerHandle);
 }
 
+// The balloon's record goes to the shell as the component filled it, the balloon fields with it.
+TEST(TrayShellRecordTest, ABalloonsRecordReachesTheShellWithItsFieldsInTheirPlaces) {
+    platform::NOTIFYICONDATAA filled{};
+    filled.cbSize = platform::kFullRecordSize;
+    filled.uFlags = platform::kRecordMessage | platform::kRecordIcon | platform::kRecordTip | platform::kRecordInfo;
+    std::strcpy(filled.szInfo, "Invalid Password");
+    std::strcpy(filled.szInfoTitle, "\"alpha\" was refused");
+    filled.uTimeout = platform::kBalloonTimeout;
+    filled.dwInfoFlags = platform::kInfoIconWarning;
+    platform::NOTIFYICONDATAA sent = ShellRecord(filled);
+    const auto& system = *reinterpret_cast<const ::NOTIFYICONDATAA*>(&sent);
+    EXPECT_EQ(system.cbSize, NOTIFYICONDATAA_V2_SIZE);
+    EXPECT_EQ(system.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO));
+    EXPECT_STREQ(system.szInfo, "Invalid Password");
+    EXPECT_STREQ(system.szInfoTitle, "\"alpha\" was refused");
+    EXPECT_EQ(system.uTimeout, 10000u);
+    EXPECT_EQ(system.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+}
+
+TEST(TrayComponentTest, OnTheRealShellABalloonIsTakenAndTheIconStays) {
+    platform::ExceptionGuard guard;
+    Win32Application application(guard);
+    Win32TrayBackend backend(application, guard);
+    std::unique_ptr<TNotificationIcon> sysTray = CreateSysTray(nullptr, backend.Platform(), {});
+    const TIcon green(Picture::TrafficLightGreen);
+    sysTray->SetIcon(&green);
+    HWND callbacks = ToHwnd(sysTray->WindowHandle());
+    for (const char* text : {"Invalid Password", "Host points to: 192.0.2.10"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(sysTray->ShowBalloon("\"alpha\"", text, true)) << "a shell that reads the full record";
+        application.ProcessMessages();
+        EXPECT_TRUE(ShellHoldsIconOf(callbacks)) << "the balloon's modify leaves the icon in place";
+    }
+}
+
 } // namespace
 } // namespace quorvik::test
