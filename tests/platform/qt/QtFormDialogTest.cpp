@@ -84,10 +84,13 @@ QLabel& Outcome(QWidget& modal) {
 // own line takes the focus for it).
 QStringList TabStops(QWidget& modal) {
     QStringList stops;
+    // The access keys need the dialog active, which a loaded machine may grant a while after the
+    // dialog shows; Tab and the keys go to the dialog's own focus, active or not.
     modal.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&modal));
     Control<QWidget>(modal, "provider").setFocus(Qt::TabFocusReason);
     for (int presses = 0; presses < 20; ++presses) {
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = modal.focusWidget();
         if (!focused) {
             break;
         }
@@ -98,7 +101,7 @@ QStringList TabStops(QWidget& modal) {
             break;
         }
         stops << focused->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(modal.focusWidget(), Qt::Key_Tab);
     }
     return stops;
 }
@@ -197,8 +200,8 @@ TEST_F(QtFormDialogTest, TabGoesDownTheFieldsThenAlongTheButtonsAndSkipsAHiddenR
         before = TabStops(modal);
         // Alt with a label's marked letter goes to its field; a check box's caption is its label.
         for (const Qt::Key key : {Qt::Key_U, Qt::Key_F, Qt::Key_I}) {
-            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-            mnemonics << QApplication::focusWidget()->objectName();
+            QTest::keyClick(modal.focusWidget(), key, Qt::AltModifier);
+            mnemonics << modal.focusWidget()->objectName();
         }
         heightBefore = modal.sizeHint().height();
         Button(modal, "test").click();
