@@ -177,8 +177,8 @@ void Pick(const std::string& title, const std::string& label, const std::string&
     if (ClassOf(list) != "ComboBox") {
         throw Failed{"\"" + label + "\" is a " + ClassOf(list) + ", not a pick list"};
     }
-    const LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(item.c_str()));
+    const LRESULT index =
+        SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
     if (index == CB_ERR) {
         throw Failed{"the list \"" + label + "\" has no item \"" + item + "\""};
     }
@@ -266,10 +266,10 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM found) {
 
 void OpenRow(int row) {
     const HostList hosts = WaitFor("Quorvik window with a host list on show", [] {
-        HostList found;
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
-        return found.list ? std::optional<HostList>(found) : std::nullopt;
-    }).value();
+                               HostList found;
+                               EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
+                               return found.list ? std::optional<HostList>(found) : std::nullopt;
+                           }).value();
     const LRESULT count = SendMessageA(hosts.list, LB_GETCOUNT, 0, 0);
     if (row < 0 || row >= count) {
         throw Failed{"the host list has " + std::to_string(count) + " rows, no row " + std::to_string(row)};
@@ -294,8 +294,9 @@ void MenuKey(const std::string& letter) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: e2e_win32_dialog_driver controls|type|pick|press|outcome|closed|redraw|open-row|menu-key "
-                         "ARGUMENTS...\n");
+    std::fprintf(stderr,
+                 "usage: e2e_win32_dialog_driver controls|type|pick|press|outcome|closed|redraw|open-row|menu-key "
+                 "ARGUMENTS...\n");
     return 2;
 }
 
