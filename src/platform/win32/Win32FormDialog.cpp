@@ -428,8 +428,11 @@ void Win32FormDialog::Layout() {
         MapDialogRect(dialog_, &box);
         return static_cast<int>(box.bottom);
     };
+    // Drawn anew where it lands: a row that moves while another one hides or shows, before either
+    // has been painted, would otherwise take the pixels of what stood at its old place, and show
+    // one field's label beside another's control.
     const auto place = [](HWND window, int left, int top, int width, int height) {
-        SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
 
     labelColumn_ = std::max(labelColumn_, across(kMinimumLabelColumn));
@@ -494,7 +497,8 @@ void Win32FormDialog::Layout() {
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(dialog_, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(dialog_, GWL_EXSTYLE)));
     SetWindowPos(dialog_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Over the owner, or in the middle of the screen's work area, now that the size is known.
