@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from desktop import Failure, Skip, wait_until  # noqa: E402
 from dyndns2_e2e import CMD_EDIT, HOST, LOGIN, PROVIDER, DynDns2EndToEnd  # noqa: E402
-from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network, read_settings,  # noqa: E402
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, SECOND_ADDRESS, Network,  # noqa: E402
                                 rewrite_in_place, run_end_to_end, run_in_namespace)
 from quorvik_e2e import FIRST_HOST  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
