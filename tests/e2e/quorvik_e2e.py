@@ -112,7 +112,7 @@ class EndToEnd(ProgramOnDesktop):
         for folder in (home, runtime, self.data_home, os.path.join(self.work, "config")):
             os.makedirs(folder, mode=0o700, exist_ok=True)
         env.update({
-            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+            "DBUS_SESSION_BUS_ADDRESS": self.session_bus(),
             "QT_QPA_PLATFORM": "xcb",
             "HOME": home,
             "XDG_RUNTIME_DIR": runtime,
@@ -121,6 +121,10 @@ class EndToEnd(ProgramOnDesktop):
         })
         self.quorvik_env = env
         self.quorvik = self.processes.start("quorvik", [self.binary], env, self.log_path)
+
+    def session_bus(self):
+        """The session bus that the program is given: none, unless a test brings one of its own."""
+        return "disabled:"
 
     def first_start_asks_the_connection_type(self):
         self.start_program()

@@ -26,6 +26,19 @@ using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// The icon's record is the full one on Linux: an older shell's would carry no balloon, and
+// notify=1 would show nothing.
+TEST(QtTrayFileVersion, TheShellLibraryIsOneThatReadsBalloonsAndOtherFilesHaveNoVersion) {
+    QtTrayFileVersion versions;
+    for (const char* shell : {"SHELL32.DLL", "shell32.dll"}) {
+        SCOPED_TRACE(shell);
+        const std::optional<FixedFileVersion> version = versions.FileVersion(shell);
+        ASSERT_TRUE(version.has_value());
+        EXPECT_GT(version->dwFileVersionMS >> 16, 5u);
+    }
+    EXPECT_FALSE(versions.FileVersion("COMCTL32.DLL").has_value());
+}
+
 TEST(QtTrayShell, ActivationsBecomeTheShellsCallbackSequences) {
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::Trigger), ElementsAre(513, 514));
     EXPECT_THAT(CallbackSequenceFor(QSystemTrayIcon::DoubleClick), ElementsAre(515, 514));

@@ -25,9 +25,9 @@
 # under which a program with a tray window of its own, as Wine has, shows it); xfce (a private
 # session bus, exported as DBUS_SESSION_BUS_ADDRESS, and Debian's Xfce panel with only its
 # notification area, which hosts StatusNotifierItems on that bus and XEmbed icons alike); bus (the
-# session bus alone). A new kind is one more _test_desktop_tray_<kind> function. Every wait has a
-# deadline, and only processes started here
-# are stopped, by their ids.
+# session bus alone); xembed-bus (trayer on a session bus that starts no service of the system).
+# A new kind is one more _test_desktop_tray_<kind> function. Every wait has a deadline, and only
+# processes started here are stopped, by their ids.
 
 TEST_DESKTOP_PIDS=()
 TEST_DESKTOP_VARIABLES=()
@@ -217,7 +217,12 @@ _test_desktop_window_manager_ready() {
 # A session bus of the desktop's own. Its services (the panel's settings store among them) start
 # with the bus's environment, so that environment points at the desktop's own configuration.
 _test_desktop_tray_bus() {
-    local work=$1
+    _test_desktop_session_bus "$1" --session
+}
+
+# A session bus of the desktop's own, with the dbus-daemon option that names its configuration.
+_test_desktop_session_bus() {
+    local work=$1 configuration=$2
     if ! command -v dbus-daemon >/dev/null 2>&1; then
         echo "SKIP: dbus-daemon is not installed" >&2
         return 77
@@ -227,7 +232,7 @@ _test_desktop_tray_bus() {
     local addressFile=$work/bus-address
     : >"$addressFile"
     XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime "${_TEST_DESKTOP_DYING_WITH_US[@]}" \
-        dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$addressFile" >"$work/bus.log" 2>&1 &
+        dbus-daemon "$configuration" --nofork --nopidfile --print-address=3 3>"$addressFile" >"$work/bus.log" 2>&1 &
     TEST_DESKTOP_PIDS+=($!)
     if ! wait_until 10 test -s "$addressFile"; then
         echo "the session bus did not start: $(tail -n 5 "$work/bus.log")" >&2
@@ -236,6 +241,34 @@ _test_desktop_tray_bus() {
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$addressFile")
     export DBUS_SESSION_BUS_ADDRESS
     TEST_DESKTOP_VARIABLES+=(DBUS_SESSION_BUS_ADDRESS)
+}
+
+# An XEmbed tray on a session bus of the desktop's own: for a program whose icon sits in trayer
+# while the test watches what it says on the bus, a notification's service among them. The bus
+# starts none of the system's services: only what the test runs on it answers there (the system's
+# keyring, started on the first ask, would put its own window up).
+_test_desktop_tray_xembed-bus() {
+    local work=$1
+    _test_desktop_bare_bus_configuration >"$work/bus.conf"
+    _test_desktop_session_bus "$work" "--config-file=$work/bus.conf" || return
+    _test_desktop_tray_xembed "$work"
+}
+
+_test_desktop_bare_bus_configuration() {
+    cat <<'XML'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+XML
 }
 
 _test_desktop_tray_xfce() {
