@@ -7,8 +7,9 @@ service, up to date. The test opens Host Settings with a double-click on the hos
 control by its accessible name, picks the dyndns2-compatible service at a scripted provider on
 loopback and types the login and the password twice; Test is answered "badauth" and then "good",
 each in its own words, and leaves the file as it was; OK writes the provider's keys and moves
-nothing else. Then Settings from the tray icon's menu: behind a router, a check-IP service of the
-test's own, its Test, and OK writes [config].
+nothing else; opened again from the list's menu with Shift+F10, it shows what OK wrote, and Escape
+leaves the file as it is. Then Settings from the tray icon's menu: behind a router, a check-IP
+service of the test's own, its Test, and OK writes [config].
 
 Usage: dialogs_e2e.py --binary PATH --service-base URL --close-window PATH --version TEXT
                       [--artifacts DIR] [--readme-pictures DIR]
@@ -27,7 +28,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import accessible  # noqa: E402
 from desktop import Failure, wait_until  # noqa: E402
-from program_on_desktop import FIRST_ADDRESS, INSIDE_MARK, Network, read_settings, run_end_to_end, run_in_namespace  # noqa: E402
+from program_on_desktop import (FIRST_ADDRESS, INSIDE_MARK, Network, read_settings, run_end_to_end,  # noqa: E402
+                                run_in_namespace)
 from quorvik_e2e import FIRST_HOST, EndToEnd  # noqa: E402
 from update_service import Reply, UpdateService  # noqa: E402
 
@@ -86,6 +88,7 @@ class DialogsEndToEnd(EndToEnd):
         self.double_click_brings_it_back()
         self.app = wait_until(20, self.program_on_the_bus, "Quorvik on the accessibility bus")
         self.host_settings_test_and_ok()
+        self.host_settings_again_by_keyboard()
         self.settings_from_the_tray_menu()
         self.close_ends_the_program()
 
@@ -169,7 +172,8 @@ class DialogsEndToEnd(EndToEnd):
                 raise Failure("Test %d sent\n  %r\nnot\n  %r" % (number, requests[number - 1], self.expected_request()))
             accessible.wait_for_outcome(win, words, seconds=15)
             if self.settings_text() != before:
-                raise Failure("Test %d changed the settings file:\n%s\nwas\n%s" % (number, self.settings_text(), before))
+                raise Failure("Test %d changed the settings file:\n%s\nwas\n%s"
+                              % (number, self.settings_text(), before))
         self.dialog_picture("host-settings", x_window)
 
         accessible.press(accessible.control(win, "push button", "OK"))
@@ -188,13 +192,31 @@ class DialogsEndToEnd(EndToEnd):
         if len(self.service.requests()) != 2:
             raise Failure("the provider received %d requests, not the 2 tests'" % len(self.service.requests()))
 
+    def host_settings_again_by_keyboard(self):
+        """Opened again from the list's menu with Shift+F10 and its default item, it shows what OK
+        wrote, and Escape leaves the file as it is."""
+        before = self.settings_text()
+        self.desktop.click(self.window, *FIRST_HOST)
+        self.desktop.key(self.window, "shift+F10")
+        wait_until(5, self._menu_windows, "the host list's menu after Shift+F10")
+        self.choose_menu_item("s", "Host Settings")
+        win, x_window = self.dialog("Host Settings")
+        accessible.control(win, "combo box", "dyndns2-compatible service")
+        shown = {name: accessible.text_of(accessible.control(win, "text", name)) for name in ("Server", "Account name")}
+        if shown != {"Server": SERVER, "Account name": LOGIN}:
+            raise Failure("Host Settings opened again shows %r" % shown)
+        self.desktop.key(x_window, "Escape")
+        wait_until(accessible.WAIT_SECONDS, lambda: not self.desktop.visible_windows("^Host Settings$"),
+                   "Host Settings to close on Escape")
+        if self.settings_text() != before:
+            raise Failure("Escape in Host Settings changed the file:\n%s\nwas\n%s" % (self.settings_text(), before))
+
     # -- Settings --------------------------------------------------------------------------------
 
     def settings_from_the_tray_menu(self):
         menu = self.open_tray_menu()
         self.readme_picture("tray-menu", self.shot("tray-menu", region=self.desktop.geometry(menu)))
-        # Se&ttings: the item's access key, as a keyboard user chooses it.
-        self.desktop.run(["xdotool", "key", "t"])
+        self.choose_menu_item("t", "Settings")
         win, x_window = self.dialog("Settings")
         connection = accessible.control(win, "combo box", "Cable/DSL")
         accessible.pick(self.desktop, x_window, connection, "Cable/DSL behind a router", access_key="c")
@@ -239,6 +261,18 @@ class DialogsEndToEnd(EndToEnd):
             except Failure:
                 continue
         raise Failure("a right click on the tray icon opened no menu")
+
+    def choose_menu_item(self, access_key, title):
+        """Chooses the open menu's item by its access key, as a keyboard user does, until its
+        dialog shows: a key that comes while the menu is still taking the keyboard is lost."""
+        for _ in range(5):
+            self.desktop.run(["xdotool", "key", access_key])
+            try:
+                wait_until(1.5, lambda: self.desktop.visible_windows("^%s$" % title), "the dialog %r" % title)
+                return
+            except Failure:
+                continue
+        raise Failure("the menu's item %r did not open %r" % (access_key, title))
 
     def _menu_windows(self):
         return [w for w in self.desktop._lines(["xdotool", "search", "--onlyvisible", "--class", "quorvik"])
