@@ -21,6 +21,21 @@ WAIT_SECONDS = 10
 CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "combo box", "text",
                  "password text", "spin button", "slider", "entry", "menu item", "check menu item"}
 
+# The session bus's own settings, less the folders of services that it would start on demand.
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
 
 class AccessibilityBus:
     """The session bus and the accessibility bus of one test, stopped with its processes."""
@@ -64,9 +79,15 @@ class AccessibilityBus:
         return env
 
     def _start_session_bus(self, env):
+        # A bus that starts no service of the machine's on demand: a program under test that asks
+        # for the desktop's keyring or notifications finds no one, as on a desktop without them,
+        # instead of the machine's keyring daemon asking for a new keyring's password on the screen.
+        config = os.path.join(self._desktop.work, "a11y-session-bus.conf")
+        with open(config, "w") as out:
+            out.write(SESSION_BUS_CONFIG)
         read_end, write_end = os.pipe()
         log = open(os.path.join(self._desktop.work, "a11y-session-bus.log"), "wb")
-        process = subprocess.Popen(dying_with_us(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+        process = subprocess.Popen(dying_with_us(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
                                                   "--print-address=%d" % write_end]),
                                    env=env, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT)
@@ -232,12 +253,25 @@ def combo_items(node):
     return [item.name for item in descendants(node) if item.getRoleName() == "list item"]
 
 
-def pick(desktop, x_window, node, item):
-    """Picks an item of a combo box with the arrow keys, as a user does."""
+def focus_by_access_key(desktop, x_window, node, letter):
+    """Gives the control the keyboard focus with Alt and its label's letter, as a keyboard user does
+    (Qt's combo boxes do not take the focus that AT-SPI asks for)."""
+    desktop.key(x_window, "alt+" + letter)
+    pyatspi = _registry()
+    wait_until(WAIT_SECONDS, lambda: node.getState().contains(pyatspi.STATE_FOCUSED),
+               "Alt+%s to put the focus on %s" % (letter, describe(node)))
+
+
+def pick(desktop, x_window, node, item, access_key=None):
+    """Picks an item of a combo box with the arrow keys, as a user does; with `access_key`, the box
+    is reached with Alt and that letter of its label."""
     items = combo_items(node)
     if item not in items:
         raise Failure("%s has no item %r; its items: %s" % (describe(node), item, items))
-    focus(desktop, x_window, node)
+    if access_key:
+        focus_by_access_key(desktop, x_window, node, access_key)
+    else:
+        focus(desktop, x_window, node)
     desktop.key(x_window, "Home", *(["Down"] * items.index(item)))
     wait_until(WAIT_SECONDS, lambda: node.name == item, "%s to show %r" % (describe(node), item))
 
