@@ -1,6 +1,7 @@
 #include "app/TfrmQuorvik.h"
 
 #include "http/HttpUrl.h"
+#include "platform/Utf8Codec.h"
 #include "settings/SettingsKeys.h"
 #include "update/ServiceAddress.h"
 
@@ -23,6 +24,17 @@ constexpr const char* kCableDsl = "Cable/DSL";
 constexpr const char* kBehindRouter = "Cable/DSL behind a router";
 constexpr const char* kOtherService = "Other";
 constexpr int kCheckEveryMost = 86400; // once a day
+
+// A path as the dialog shows it: paths are UTF-8 on every build, the dialog's texts in the
+// program's own encoding (the ANSI code page on Windows); one that it cannot hold stays as it is.
+std::string ShownPath(const platform::ITextCodec* programText, const std::string& path) {
+    if (!programText) {
+        return path;
+    }
+    const std::optional<std::u16string> wide = platform::Utf8Codec().ToUtf16(path);
+    const std::optional<std::string> shown = wide ? programText->FromUtf16(*wide) : std::nullopt;
+    return shown.value_or(path);
+}
 
 // Check-IP services that answer over https with the IPv4 address alone, as plain text, which the
 // reply's reader takes as it stands; each is reached over IPv4 only, so that it never tells an
@@ -289,7 +301,8 @@ void TfrmQuorvik::OpenSettings() {
     const ConfigValues stored = ReadConfig(*SettingsFile);
     const ShownSettings shown = Shown(stored, ConnectionType);
     const platform::FormRequest request =
-        SettingsForm(shown, stored, services_.updateServiceBase, services_.logPath, SettingsFile->Path());
+        SettingsForm(shown, stored, services_.updateServiceBase, ShownPath(services_.settingsCodec, services_.logPath),
+                     ShownPath(services_.settingsCodec, SettingsFile->Path()));
 
     ConfigValues after = stored;
     platform::FormHandlers handlers;
@@ -304,7 +317,8 @@ void TfrmQuorvik::OpenSettings() {
                 [&form](const std::string& words, bool) { form.SetOutcome(words); }, ipv6);
         } else if (button == id::kOpenFolder) {
             if (services_.settingsFolder.empty() || !services_.folders.Open(services_.settingsFolder)) {
-                form.SetOutcome("Cannot open the folder " + services_.settingsFolder + " in the file manager.");
+                form.SetOutcome("Cannot open the folder " +
+                                ShownPath(services_.settingsCodec, services_.settingsFolder) + " in the file manager.");
             }
         }
     };

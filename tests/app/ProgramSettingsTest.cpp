@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "platform/Utf8Codec.h"
 
 #include <gmock/gmock.h>
 
@@ -111,6 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                  With({"connection"}),
                  "connection=0\nservice=https://members.example.net:8443\nlog=1\nnotify=1\nwatch=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Paths are UTF-8 on both builds; the dialog shows them in the program's own text, which on
+// Windows is the ANSI code page.
+TEST_F(ProgramSettings, TheSettingsFilesPathShowsInTheProgramsOwnText) {
+    const std::string path = folder.PathOf("caf\xC3\xA9.INI");
+    for (int opening = 0; opening < 2; ++opening) {
+        if (!window) {
+            Start(path);
+        }
+        ScriptedForm& form = Open([](ScriptedForm&) { return FormResult::Cancelled; });
+        EXPECT_EQ(codec.ToUtf16(form.Text("file")), platform::Utf8Codec().ToUtf16(path));
+    }
+}
 
 TEST_F(ProgramSettings, OpensWithTheStoredPicksAndTheOptInBoxesTickedWhenAbsent) {
     WriteSettings("[config]\nconnection=1\ncheckip=http://ip.example.net/plain\ncheckevery=120\nlog=0\nwatch=1\n" +
