@@ -131,7 +131,8 @@ public:
         const ProviderSetup* stored = SetupFor(storedProtocol_);
         // A value that names no provider sends the built-in request, and so reads as the built-in one.
         opened_ = stored ? stored : &ProviderSetups().front();
-        // A password that cannot be decrypted here reads as empty, so its protected text is never shown.
+        // Read as Edit reads it: a secret that this machine cannot decrypt comes back empty, so the
+        // dialog never holds its protected text.
         storedSecret_ = parts_.passwords.Read(host_, "").value;
         storedSecret6_ = parts_.passwords.ReadKey(host_, keys::kPassword6, "").value;
     }

@@ -287,7 +287,7 @@ ConfigValues Accepted(platform::IForm& form, const ConfigValues& stored, const S
     return after;
 }
 
-// The user asked for the change, so a write that did not happen must not pass for one that did.
+// OK was pressed for these keys: a write that failed is told with its reason, never passed over.
 std::string NotSavedText(const SettingsError& error) {
     return std::string("The settings were not all saved.\r\r") + error.what();
 }

@@ -407,7 +407,7 @@ void Win32FormDialog::AddTool(HWND control, const std::string& hint) {
         return; // the dialog works without its hints
     }
     TTTOOLINFOA tool{};
-    // The size that every comctl32 knows: the program has no manifest for version 6.
+    // Version 2's size, which the comctl32 that a program without a version 6 manifest gets reads.
     tool.cbSize = TTTOOLINFOA_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = dialog_;

@@ -27,7 +27,7 @@ public:
     void SetOnContextMenu(std::function<void(int x, int y)> handler) override { onContextMenu_ = std::move(handler); }
     void SetOnDoubleClick(std::function<void()> handler) override { onDoubleClick_ = std::move(handler); }
     void SetToolTips(RowText textOf) override;
-    // The tooltip control, for a test that reads its text.
+    // Its rows' tooltip control, which the tests read.
     HWND Tooltip() const { return tip_.Tooltip(); }
 
     void OnCommand(WORD notification) noexcept override;
