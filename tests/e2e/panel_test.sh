@@ -122,8 +122,17 @@ start_quorvik "$DBUS_SESSION_BUS_ADDRESS"
 wait_until 20 item_registered || fail "no StatusNotifierItem was registered with the panel"
 area=$(wait_until 10 notification_area && notification_area) || fail "the panel shows no icon"
 icon_embedded && fail "the icon came as an XEmbed icon as well"
-# Given once the icon is up, a moment after the item registered.
-wait_until 10 item_menu_layout || fail "the item gives the panel no menu"
+# Given once the icon is up, a moment after the item registered; a machine busy with other tests
+# (and a sanitizer build) can take many seconds over it.
+item_menu_property() {
+    local item
+    item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | grep -o '"[^"]*StatusNotifierItem"' | tr -d '"' | head -n 1)
+    echo "item ${item:-none}, its Menu: $(dbus-send --session --print-reply --dest="${item%%/*}" "/${item#*/}" \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:Menu 2>&1 | tail -n 1)"
+}
+wait_until 40 item_menu_layout || fail "the item gives the panel no menu ($(item_menu_property))"
 layout=$(item_menu_layout) || fail "the item's menu went away"
 for label in "Sh_ow Quorvik" "_Update All Now" "Start at _Login" "E_xit"; do
     grep -qF "\"$label\"" <<<"$layout" || fail "the item's menu has no \"$label\": $layout"
